@@ -1,0 +1,145 @@
+#pragma once
+
+#include "settings/SuperIniFile.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+enum TWidthStyle { wsExact, wsMargin, wsScreen };
+enum TLayoutUnits { luPixels, luCentimeters, luInches };
+enum TTextEncoding { teUTF8, teANSI };
+enum TTextLineEnding { tleUnix, tleDOS, tleMac };
+enum TCountUnits { cuWords, cuPages, cuParagraphs, cuLines, cuCharacters, cuNonSpaces };
+// The toolkit-style alignment; only alTop and alBottom are used for the info bar.
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+
+// The member names of the enumerations, as the configuration store needs them.
+const TEnumType& WidthStyleType();
+const TEnumType& LayoutUnitsType();
+const TEnumType& TextEncodingType();
+const TEnumType& TextLineEndingType();
+const TEnumType& CountUnitsType();
+const TEnumType& AlignType();
+
+// The remembered state of one document: its target and four partial-count bases.
+struct TFileSettingsEntry {
+    int TargetCount = 0;
+    TCountUnits TargetCountUnits = cuWords;
+    std::array<int, 4> BaseCount{};             // [0..3] are the bases 1..4
+    std::array<TCountUnits, 4> BaseCountUnits{}; // cuWords
+    bool operator==(const TFileSettingsEntry&) const = default;
+};
+
+struct TAutocorrectionEntry {
+    QString FromText;
+    QString ToText;
+    bool operator==(const TAutocorrectionEntry&) const = default;
+};
+
+// Number and time formatting of the interface language.
+struct TFormatSettings {
+    QLocale Locale = QLocale::c();
+    QChar ThousandSeparator = u',';
+    QChar DecimalSeparator = u'.';
+    QString LongTimeFormat = QStringLiteral("HH:mm:ss");
+};
+
+// Every preference and the remembered per-document state. Fields bear the
+// names of their configuration keys. Nothing reaches the disk before Save.
+class TSettings {
+public:
+    // [Theme]
+    TColor MainBackgroundColor = 0;
+    TColor InfoBackgroundColor = 0;
+    TFontValue MainFont;
+    TFontValue InfoFont;
+    TColor ExtraForegroundColor = 0;
+    // [Layout]
+    TWidthStyle WidthStyle = wsExact;
+    double WidthExact = 0;
+    double WidthMargin = 0;
+    int LineSpacing = 0;
+    int FirstIndent = 0;
+    int SpaceAfter = 0;
+    TLayoutUnits Units = luPixels;
+    int TopMargin = 0;
+    int BottomMargin = 0;
+    // [Defaults]
+    TTextEncoding Encoding = teUTF8;
+    TTextLineEnding LineEndings = tleUnix;
+    // [AutoSave]
+    bool AutoAfterTimeActive = false;
+    bool AutoAfterParagraphsActive = false;
+    int AutoAfterTime = 0;
+    int AutoAfterParagraphs = 0;
+    // [Misc]
+    QString Language;
+    bool InfoVisible = false;
+    TAlign InfoPosition = alBottom;
+    bool CreateBackup = false;
+    bool ShowFilePath = false;
+    bool ShowClock = false;
+    bool SoundsEnabled = false;
+    int SoundsVolume = 0;
+    bool AutocorrectEnabled = false;
+    bool OpenLastFile = false;
+    QString SpellDictionary;
+    QList<TAutocorrectionEntry> Autocorrections; // key AutocorrectEntries
+    QStringList QuickTexts;
+    int NotesWindowWidth = 0;
+    int NotesWindowHeight = 0;
+    QString NotesFilter;
+    QString TimeStampFormat;
+    // [Statistics]
+    QString PageCountExpression;
+    bool WordsInfo = false;
+    bool PagesInfo = false;
+    bool ParagraphsInfo = false;
+    bool LinesInfo = false;
+    bool CharactersInfo = false;
+    std::array<QString, 4> BaseCountName; // [0..3] are the keys BaseCountName1..4
+    // [RecentFiles]
+    QStringList RecentFiles; // full paths, most recent first, at most 20
+    // [Alarms]
+    int AlarmTimer = 0;
+    // [Status]
+    QString EditingFilename;
+
+    // The current document's state (kept per document in FileSettings).
+    int TargetCount = 0;
+    TCountUnits TargetCountUnits = cuWords;
+    std::array<int, 4> BaseCount{};
+    std::array<TCountUnits, 4> BaseCountUnits{};
+
+    // (portable path, entry) pairs, most recently stored last.
+    QList<QPair<QString, TFileSettingsEntry>> FileSettings;
+
+    // Not stored: number and time formats of the interface language.
+    TFormatSettings FormatSettings;
+
+    static constexpr int MaxRecentFiles = 20;
+
+    // Reads every field from the configuration file, then saves. Throws
+    // EDralError when the file cannot be read or written; the fields read are
+    // kept.
+    void Load();
+    // Writes every field, the lists and the per-document sections. Throws
+    // EDralError naming the file when it cannot be written; the file on disk is
+    // then untouched.
+    void Save();
+    // Makes the remembered state of that document the current one.
+    void SelectFileEntry(const QString& path);
+    // Remembers an entry for that document, last in the list.
+    void StoreFileEntry(const QString& path, const TFileSettingsEntry& entry);
+    // Puts a path first (or last) in RecentFiles, then saves.
+    void AddRecentFile(const QString& path, bool atEnd = false);
+};
+
+// The list encodings of the configuration file.
+QString EncodeAutocorrections(const QList<TAutocorrectionEntry>& entries);
+QList<TAutocorrectionEntry> DecodeAutocorrections(const QString& value);
+QString EncodeQuickTexts(const QStringList& texts);
+QStringList DecodeQuickTexts(const QString& value);

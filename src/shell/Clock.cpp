@@ -1,0 +1,14 @@
+#include "shell/Clock.h"
+
+namespace {
+QDateTime fixedNow;
+}
+
+QDateTime Clock::Now() { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
+
+void Clock::SetNowForTesting(const QDateTime& now) { fixedNow = now; }
+
+void Clock::AdvanceForTesting(qint64 msecs) {
+    if (fixedNow.isValid())
+        fixedNow = fixedNow.addMSecs(msecs);
+}

@@ -1,0 +1,27 @@
+#include "shell/DralApplication.h"
+
+#include "shell/Errors.h"
+#include "shell/Questions.h"
+
+TDralApplication::TDralApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TDralApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportException();
+        return true;
+    }
+}
+
+void ReportException() {
+    try {
+        throw;
+    } catch (const EDralError& e) {
+        ShowError(e.Message());
+    } catch (const std::exception& e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("Unknown error."));
+    }
+}

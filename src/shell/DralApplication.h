@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. An exception that escapes an event handler ends
+// here: it is shown in a message box and the program goes on.
+class TDralApplication : public QApplication {
+    Q_OBJECT
+public:
+    TDralApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The general error report: shows the message of the exception being handled.
+// Called from a catch block.
+void ReportException();

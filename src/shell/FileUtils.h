@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <optional>
+
+// Small helpers for files, the shell, the keyboard and strings. No state.
+
+// Returns once ms milliseconds have passed, serving the application's pending
+// events meanwhile.
+void WaitProcessing(unsigned ms);
+
+// True when text begins with prefix (exact, case-sensitive); an empty prefix gives true.
+bool StartsWith(const QString& text, const QString& prefix);
+// The text without its first n characters.
+QString DropFirst(const QString& text, int n);
+// The text without its last n characters.
+QString DropLast(const QString& text, int n);
+
+// Deletes a file. With retry, keeps trying (making the file writable, waiting
+// 10 ms while serving events) until it is gone or maxWaitMs have passed.
+// True when the file is gone.
+bool DeleteFileForced(const QString& fileName, bool retry, int maxWaitMs = 10000);
+// Copies a file, keeping its permissions (the run bit among them). With
+// failIfExists an existing target makes it fail; otherwise the target is
+// replaced in one step, so that it is never left half-written.
+bool CopyFileTo(const QString& source, const QString& target, bool failIfExists);
+
+// Starts a program, or opens a document with the desktop's handler, detached
+// from this process. parameters are split at blanks; folder may be empty.
+bool ShellRun(const QString& fileName, const QString& parameters = QString(),
+              const QString& folder = QString(), int showMode = 0);
+// Opens a file or an address with the desktop's handler.
+bool ShellOpen(const QString& fileOrAddress);
+
+// The file choosers. fileName is in and out; an empty defaultExt means "txt",
+// an empty fileTypes the program's text-file list ("Description|pattern|...").
+// True when the user confirmed a file, whose full path is then in fileName.
+bool AskSaveFileName(const QString& title, QString& fileName, const QString& defaultExt = {},
+                     const QString& startFolder = {}, const QString& fileTypes = {});
+bool AskOpenFile(const QString& title, QString& fileName, const QString& defaultExt = {},
+                 const QString& startFolder = {}, const QString& fileTypes = {});
+// The colour chooser; color is 0x00BBGGRR, in and out.
+bool AskColor(unsigned& color);
+
+// The Ctrl and Shift keys as held at this moment.
+bool IsCtrlDown();
+bool IsShiftDown();
+// Tests: answers the two questions above with the given modifiers, or, with
+// nothing, from the keyboard again.
+void SetKeyStateForTesting(std::optional<Qt::KeyboardModifiers> modifiers);
+
+// Replaces accented Latin letters by plain ones (Página gives Pagina).
+QString FoldAccents(const QString& text);
+
+// Creates a new, empty, uniquely named file with the prefix "~" in the
+// system's folder for temporary files and gives its full name. Throws
+// EDralError with the system's reason when it cannot.
+QString MakeTempFileName();
+// Writes the bytes of the resource ":/type/name" to fileName. On any failure
+// nothing is left behind and nothing is reported.
+void SaveResourceToFile(const QString& resourceName, const QString& resourceType,
+                        const QString& fileName);
+
+// The file-type list of the choosers converted to the toolkit's filter form:
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" gives
+// "Text files (*.txt);;All files (*)".
+QString FileTypesToFilter(const QString& fileTypes);

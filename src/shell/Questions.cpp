@@ -1,0 +1,82 @@
+#include "shell/Questions.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace {
+TQtQuestions qtQuestions;
+TQuestions* current = nullptr;
+QPointer<QWidget> parentWidget;
+
+unsigned FromQColor(const QColor& c) {
+    return unsigned(c.red()) | unsigned(c.green()) << 8 | unsigned(c.blue()) << 16;
+}
+
+QColor ToQColor(unsigned color) {
+    return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
+}
+
+bool RunFileDialog(QFileDialog::AcceptMode mode, const QString& title, QString& fileName,
+                   const QString& suffix, const QString& folder, const QString& filter) {
+    QFileDialog dialog(parentWidget, title, folder, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setDefaultSuffix(suffix);
+    if (mode == QFileDialog::AcceptSave) {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!fileName.isEmpty())
+            dialog.selectFile(fileName);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().constFirst();
+    return true;
+}
+} // namespace
+
+QMessageBox::StandardButton TQtQuestions::Ask(QMessageBox::Icon icon, const QString& text,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, QStringLiteral("Dral"), text, buttons, parentWidget);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+bool TQtQuestions::AskSaveFileName(const QString& title, QString& fileName, const QString& suffix,
+                                   const QString& folder, const QString& filter) {
+    return RunFileDialog(QFileDialog::AcceptSave, title, fileName, suffix, folder, filter);
+}
+
+bool TQtQuestions::AskOpenFile(const QString& title, QString& fileName, const QString& suffix,
+                               const QString& folder, const QString& filter) {
+    return RunFileDialog(QFileDialog::AcceptOpen, title, fileName, suffix, folder, filter);
+}
+
+bool TQtQuestions::AskColor(unsigned& color) {
+    const QColor chosen = QColorDialog::getColor(ToQColor(color), parentWidget);
+    if (!chosen.isValid())
+        return false;
+    color = FromQColor(chosen);
+    return true;
+}
+
+int TQtQuestions::Exec(QDialog& dialog) { return dialog.exec(); }
+
+TQuestions& Questions() { return current ? *current : qtQuestions; }
+
+void SetQuestions(TQuestions* questions) { current = questions; }
+
+void SetQuestionsParent(QWidget* parent) { parentWidget = parent; }
+
+QWidget* QuestionsParent() { return parentWidget; }
+
+void ShowMessage(const QString& text) {
+    Questions().Ask(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowError(const QString& text) {
+    Questions().Ask(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
