@@ -2,8 +2,10 @@
 target_sources(dral_core PRIVATE
     shell/AppInfo.cpp
     shell/Clock.cpp
+    shell/DocumentFile.cpp
     shell/Errors.cpp
     shell/FileUtils.cpp
+    shell/Windows1252.cpp
 )
 target_sources(dral_ui PRIVATE
     shell/FileUtilsGui.cpp

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "settings/Settings.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Document files: recognising the encoding and line endings of a file,
+// converting the editor's text back to bytes, and reading and writing files
+// safely. No widgets.
+
+struct TDecodedDocument {
+    QString Text; // paragraph ends as in the file (CR, LF or CR LF)
+    TTextEncoding Encoding = teANSI;
+    TTextLineEnding LineEnding = tleUnix;
+};
+
+// CR LF anywhere gives DOS; else a CR gives Mac; else Unix.
+TTextLineEnding DetectLineEnding(const QByteArray& bytes);
+// Valid, non-empty UTF-8 is UTF-8 (a byte-order mark is dropped); anything else
+// is ANSI, every byte kept.
+TDecodedDocument DecodeDocument(const QByteArray& bytes);
+// readText has CR LF after each paragraph (the editor's read text). With ANSI,
+// characters the code page lacks become "?" and *lost tells whether any did.
+QByteArray EncodeForSaving(const QString& readText, TTextEncoding encoding,
+                           TTextLineEnding lineEnding, bool* lost = nullptr);
+
+// The largest file that is opened: the editor needs many times a file's size.
+constexpr qint64 MaxDocumentBytes = 32 * 1024 * 1024;
+
+// Reads a document file. Throws EDralError "Cannot open file "<path>". <reason>"
+// when it cannot be read, is too large or is not text (it holds NUL bytes).
+QByteArray ReadDocumentFile(const QString& fileName);
+// Writes a document file in one step: the old file stays whole until the new
+// one is complete. With createBackup, an existing file is first copied to its
+// backup name (name + ".bak") unless a backup exists already. Throws
+// EDralError "Cannot create file "<path>". <reason>" when it cannot write.
+void WriteDocumentFile(const QString& fileName, const QByteArray& bytes, bool createBackup);
+QString BackupFileName(const QString& fileName);
