@@ -28,7 +28,7 @@ const TEnumType& AlignType();
 struct TFileSettingsEntry {
     int TargetCount = 0;
     TCountUnits TargetCountUnits = cuWords;
-    std::array<int, 4> BaseCount{};             // [0..3] are the bases 1..4
+    std::array<int, 4> BaseCount{};              // [0..3] are the bases 1..4
     std::array<TCountUnits, 4> BaseCountUnits{}; // cuWords
     bool operator==(const TFileSettingsEntry&) const = default;
 };
@@ -123,8 +123,8 @@ public:
     static constexpr int MaxRecentFiles = 20;
 
     // Reads every field from the configuration file, then saves. Throws
-    // EDralError when the file cannot be read or written; the fields read are
-    // kept.
+    // EDralError when the file cannot be read (every field then holds its
+    // default and nothing is written) or written (the fields read are kept).
     void Load();
     // Writes every field, the lists and the per-document sections. Throws
     // EDralError naming the file when it cannot be written; the file on disk is
@@ -136,6 +136,10 @@ public:
     void StoreFileEntry(const QString& path, const TFileSettingsEntry& entry);
     // Puts a path first (or last) in RecentFiles, then saves.
     void AddRecentFile(const QString& path, bool atEnd = false);
+
+private:
+    void ReadFrom(TSuperIniFile& ini);
+    void PutRecentFile(const QString& path, bool atEnd);
 };
 
 // The list encodings of the configuration file.

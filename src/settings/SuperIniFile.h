@@ -60,7 +60,8 @@ int TextToStyle(const QString& text);
 
 class TSuperIniFile {
 public:
-    // Reads the file (a missing file gives an empty document). Throws EDralError
+    // Reads the file (a missing file gives an empty document; so does an empty
+    // file name, for a store that only serves defaults). Throws EDralError
     // naming the file when it exists but cannot be read.
     explicit TSuperIniFile(const QString& fileName);
 
@@ -105,8 +106,11 @@ private:
         QList<TLine> Lines;
     };
 
+    // Index of the last section of that name, or -1.
+    qsizetype FindSection(const QString& name) const;
     const TLine* FindLine(const QString& key) const;
     void SetValue(const QString& key, const QString& value);
+    void Parse(const QString& text);
 
     QString FFileName;
     QList<TSection> FSections;

@@ -1,0 +1,356 @@
+#include "settings/Settings.h"
+
+#include "shell/Errors.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
+
+// Stand-ins for escaped separators while a list is split.
+constexpr QChar ItemMark = QChar(1);
+constexpr QChar EscapedSemicolon = QChar(2);
+constexpr QChar EscapedColon = QChar(3);
+
+// Trims characters 0 to 32, as the file's lines are trimmed.
+QString TrimBlanks(const QString& s) {
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && s[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && s[end - 1].unicode() <= 32)
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+QString Numbered(const char* name, qsizetype n) {
+    return QLatin1String(name) + QString::number(n);
+}
+
+QString EscapeAutocorrection(QString text) {
+    return text.replace(u';', QStringLiteral("\\;")).replace(u':', QStringLiteral("\\:"));
+}
+
+QString UnescapeAutocorrection(QString text) {
+    return text.replace(EscapedSemicolon, u';').replace(EscapedColon, u':');
+}
+
+} // namespace
+
+const TEnumType& WidthStyleType() {
+    static const TEnumType type{{"wsExact", "wsMargin", "wsScreen"}};
+    return type;
+}
+
+const TEnumType& LayoutUnitsType() {
+    static const TEnumType type{{"luPixels", "luCentimeters", "luInches"}};
+    return type;
+}
+
+const TEnumType& TextEncodingType() {
+    static const TEnumType type{{"teUTF8", "teANSI"}};
+    return type;
+}
+
+const TEnumType& TextLineEndingType() {
+    static const TEnumType type{{"tleUnix", "tleDOS", "tleMac"}};
+    return type;
+}
+
+const TEnumType& CountUnitsType() {
+    static const TEnumType type{
+        {"cuWords", "cuPages", "cuParagraphs", "cuLines", "cuCharacters", "cuNonSpaces"}};
+    return type;
+}
+
+const TEnumType& AlignType() {
+    static const TEnumType type{
+        {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}};
+    return type;
+}
+
+QString EncodeAutocorrections(const QList<TAutocorrectionEntry>& entries) {
+    QStringList items;
+    items.reserve(entries.size());
+    for (const TAutocorrectionEntry& e : entries)
+        items.append(EscapeAutocorrection(e.FromText) + u':' + EscapeAutocorrection(e.ToText));
+    return items.join(u';');
+}
+
+QList<TAutocorrectionEntry> DecodeAutocorrections(const QString& value) {
+    QString text = TrimBlanks(value) + u';';
+    text.replace(QStringLiteral("\\;"), EscapedSemicolon)
+        .replace(QStringLiteral("\\:"), EscapedColon);
+    QList<TAutocorrectionEntry> entries;
+    qsizetype start = 0;
+    for (qsizetype end; (end = text.indexOf(u';', start)) >= 0; start = end + 1) {
+        const QString item = text.mid(start, end - start);
+        const qsizetype colon = item.indexOf(u':');
+        if (colon < 0)
+            continue; // not a pair
+        entries.append({UnescapeAutocorrection(item.left(colon)),
+                        UnescapeAutocorrection(item.mid(colon + 1))});
+    }
+    return entries;
+}
+
+QString EncodeQuickTexts(const QStringList& texts) {
+    QStringList items;
+    items.reserve(texts.size());
+    for (QString text : texts)
+        items.append(text.replace(u';', QStringLiteral("\\;")));
+    return items.join(u';');
+}
+
+QStringList DecodeQuickTexts(const QString& value) {
+    if (value.isEmpty())
+        return {};
+    QString text = value;
+    text.replace(QStringLiteral("\\;"), EscapedSemicolon)
+        .replace(u';', ItemMark)
+        .replace(EscapedSemicolon, u';');
+    return text.split(ItemMark, Qt::KeepEmptyParts);
+}
+
+void TSettings::Load() {
+    std::unique_ptr<TSuperIniFile> ini;
+    try {
+        ini = OpenConfig();
+    } catch (const EDralError&) {
+        // An unreadable file is neither used nor overwritten: the run goes on
+        // with the defaults and the file stays as it is.
+        TSuperIniFile defaults{QString()};
+        ReadFrom(defaults);
+        throw;
+    }
+    ReadFrom(*ini);
+    ini.reset();
+    Save();
+}
+
+void TSettings::ReadFrom(TSuperIniFile& ini) {
+    ini.Section = QStringLiteral("Theme");
+    MainBackgroundColor = ini.ReadColor(QStringLiteral("MainBackgroundColor"), 0x000000);
+    InfoBackgroundColor = ini.ReadColor(QStringLiteral("InfoBackgroundColor"), 0x101010);
+    ini.ReadFont(MainFont, QStringLiteral("MainFont"), QStringLiteral("Courier New:12:[]:D0A000"));
+    ini.ReadFont(InfoFont, QStringLiteral("InfoFont"), QStringLiteral("Verdana:8:[]:404040"));
+    ExtraForegroundColor = ini.ReadColor(QStringLiteral("ExtraForegroundColor"), 0x00B978);
+
+    ini.Section = QStringLiteral("Layout");
+    WidthStyle =
+        TWidthStyle(ini.ReadEnum(QStringLiteral("WidthStyle"), WidthStyleType(), {}, wsExact));
+    WidthExact = ini.ReadFloat(QStringLiteral("WidthExact"), 900);
+    WidthMargin = ini.ReadFloat(QStringLiteral("WidthMargin"), 85);
+    LineSpacing = ini.ReadInt(QStringLiteral("LineSpacing"), 110);
+    FirstIndent = ini.ReadInt(QStringLiteral("FirstIndent"), 0);
+    SpaceAfter = ini.ReadInt(QStringLiteral("SpaceAfter"), 75);
+    Units = TLayoutUnits(ini.ReadEnum(QStringLiteral("Units"), LayoutUnitsType(), {}, luPixels));
+    TopMargin = ini.ReadInt(QStringLiteral("TopMargin"), 0);
+    BottomMargin = ini.ReadInt(QStringLiteral("BottomMargin"), 0);
+
+    ini.Section = QStringLiteral("Defaults");
+    Encoding =
+        TTextEncoding(ini.ReadEnum(QStringLiteral("Encoding"), TextEncodingType(), {}, teUTF8));
+    LineEndings = TTextLineEnding(
+        ini.ReadEnum(QStringLiteral("LineEndings"), TextLineEndingType(), {}, tleUnix));
+
+    ini.Section = QStringLiteral("AutoSave");
+    AutoAfterTimeActive = ini.ReadFlag(QStringLiteral("AutoAfterTimeActive"), false);
+    AutoAfterParagraphsActive = ini.ReadFlag(QStringLiteral("AutoAfterParagraphsActive"), false);
+    AutoAfterTime = ini.ReadInt(QStringLiteral("AutoAfterTime"), 5);
+    AutoAfterParagraphs = ini.ReadInt(QStringLiteral("AutoAfterParagraphs"), 5);
+
+    ini.Section = QStringLiteral("Misc");
+    Language = ini.ReadText(QStringLiteral("Language"), QStringLiteral("english"));
+    InfoVisible = ini.ReadFlag(QStringLiteral("InfoVisible"), true);
+    InfoPosition = TAlign(
+        ini.ReadEnum(QStringLiteral("InfoPosition"), AlignType(), {alTop, alBottom}, alBottom));
+    CreateBackup = ini.ReadFlag(QStringLiteral("CreateBackup"), false);
+    ShowFilePath = ini.ReadFlag(QStringLiteral("ShowFilePath"), false);
+    ShowClock = ini.ReadFlag(QStringLiteral("ShowClock"), true);
+    SoundsEnabled = ini.ReadFlag(QStringLiteral("SoundsEnabled"), true);
+    SoundsVolume = ini.ReadInt(QStringLiteral("SoundsVolume"), 500);
+    AutocorrectEnabled = ini.ReadFlag(QStringLiteral("AutocorrectEnabled"), true);
+    OpenLastFile = ini.ReadFlag(QStringLiteral("OpenLastFile"), true);
+    SpellDictionary = ini.ReadText(QStringLiteral("SpellDictionary"), QStringLiteral("en_US"));
+    Autocorrections = DecodeAutocorrections(
+        ini.ReadText(QStringLiteral("AutocorrectEntries"), DefaultAutocorrections));
+    QuickTexts = DecodeQuickTexts(ini.ReadText(QStringLiteral("QuickTexts"), QString()));
+    NotesWindowWidth = ini.ReadInt(QStringLiteral("NotesWindowWidth"), 430);
+    NotesWindowHeight = ini.ReadInt(QStringLiteral("NotesWindowHeight"), 460);
+    NotesFilter = ini.ReadText(QStringLiteral("NotesFilter"), QString());
+    TimeStampFormat =
+        ini.ReadText(QStringLiteral("TimeStampFormat"), QStringLiteral("{y}/{m}/{d}"));
+
+    ini.Section = QStringLiteral("Statistics");
+    PageCountExpression =
+        ini.ReadText(QStringLiteral("PageCountExpression"), QStringLiteral("lines / 24"));
+    WordsInfo = ini.ReadFlag(QStringLiteral("WordsInfo"), true);
+    PagesInfo = ini.ReadFlag(QStringLiteral("PagesInfo"), true);
+    ParagraphsInfo = ini.ReadFlag(QStringLiteral("ParagraphsInfo"), false);
+    LinesInfo = ini.ReadFlag(QStringLiteral("LinesInfo"), false);
+    CharactersInfo = ini.ReadFlag(QStringLiteral("CharactersInfo"), true);
+    for (qsizetype n = 0; n < 4; ++n)
+        BaseCountName[n] = ini.ReadText(Numbered("BaseCountName", n + 1), QString());
+
+    ini.Section = QStringLiteral("RecentFiles");
+    RecentFiles.clear();
+    for (qsizetype n = 1;; ++n) {
+        const QString text = ini.ReadText(Numbered("File", n), QString());
+        if (text.isEmpty())
+            break;
+        const QString path = DecodePath(text);
+        if (QFileInfo::exists(path))
+            PutRecentFile(path, true);
+    }
+
+    ini.Section = QStringLiteral("Alarms");
+    AlarmTimer = ini.ReadInt(QStringLiteral("AlarmTimer"), 0);
+
+    ini.Section = QStringLiteral("Status");
+    EditingFilename = ini.ReadPath(QStringLiteral("EditingFilename"), QString());
+
+    FileSettings.clear();
+    for (qsizetype n = 1; ini.HasSection(Numbered("File", n)); ++n) {
+        ini.Section = Numbered("File", n);
+        const QString path = DecodePath(ini.ReadText(QStringLiteral("Filename"), QString()));
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            continue; // forgotten with the next save
+        TFileSettingsEntry entry;
+        for (qsizetype b = 0; b < 4; ++b) {
+            entry.BaseCount[b] = ini.ReadInt(Numbered("BaseCount", b + 1), 0);
+            entry.BaseCountUnits[b] = TCountUnits(
+                ini.ReadEnum(Numbered("BaseCountUnits", b + 1), CountUnitsType(), {}, cuWords));
+        }
+        entry.TargetCount = ini.ReadInt(QStringLiteral("TargetCount"), 0);
+        entry.TargetCountUnits = TCountUnits(
+            ini.ReadEnum(QStringLiteral("TargetCountUnits"), CountUnitsType(), {}, cuWords));
+        StoreFileEntry(path, entry);
+    }
+}
+
+void TSettings::Save() {
+    // A fresh store on the file as it is now keeps keys this build does not know.
+    std::unique_ptr<TSuperIniFile> store = OpenConfig();
+    TSuperIniFile& ini = *store;
+
+    ini.Section = QStringLiteral("Theme");
+    ini.WriteColor(QStringLiteral("MainBackgroundColor"), MainBackgroundColor);
+    ini.WriteColor(QStringLiteral("InfoBackgroundColor"), InfoBackgroundColor);
+    ini.WriteFont(QStringLiteral("MainFont"), MainFont);
+    ini.WriteFont(QStringLiteral("InfoFont"), InfoFont);
+    ini.WriteColor(QStringLiteral("ExtraForegroundColor"), ExtraForegroundColor);
+
+    ini.Section = QStringLiteral("Layout");
+    ini.WriteEnum(QStringLiteral("WidthStyle"), WidthStyleType(), WidthStyle);
+    ini.WriteFloat(QStringLiteral("WidthExact"), WidthExact);
+    ini.WriteFloat(QStringLiteral("WidthMargin"), WidthMargin);
+    ini.WriteInt(QStringLiteral("LineSpacing"), LineSpacing);
+    ini.WriteInt(QStringLiteral("FirstIndent"), FirstIndent);
+    ini.WriteInt(QStringLiteral("SpaceAfter"), SpaceAfter);
+    ini.WriteEnum(QStringLiteral("Units"), LayoutUnitsType(), Units);
+    ini.WriteInt(QStringLiteral("TopMargin"), TopMargin);
+    ini.WriteInt(QStringLiteral("BottomMargin"), BottomMargin);
+
+    ini.Section = QStringLiteral("Defaults");
+    ini.WriteEnum(QStringLiteral("Encoding"), TextEncodingType(), Encoding);
+    ini.WriteEnum(QStringLiteral("LineEndings"), TextLineEndingType(), LineEndings);
+
+    ini.Section = QStringLiteral("AutoSave");
+    ini.WriteFlag(QStringLiteral("AutoAfterTimeActive"), AutoAfterTimeActive);
+    ini.WriteFlag(QStringLiteral("AutoAfterParagraphsActive"), AutoAfterParagraphsActive);
+    ini.WriteInt(QStringLiteral("AutoAfterTime"), AutoAfterTime);
+    ini.WriteInt(QStringLiteral("AutoAfterParagraphs"), AutoAfterParagraphs);
+
+    ini.Section = QStringLiteral("Misc");
+    ini.WriteText(QStringLiteral("Language"), Language);
+    ini.WriteFlag(QStringLiteral("InfoVisible"), InfoVisible);
+    ini.WriteEnum(QStringLiteral("InfoPosition"), AlignType(), InfoPosition);
+    ini.WriteFlag(QStringLiteral("CreateBackup"), CreateBackup);
+    ini.WriteFlag(QStringLiteral("ShowFilePath"), ShowFilePath);
+    ini.WriteFlag(QStringLiteral("ShowClock"), ShowClock);
+    ini.WriteFlag(QStringLiteral("SoundsEnabled"), SoundsEnabled);
+    ini.WriteInt(QStringLiteral("SoundsVolume"), SoundsVolume);
+    ini.WriteFlag(QStringLiteral("AutocorrectEnabled"), AutocorrectEnabled);
+    ini.WriteFlag(QStringLiteral("OpenLastFile"), OpenLastFile);
+    ini.WriteText(QStringLiteral("SpellDictionary"), SpellDictionary);
+    ini.WriteText(QStringLiteral("AutocorrectEntries"), EncodeAutocorrections(Autocorrections));
+    ini.WriteText(QStringLiteral("QuickTexts"), EncodeQuickTexts(QuickTexts));
+    ini.WriteInt(QStringLiteral("NotesWindowWidth"), NotesWindowWidth);
+    ini.WriteInt(QStringLiteral("NotesWindowHeight"), NotesWindowHeight);
+    ini.WriteText(QStringLiteral("NotesFilter"), NotesFilter);
+    ini.WriteText(QStringLiteral("TimeStampFormat"), TimeStampFormat);
+
+    ini.Section = QStringLiteral("Statistics");
+    ini.WriteText(QStringLiteral("PageCountExpression"), PageCountExpression);
+    ini.WriteFlag(QStringLiteral("WordsInfo"), WordsInfo);
+    ini.WriteFlag(QStringLiteral("PagesInfo"), PagesInfo);
+    ini.WriteFlag(QStringLiteral("ParagraphsInfo"), ParagraphsInfo);
+    ini.WriteFlag(QStringLiteral("LinesInfo"), LinesInfo);
+    ini.WriteFlag(QStringLiteral("CharactersInfo"), CharactersInfo);
+    for (qsizetype n = 0; n < 4; ++n)
+        ini.WriteText(Numbered("BaseCountName", n + 1), BaseCountName[n]);
+
+    // Keys beyond the list that the file holds stay: a later load finds only
+    // paths that are in the list already, or files that no longer exist.
+    ini.Section = QStringLiteral("RecentFiles");
+    for (qsizetype n = 0; n < RecentFiles.size(); ++n)
+        ini.WritePath(Numbered("File", n + 1), RecentFiles[n]);
+
+    ini.Section = QStringLiteral("Alarms");
+    ini.WriteInt(QStringLiteral("AlarmTimer"), AlarmTimer);
+
+    ini.Section = QStringLiteral("Status");
+    ini.WritePath(QStringLiteral("EditingFilename"), EditingFilename);
+
+    // The per-document sections are written anew, last in the file.
+    for (qsizetype n = 1; ini.HasSection(Numbered("File", n)); ++n)
+        ini.DropSection(Numbered("File", n));
+    for (qsizetype n = 0; n < FileSettings.size(); ++n) {
+        const auto& [key, entry] = FileSettings[n];
+        ini.Section = Numbered("File", n + 1);
+        ini.WriteText(QStringLiteral("Filename"), key);
+        for (qsizetype b = 0; b < 4; ++b) {
+            ini.WriteInt(Numbered("BaseCount", b + 1), entry.BaseCount[b]);
+            ini.WriteEnum(Numbered("BaseCountUnits", b + 1), CountUnitsType(),
+                          entry.BaseCountUnits[b]);
+        }
+        ini.WriteInt(QStringLiteral("TargetCount"), entry.TargetCount);
+        ini.WriteEnum(QStringLiteral("TargetCountUnits"), CountUnitsType(), entry.TargetCountUnits);
+    }
+
+    ini.Flush();
+}
+
+void TSettings::SelectFileEntry(const QString& path) {
+    const QString key = EncodePath(path);
+    const auto it = std::find_if(FileSettings.cbegin(), FileSettings.cend(),
+                                 [&](const auto& pair) { return pair.first == key; });
+    const TFileSettingsEntry entry = it != FileSettings.cend() ? it->second : TFileSettingsEntry{};
+    TargetCount = entry.TargetCount;
+    TargetCountUnits = entry.TargetCountUnits;
+    BaseCount = entry.BaseCount;
+    BaseCountUnits = entry.BaseCountUnits;
+}
+
+void TSettings::StoreFileEntry(const QString& path, const TFileSettingsEntry& entry) {
+    const QString key = EncodePath(path);
+    FileSettings.removeIf([&](const auto& pair) { return pair.first == key; });
+    FileSettings.append({key, entry});
+}
+
+void TSettings::PutRecentFile(const QString& path, bool atEnd) {
+    RecentFiles.removeAll(path);
+    if (atEnd)
+        RecentFiles.append(path);
+    else
+        RecentFiles.prepend(path);
+    while (RecentFiles.size() > MaxRecentFiles)
+        RecentFiles.removeLast();
+}
+
+void TSettings::AddRecentFile(const QString& path, bool atEnd) {
+    PutRecentFile(path, atEnd);
+    Save();
+}
