@@ -570,12 +570,20 @@ void TSuperIniFile::Flush() {
     // Written beside the old file and renamed over it: a failed write leaves
     // the old file whole.
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EDralError(CannotWrite(FFileName, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EDralError(CannotWrite(FFileName, reason));
+    // Unbuffered and written to the end: Qt 6.4 takes a short write (a full
+    // disk) for success and reports the system's reason only on the next
+    // write, and its commit() does not see a failed flush of a buffer, so it
+    // would put the cut-off file in place.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            throw EDralError(CannotWrite(FFileName, reason));
+        }
+        done += written;
     }
     if (!file.commit())
         throw EDralError(CannotWrite(FFileName, file.errorString()));
