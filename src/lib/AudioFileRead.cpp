@@ -1,0 +1,184 @@
+#include "lib/AudioFileRead.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <sndfile.h>
+
+namespace {
+
+constexpr qint64 TicksPerSecond = 10000000; // 100-ns units
+
+// Sample width a file's encoding decodes to: its own where it is 8 bits or wider
+// than 16, else 16 (compressed encodings have no width of their own).
+int DecodedBits(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_DPCM_8:
+        return 8;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_DWVW_24:
+    case SF_FORMAT_ALAC_20:
+    case SF_FORMAT_ALAC_24:
+        return 24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_ALAC_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        return 32;
+    default:
+        return 16;
+    }
+}
+
+bool IsFloat(int format) {
+    const int sub = format & SF_FORMAT_SUBMASK;
+    return sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE;
+}
+
+} // namespace
+
+TAudioFileReader::TAudioFileReader(const QString& fileName) : FFileName(fileName) {
+    SF_INFO info{};
+    FFile = sf_open(QFile::encodeName(fileName).constData(), SFM_READ, &info);
+    if (!FFile)
+        throw EAudioReadError(QString::fromUtf8(sf_strerror(nullptr)), sf_error(nullptr));
+    if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
+        sf_close(FFile);
+        throw EAudioReadError(QString::fromUtf8(sf_error_number(SF_ERR_MALFORMED_FILE)),
+                              SF_ERR_MALFORMED_FILE);
+    }
+    // Floating-point data read as integers is otherwise left unscaled.
+    sf_command(FFile, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+
+    const int bits = DecodedBits(info.format);
+    FFloat = IsFloat(info.format);
+    FFormat.FormatTag = FFloat ? WaveFormatFloat : WaveFormatPcm;
+    FFormat.Channels = quint16(std::min(info.channels, 0xFFFF));
+    FFormat.SamplesPerSec = quint32(info.samplerate);
+    FFormat.BitsPerSample = quint16(bits);
+    FFormat.BlockAlign = quint16(std::min(bits / 8 * info.channels, 0xFFFF));
+    FFormat.AvgBytesPerSec = FFormat.SamplesPerSec * FFormat.BlockAlign;
+    FFrames = info.frames;
+    FDuration = TimeOf(FFrames);
+    if (bits == 8 || bits == 24)
+        FScratch.resize(std::max<size_t>(4096, size_t(info.channels)));
+}
+
+TAudioFileReader::~TAudioFileReader() {
+    sf_close(FFile);
+}
+
+qint64 TAudioFileReader::TimeOf(qint64 frame) const {
+    const qint64 rate = FFormat.SamplesPerSec;
+    return frame / rate * TicksPerSecond + frame % rate * TicksPerSecond / rate;
+}
+
+qint64 TAudioFileReader::FrameOf(qint64 time) const {
+    const qint64 rate = FFormat.SamplesPerSec;
+    return time / TicksPerSecond * rate + time % TicksPerSecond * rate / TicksPerSecond;
+}
+
+qint64 TAudioFileReader::WindowEndFrame() const {
+    if (FLength == 0)
+        return FFrames;
+    return std::min(FFrames, FrameOf(FStart + FLength));
+}
+
+void TAudioFileReader::Fail() const {
+    throw EAudioReadError(QString::fromUtf8(sf_strerror(FFile)), sf_error(FFile));
+}
+
+qint64 TAudioFileReader::Read(void* memory, qint64 size) {
+    const qint64 wanted = size > 0 ? size / FFormat.BlockAlign : 0;
+    if (wanted == 0 || !memory)
+        throw EAudioReadError(QStringLiteral("Invalid buffer size."), InvalidBufferSizeCode);
+    const qint64 end = WindowEndFrame();
+    if (FFrame >= end)
+        return 0;
+    const qint64 frames = Decode(static_cast<char*>(memory), std::min(wanted, end - FFrame));
+    FSampleStart = TimeOf(FFrame);
+    FFrame += frames;
+    FSampleEnd = TimeOf(FFrame);
+    FPosition = FSampleEnd;
+    return frames * FFormat.BlockAlign;
+}
+
+// Decodes up to `frames` frames; fewer only when the file's data ends early.
+qint64 TAudioFileReader::Decode(char* memory, qint64 frames) {
+    const int channels = FFormat.Channels;
+    qint64 done = 0;
+    while (done < frames) {
+        char* out = memory + done * FFormat.BlockAlign;
+        const qint64 ask = frames - done;
+        sf_count_t got = 0;
+        if (FFloat) {
+            got = sf_readf_float(FFile, reinterpret_cast<float*>(out), ask);
+        } else if (FFormat.BitsPerSample == 16) {
+            got = sf_readf_short(FFile, reinterpret_cast<short*>(out), ask);
+        } else if (FFormat.BitsPerSample == 32) {
+            got = sf_readf_int(FFile, reinterpret_cast<int*>(out), ask);
+        } else {
+            // 8 and 24 bits go through the scratch block: libsndfile gives
+            // left-aligned 32-bit integers, of which the top bytes are kept.
+            const qint64 chunk = std::min<qint64>(ask, qint64(FScratch.size()) / channels);
+            got = sf_readf_int(FFile, FScratch.data(), chunk);
+            const qint64 samples = got * channels;
+            auto* bytes = reinterpret_cast<unsigned char*>(out);
+            if (FFormat.BitsPerSample == 8) {
+                for (qint64 i = 0; i < samples; ++i)
+                    bytes[i] = static_cast<unsigned char>((FScratch[size_t(i)] >> 24) + 128);
+            } else {
+                for (qint64 i = 0; i < samples; ++i) {
+                    const auto v = static_cast<quint32>(FScratch[size_t(i)]);
+                    bytes[3 * i] = static_cast<unsigned char>(v >> 8);
+                    bytes[3 * i + 1] = static_cast<unsigned char>(v >> 16);
+                    bytes[3 * i + 2] = static_cast<unsigned char>(v >> 24);
+                }
+            }
+        }
+        if (got <= 0) {
+            if (sf_error(FFile) != SF_ERR_NO_ERROR)
+                Fail();
+            break; // the data ends before the length in the header
+        }
+        done += got;
+    }
+    return done;
+}
+
+void TAudioFileReader::Seek(qint64 time) {
+    if (time == FPosition)
+        return;
+    if (time < FStart)
+        time = FStart;
+    else if (time > FDuration)
+        time = FDuration;
+    else if (FLength != 0 && time > FStart + FLength)
+        time = FStart + FLength;
+    const qint64 frame = std::min(FrameOf(time), FFrames);
+    if (frame != FFrame && sf_seek(FFile, frame, SEEK_SET) < 0)
+        Fail();
+    FFrame = frame;
+    FPosition = time;
+}
+
+void TAudioFileReader::SetStart(qint64 time) {
+    if (time == FStart)
+        return;
+    time = std::max<qint64>(time, 0);
+    FStart = time;
+    if (time > FPosition)
+        Seek(time);
+}
+
+void TAudioFileReader::SetLength(qint64 time) {
+    if (time == FLength)
+        return;
+    if (time != 0)
+        time = std::clamp(time, MinLength, MaxLength);
+    FLength = time;
+    if (time != 0 && FStart + time < FPosition)
+        Seek(FStart);
+}
