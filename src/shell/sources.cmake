@@ -3,6 +3,7 @@ target_sources(dral_core PRIVATE
     shell/AppInfo.cpp
     shell/Clock.cpp
     shell/DocumentFile.cpp
+    shell/EditorLayout.cpp
     shell/Errors.cpp
     shell/FileUtils.cpp
     shell/Windows1252.cpp
@@ -13,4 +14,5 @@ target_sources(dral_ui PRIVATE
     shell/SingleInstance.cpp
     shell/DralApplication.cpp
     shell/FormMain.cpp
+    shell/SuperRichEdit.cpp
 )

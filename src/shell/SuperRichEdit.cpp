@@ -1,0 +1,707 @@
+#include "shell/SuperRichEdit.h"
+
+#include "shell/EditorLayout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+using namespace VirtualKey;
+
+namespace {
+
+constexpr char16_t ParagraphEnd = 0x2029; // QChar::ParagraphSeparator
+
+// Letters and digits by their place on a PC keyboard: XKB key code (evdev + 8)
+// to virtual key.
+int VirtualKeyFromScanCode(quint32 code) {
+    static constexpr char TopRow[] = "QWERTYUIOP";   // evdev 16..25
+    static constexpr char HomeRow[] = "ASDFGHJKL";   // evdev 30..38
+    static constexpr char BottomRow[] = "ZXCVBNM";   // evdev 44..50
+    static constexpr char DigitRow[] = "1234567890"; // evdev 2..11
+    if (code < 8)
+        return 0;
+    const quint32 evdev = code - 8;
+    if (evdev >= 2 && evdev <= 11)
+        return DigitRow[evdev - 2];
+    if (evdev >= 16 && evdev <= 25)
+        return TopRow[evdev - 16];
+    if (evdev >= 30 && evdev <= 38)
+        return HomeRow[evdev - 30];
+    if (evdev >= 44 && evdev <= 50)
+        return BottomRow[evdev - 44];
+    return 0;
+}
+
+// Paragraph ends of incoming text: CR LF, CR and LF all become LF, which the
+// document turns into one paragraph end each.
+QString NormaliseLineEnds(const QString& text) {
+    if (!text.contains(u'\r'))
+        return text;
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(u'\r', u'\n');
+    return result;
+}
+
+QColor ColorOf(TColor color) {
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+bool IsWordDelimiter(QChar c) {
+    return c.isSpace() || c.isNull();
+}
+
+} // namespace
+
+int VirtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode) {
+    if (modifiers & Qt::KeypadModifier) {
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+            return VK_NUMPAD0 + (qtKey - Qt::Key_0);
+        switch (qtKey) {
+        case Qt::Key_Asterisk:
+            return VK_MULTIPLY;
+        case Qt::Key_Plus:
+            return VK_ADD;
+        case Qt::Key_Minus:
+            return VK_SUBTRACT;
+        case Qt::Key_Period:
+        case Qt::Key_Comma:
+            return VK_DECIMAL;
+        case Qt::Key_Slash:
+            return VK_DIVIDE;
+        default:
+            break; // navigation keys of the keypad: as the ordinary ones
+        }
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return VK_F1 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Clear:
+        return 0x0C;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+        return VK_MENU;
+    case Qt::Key_Pause:
+        return VK_PAUSE;
+    case Qt::Key_CapsLock:
+        return VK_CAPITAL;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Select:
+        return 0x29;
+    case Qt::Key_Execute:
+        return 0x2B;
+    case Qt::Key_Print:
+        return VK_SNAPSHOT;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_Help:
+        return 0x2F;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+        return VK_LWIN;
+    case Qt::Key_Super_R:
+        return 0x5C;
+    case Qt::Key_Menu:
+        return VK_APPS;
+    case Qt::Key_Sleep:
+        return 0x5F;
+    case Qt::Key_NumLock:
+        return VK_NUMLOCK;
+    case Qt::Key_ScrollLock:
+        return VK_SCROLL;
+    default:
+        break;
+    }
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    if (const int byPlace = VirtualKeyFromScanCode(nativeScanCode))
+        return byPlace;
+    switch (qtKey) {
+    // Shifted digits of the US layout, for platforms without key codes.
+    case Qt::Key_Exclam:
+        return '1';
+    case Qt::Key_At:
+        return '2';
+    case Qt::Key_NumberSign:
+        return '3';
+    case Qt::Key_Dollar:
+        return '4';
+    case Qt::Key_Percent:
+        return '5';
+    case Qt::Key_AsciiCircum:
+        return '6';
+    case Qt::Key_Ampersand:
+        return '7';
+    case Qt::Key_Asterisk:
+        return '8';
+    case Qt::Key_ParenLeft:
+        return '9';
+    case Qt::Key_ParenRight:
+        return '0';
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return VK_OEM_1;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return VK_OEM_PLUS;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return VK_OEM_COMMA;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return VK_OEM_MINUS;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return VK_OEM_PERIOD;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+        return VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return VK_OEM_7;
+    case Qt::Key_unknown:
+        return VK_PACKET;
+    default:
+        return 0;
+    }
+}
+
+TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(false);
+    setAutoFormatting(QTextEdit::AutoNone);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    // Words longer than the column break anywhere, as in a word processor.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTabChangesFocus(false);
+    setUndoRedoEnabled(true);
+    document()->setDocumentMargin(0);
+    setTabStopDistance(logicalDpiX() / 2.0); // tab stops every half inch
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (OnChange)
+            OnChange();
+    });
+    UpdateColours();
+}
+
+// ---------------------------------------------------------------- Text
+
+QString TSuperRichEdit::ReadText() const {
+    const QString raw = document()->toRawText(); // paragraph ends as U+2029
+    const int paragraphEnds = document()->blockCount() - 1;
+    if (paragraphEnds == 0)
+        return raw;
+    QString text(raw.size() + paragraphEnds, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : raw) {
+        if (c.unicode() == ParagraphEnd) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
+        }
+    }
+    text.truncate(int(out - text.constData()));
+    return text;
+}
+
+int TSuperRichEdit::TextLength() const {
+    const QTextDocument* doc = document();
+    return (doc->characterCount() - 1) + (doc->blockCount() - 1);
+}
+
+template <typename Work>
+void TSuperRichEdit::WithoutLayout(Work work) {
+    // A null page size makes the document layout drop its work at each change;
+    // setting the size back lays the text out once, lazily, from the top.
+    QTextDocument* doc = document();
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
+    work(doc);
+    doc->setPageSize(pageSize);
+}
+
+void TSuperRichEdit::SetText(const QString& text) {
+    const QString plain = NormaliseLineEnds(text);
+    LockDrawing();
+    WithoutLayout([&](QTextDocument* doc) {
+        // Without undo the old text is dropped from the document's buffer.
+        doc->setUndoRedoEnabled(false);
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(FBlockFormat);
+        cursor.setBlockCharFormat(FCharFormat);
+        cursor.insertText(plain, FCharFormat); // new paragraphs take FBlockFormat
+        cursor.endEditBlock();
+        doc->setUndoRedoEnabled(false); // compacts the buffer once more
+        doc->setUndoRedoEnabled(true);
+    });
+    QTextCursor start(document());
+    start.setCharFormat(FCharFormat);
+    setTextCursor(start);
+    UnlockDrawing();
+}
+
+// ---------------------------------------------------------------- Selection
+
+int TSuperRichEdit::SelStart() const {
+    return textCursor().selectionStart();
+}
+
+int TSuperRichEdit::SelLength() const {
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void TSuperRichEdit::SetSelStart(int position) {
+    const int end = document()->characterCount() - 1;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(position, 0, end));
+    // setTextCursor scrolls the caret into view; this operation keeps the view.
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
+    setTextCursor(cursor);
+    vertical->setValue(top);
+    horizontal->setValue(left);
+}
+
+void TSuperRichEdit::SetSelLength(int length) {
+    const int end = document()->characterCount() - 1;
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(std::clamp(start + std::max(length, 0), start, end),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor); // scrolls the caret into view
+    // Scrolling up stops at the top of the caret's line rather than of the caret
+    // itself, so that the caret at 0 shows the document from its very top.
+    const QTextBlock block = cursor.block();
+    if (block.layout() && block.layout()->lineCount() > 0) {
+        const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+        if (line.isValid()) {
+            QScrollBar* bar = verticalScrollBar();
+            const int top = int(std::floor(LineTop(block, line.lineNumber())));
+            if (bar->value() > top)
+                bar->setValue(top);
+        }
+    }
+}
+
+QString TSuperRichEdit::SelectedText() const {
+    QString text = textCursor().selectedText();
+    text.replace(QChar(ParagraphEnd), u'\r');
+    return text;
+}
+
+void TSuperRichEdit::InsertPlain(const QString& text, const QTextCharFormat* format) {
+    QTextCursor cursor = textCursor();
+    if (format)
+        cursor.insertText(NormaliseLineEnds(text), *format);
+    else
+        cursor.insertText(NormaliseLineEnds(text));
+    setTextCursor(cursor);
+}
+
+void TSuperRichEdit::ReplaceSelection(const QString& text) {
+    InsertPlain(text, nullptr);
+}
+
+QString TSuperRichEdit::WordAtCaret() const {
+    const QTextDocument* doc = document();
+    const int end = doc->characterCount() - 1; // the final paragraph end is at `end`
+    const int caret = textCursor().position();
+    auto charAt = [&](int i) { return i >= end ? QChar(ParagraphEnd) : doc->characterAt(i); };
+
+    int start = caret;
+    if (caret > 0) {
+        if (IsWordDelimiter(charAt(caret))) {
+            // The start of the word to the left.
+            while (start > 0 && IsWordDelimiter(charAt(start - 1)))
+                --start;
+        }
+        while (start > 0 && !IsWordDelimiter(charAt(start - 1)))
+            --start;
+    }
+    while (start < end && IsWordDelimiter(charAt(start)))
+        ++start;
+
+    // The next word break: past the rest of the word and the white space after it.
+    int stop = caret;
+    while (stop < end && !IsWordDelimiter(charAt(stop)))
+        ++stop;
+    while (stop < end && IsWordDelimiter(charAt(stop)))
+        ++stop;
+    if (stop <= start)
+        return QString();
+
+    QTextCursor range(const_cast<QTextDocument*>(doc));
+    range.setPosition(start);
+    range.setPosition(stop, QTextCursor::KeepAnchor);
+    QString word = range.selectedText();
+    word.replace(QChar(ParagraphEnd), u'\r');
+    return word.trimmed();
+}
+
+// ---------------------------------------------------------------- Clipboard
+
+bool TSuperRichEdit::CanPaste() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText() && !data->text().isEmpty();
+}
+
+void TSuperRichEdit::PasteReformatted() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard->text();
+    if (text.isEmpty())
+        return;
+    // The clipboard keeps the text as pasted, without what formatting it brought.
+    clipboard->setText(text);
+    InsertPlain(text, &FCharFormat);
+}
+
+bool TSuperRichEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText();
+}
+
+void TSuperRichEdit::insertFromMimeData(const QMimeData* source) {
+    // Plain text only, in the format at the caret: no pictures, no foreign formats.
+    if (source->hasText())
+        InsertPlain(source->text(), nullptr);
+}
+
+QMimeData* TSuperRichEdit::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    QString text = textCursor().selectedText();
+    text.replace(QChar(ParagraphEnd), u'\n');
+    data->setText(text);
+    return data;
+}
+
+// ---------------------------------------------------------------- Undo
+
+bool TSuperRichEdit::CanUndo() const {
+    return document()->isUndoAvailable();
+}
+bool TSuperRichEdit::CanRedo() const {
+    return document()->isRedoAvailable();
+}
+void TSuperRichEdit::ClearUndoHistory() {
+    document()->clearUndoRedoStacks();
+}
+
+// ---------------------------------------------------------------- Format
+
+void TSuperRichEdit::ApplyDocumentFormat(const TFontValue& font, int firstIndent, int spaceAfter,
+                                         int lineSpacing) {
+    const TDocumentFormat points =
+        ComputeDocumentFormat(font.Size, firstIndent, spaceAfter, lineSpacing);
+    const TBlockMetrics metrics = BlockMetrics(points, logicalDpiX());
+
+    QTextBlockFormat block;
+    block.setTextIndent(metrics.TextIndent);
+    block.setBottomMargin(metrics.BottomMargin);
+    block.setLineHeight(metrics.LineHeight, QTextBlockFormat::FixedHeight);
+
+    QFont qfont(font.Name);
+    if (font.Size > 0)
+        qfont.setPointSize(font.Size);
+    qfont.setBold(font.Style & fsBold);
+    qfont.setItalic(font.Style & fsItalic);
+    qfont.setUnderline(font.Style & fsUnderline);
+    qfont.setStrikeOut(font.Style & fsStrikeOut);
+    QTextCharFormat chars;
+    chars.setFont(qfont);
+    chars.setForeground(ColorOf(font.Color));
+
+    FBlockFormat = block;
+    FCharFormat = chars;
+
+    LockDrawing();
+    WithoutLayout([&](QTextDocument* doc) {
+        doc->setUndoRedoEnabled(false);
+        QTextCursor all(doc);
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.setBlockFormat(block);
+        all.setBlockCharFormat(chars);
+        all.setCharFormat(chars);
+        all.endEditBlock();
+        doc->setUndoRedoEnabled(true);
+    });
+    if (!textCursor().hasSelection())
+        setCurrentCharFormat(chars);
+    UnlockDrawing();
+}
+
+void TSuperRichEdit::SetTypingColorAndStyle(const TFontValue& font) {
+    QTextCharFormat change;
+    change.setForeground(ColorOf(font.Color));
+    change.setFontWeight((font.Style & fsBold) ? QFont::Bold : QFont::Normal);
+    change.setFontItalic(font.Style & fsItalic);
+    change.setFontUnderline(font.Style & fsUnderline);
+    change.setFontStrikeOut(font.Style & fsStrikeOut);
+    mergeCurrentCharFormat(change);
+}
+
+// ---------------------------------------------------------------- View
+
+qreal TSuperRichEdit::LineTop(const QTextBlock& block, int index) const {
+    const QRectF rect = document()->documentLayout()->blockBoundingRect(block);
+    const QTextBlockFormat format = block.blockFormat();
+    // Exact line heights put each line's glyphs off its slot; the slots are
+    // what lines up with the top of the view.
+    if (format.lineHeightType() == QTextBlockFormat::FixedHeight)
+        return rect.top() + index * format.lineHeight() * logicalDpiY() / 96.0;
+    return rect.top() + block.layout()->lineAt(index).y();
+}
+
+void TSuperRichEdit::ScrollLines(int lines) {
+    if (lines == 0)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const QTextDocument* doc = document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+
+    qreal y = bar->value();
+    const int steps = std::abs(lines);
+    for (int step = 0; step < steps; ++step) {
+        const int position = layout->hitTest(QPointF(0, y), Qt::FuzzyHit);
+        QTextBlock block = doc->findBlock(std::max(position, 0));
+        qreal target = -1;
+        while (block.isValid() && target < 0) {
+            layout->blockBoundingRect(block); // lays the block out
+            const int count = block.layout()->lineCount();
+            if (lines > 0) {
+                for (int i = 0; i < count && target < 0; ++i)
+                    if (const qreal top = LineTop(block, i); top > y + 0.5)
+                        target = top;
+                block = block.next();
+            } else {
+                for (int i = count - 1; i >= 0 && target < 0; --i)
+                    if (const qreal top = LineTop(block, i); top < y - 0.5)
+                        target = top;
+                block = block.previous();
+            }
+        }
+        if (target < 0)
+            break; // no line further in that direction
+        y = target;
+    }
+    bar->setValue(qRound(y));
+}
+
+void TSuperRichEdit::LockDrawing() {
+    if (FLockCount++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TSuperRichEdit::UnlockDrawing() {
+    if (FLockCount > 0 && --FLockCount == 0)
+        setUpdatesEnabled(true);
+}
+
+void TSuperRichEdit::UpdateColours() {
+    if (FUpdatingColours)
+        return;
+    FUpdatingColours = true;
+    // Only the roles set here are the editor's own; the rest follow the parent.
+    const QPalette inherited = parentWidget() ? parentWidget()->palette() : QPalette();
+    QPalette own;
+    const QColor background = inherited.color(QPalette::Window);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        own.setColor(group, QPalette::Base, background);
+    // The selection stays visible when the editor has no focus.
+    own.setColor(QPalette::Inactive, QPalette::Highlight,
+                 inherited.color(QPalette::Active, QPalette::Highlight));
+    own.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 inherited.color(QPalette::Active, QPalette::HighlightedText));
+    own.setColor(QPalette::Active, QPalette::Highlight,
+                 inherited.color(QPalette::Active, QPalette::Highlight));
+    own.setColor(QPalette::Active, QPalette::HighlightedText,
+                 inherited.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(own);
+    FUpdatingColours = false;
+}
+
+void TSuperRichEdit::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+        UpdateColours();
+}
+
+// ---------------------------------------------------------------- Events
+
+QString TSuperRichEdit::FilterCharacters(const QString& text) {
+    if (!OnKeyPress)
+        return text;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        OnKeyPress(c);
+        if (c != 0) {
+            if (QChar::requiresSurrogates(c)) {
+                result += QChar(QChar::highSurrogate(c));
+                result += QChar(QChar::lowSurrogate(c));
+            } else {
+                result += QChar(char16_t(c));
+            }
+        }
+    }
+    return result;
+}
+
+void TSuperRichEdit::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    static const bool scanCodesArePlaces =
+        QGuiApplication::platformName() == u"xcb" || QGuiApplication::platformName() == u"wayland";
+    int key = VirtualKeyFromQtKey(event->key(), event->modifiers(),
+                                  scanCodesArePlaces ? event->nativeScanCode() : 0);
+    bool swallowed = false;
+    if (OnKeyDown && key != 0) {
+        OnKeyDown(key, modifiers);
+        swallowed = key == 0;
+    }
+
+    QString text = event->text();
+    // Delete types nothing; Alt without Ctrl makes menu keys, not characters.
+    const bool menuKey = (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
+    if (event->key() == Qt::Key_Delete || menuKey) {
+        if (swallowed || (menuKey && !text.isEmpty()))
+            event->accept();
+        else
+            QTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (text.isEmpty()) {
+        if (swallowed)
+            event->accept();
+        else
+            QTextEdit::keyPressEvent(event);
+        return;
+    }
+
+    const QString typed = FilterCharacters(text);
+    if (swallowed) {
+        event->accept();
+        return;
+    }
+    if (typed == text) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (typed.isEmpty())
+        return;
+    // A changed character: the widget handles it as if that key had been typed.
+    int changedKey = Qt::Key_unknown;
+    if (typed == u"\r" || typed == u"\n")
+        changedKey = Qt::Key_Return;
+    else if (typed == u"\t")
+        changedKey = Qt::Key_Tab;
+    else if (typed == u"\b")
+        changedKey = Qt::Key_Backspace;
+    QKeyEvent changed(QEvent::KeyPress, changedKey, event->modifiers() & Qt::ShiftModifier, typed,
+                      event->isAutoRepeat());
+    QTextEdit::keyPressEvent(&changed);
+}
+
+void TSuperRichEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || !OnKeyPress) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    const QString typed = FilterCharacters(commit);
+    if (typed == commit) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent changed(event->preeditString(), event->attributes());
+    changed.setCommitString(typed, event->replacementStart(), event->replacementLength());
+    QTextEdit::inputMethodEvent(&changed);
+    event->accept();
+}
+
+void TSuperRichEdit::wheelEvent(QWheelEvent* event) {
+    // Whole text lines per step, as the desktop says; never zoom, never move the caret.
+    event->accept();
+    const int linesPerStep =
+        ReadWheelScrollLines ? ReadWheelScrollLines() : QApplication::wheelScrollLines();
+    if (linesPerStep <= 0)
+        return;
+    FWheelRemainder += event->angleDelta().y();
+    const int steps = FWheelRemainder / 120;
+    FWheelRemainder -= steps * 120;
+    if (steps != 0)
+        ScrollLines(-steps * linesPerStep);
+}

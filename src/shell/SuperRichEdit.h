@@ -1,0 +1,188 @@
+#pragma once
+
+#include "settings/SuperIniFile.h"
+
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <functional>
+
+// Windows virtual-key numbers, as the command-key tables name keys. Letters and
+// digits are their upper-case characters ('A' = 0x41, '0' = 0x30).
+namespace VirtualKey {
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12; // Alt
+constexpr int VK_PAUSE = 0x13;
+constexpr int VK_CAPITAL = 0x14;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21; // Page Up
+constexpr int VK_NEXT = 0x22;  // Page Down
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_SNAPSHOT = 0x2C;
+constexpr int VK_INSERT = 0x2D;
+constexpr int VK_DELETE = 0x2E;
+constexpr int VK_LWIN = 0x5B;
+constexpr int VK_APPS = 0x5D;
+constexpr int VK_NUMPAD0 = 0x60; // .. VK_NUMPAD9 = 0x69
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SUBTRACT = 0x6D;
+constexpr int VK_DECIMAL = 0x6E;
+constexpr int VK_DIVIDE = 0x6F;
+constexpr int VK_F1 = 0x70; // .. VK_F24 = 0x87
+constexpr int VK_NUMLOCK = 0x90;
+constexpr int VK_SCROLL = 0x91;
+constexpr int VK_OEM_1 = 0xBA; // ;:
+constexpr int VK_OEM_PLUS = 0xBB;
+constexpr int VK_OEM_COMMA = 0xBC;
+constexpr int VK_OEM_MINUS = 0xBD;
+constexpr int VK_OEM_PERIOD = 0xBE;
+constexpr int VK_OEM_2 = 0xBF;  // /?
+constexpr int VK_OEM_3 = 0xC0;  // `~
+constexpr int VK_OEM_4 = 0xDB;  // [{
+constexpr int VK_OEM_5 = 0xDC;  // \|
+constexpr int VK_OEM_6 = 0xDD;  // ]}
+constexpr int VK_OEM_7 = 0xDE;  // '"
+constexpr int VK_PACKET = 0xE7; // a key that only carries a character
+} // namespace VirtualKey
+
+// The virtual-key number of a Qt key event, 0 when the key has none.
+// nativeScanCode: the XKB key code (evdev code + 8) where the platform gives
+// one, else 0. It lets the letter and digit keys keep their numbers on layouts
+// that print other characters on them (Cyrillic, the AZERTY digit row).
+int VirtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode = 0);
+
+// The editor surface: a rich-text edit used for plain text in one document
+// format. Positions follow one rule everywhere: a paragraph end is one position.
+class TSuperRichEdit : public QTextEdit {
+public:
+    explicit TSuperRichEdit(QWidget* parent = nullptr);
+
+    // --- Text -------------------------------------------------------------
+    // The whole text with CR LF between paragraphs (none after the last one, so
+    // "abc" reads as "abc" and a trailing empty paragraph as a final CR LF).
+    QString ReadText() const;
+    // Replaces the whole text; CR, LF and CR LF all end paragraphs. The new text
+    // takes the document format, the caret goes to the start, the view to the
+    // top, and the undo history is cleared.
+    void SetText(const QString& text);
+    // Length of ReadText(), without building it.
+    int TextLength() const;
+    void ClearText() { SetText(QString()); }
+
+    // --- Selection (positions: one per paragraph end) ---------------------
+    int SelStart() const;
+    int SelLength() const;
+    // Empty selection at the position (past the end means the end); the view
+    // does not move.
+    void SetSelStart(int position);
+    // Selects from the selection start over that many positions (clipped to the
+    // end) and scrolls the caret into view.
+    void SetSelLength(int length);
+    // The selection with a single CR for each paragraph end.
+    QString SelectedText() const;
+    // Replaces the selection (or inserts at the caret) as one undoable step, in
+    // the character format current at the caret; the caret ends after the text.
+    // CR, LF and CR LF end paragraphs.
+    void ReplaceSelection(const QString& text);
+    void SelectAll() { selectAll(); }
+    // The word around the caret: the start is the beginning of the word at the
+    // caret (of the word to its left when the caret stands on white space), the
+    // end the next word break to the right; white space trimmed at both ends.
+    // Words are separated by white space and paragraph ends.
+    QString WordAtCaret() const;
+
+    // --- Clipboard ------------------------------------------------------------
+    void CopySelection() { copy(); }
+    void CutSelection() { cut(); }
+    // The control's own paste: plain text in the format current at the caret.
+    void PasteClipboard() { paste(); }
+    // Whether the clipboard holds text (the only thing this editor pastes).
+    bool CanPaste() const;
+    // Pastes the clipboard's text in the document format in place of the
+    // selection and leaves that plain text on the clipboard. Does nothing when
+    // the clipboard holds no text.
+    void PasteReformatted();
+
+    // --- Undo -----------------------------------------------------------------
+    void Undo() { undo(); }
+    void Redo() { redo(); }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void ClearUndoHistory();
+
+    // --- Format -----------------------------------------------------------------
+    // Sets the paragraph format (first-line indent, space after, exact line
+    // spacing, from the settings FirstIndent, SpaceAfter and LineSpacing) and the
+    // character format (MainFont) on the whole text and for text typed or loaded
+    // later. Not recorded for undo; clears the undo history. The caret and the
+    // selection stay. Fast on large documents: the text is laid out once, after.
+    void ApplyDocumentFormat(const TFontValue& font, int firstIndent, int spaceAfter,
+                             int lineSpacing);
+    // The colour and style of the font become the typing format at the caret.
+    void SetTypingColorAndStyle(const TFontValue& font);
+    const QTextCharFormat& DocumentCharFormat() const { return FCharFormat; }
+    const QTextBlockFormat& DocumentBlockFormat() const { return FBlockFormat; }
+
+    // --- View -----------------------------------------------------------------
+    // Scrolls the view by whole text lines (negative: up) without moving the caret.
+    void ScrollLines(int lines);
+    // Stops and restarts drawing of the editor; locks nest.
+    void LockDrawing();
+    void UnlockDrawing();
+
+    // --- Events ---------------------------------------------------------------
+    // Key-down stage: virtual-key number (in/out, 0 swallows the key: the widget
+    // does not handle it and its character is not inserted) and the Shift, Ctrl
+    // and Alt state. The character of a swallowed key still passes the character
+    // stage, as the platform's character message would.
+    std::function<void(int& key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    // Character stage: each typed character (in/out, 0 swallows it), also the
+    // control characters of Enter (CR), Backspace, Tab, Esc and Ctrl+letter, and
+    // the characters an input method commits. Characters typed with Alt (without
+    // Ctrl) are menu keys, not text: they skip this stage and are never inserted.
+    std::function<void(char32_t& character)> OnKeyPress;
+    // After every change of the text, the program's own changes included.
+    std::function<void()> OnChange;
+    // Lines to scroll per wheel step; the desktop's setting unless replaced.
+    // 0 or less scrolls nothing.
+    std::function<int()> ReadWheelScrollLines;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    // Passes each character of text through the character stage; gives the text
+    // that remains.
+    QString FilterCharacters(const QString& text);
+    void InsertPlain(const QString& text, const QTextCharFormat* format);
+    void UpdateColours();
+    // Runs work with the document's layout suspended, then lays it out once.
+    template <typename Work>
+    void WithoutLayout(Work work);
+    // The top of line `index` of a laid-out block, in document coordinates.
+    qreal LineTop(const QTextBlock& block, int index) const;
+
+    QTextCharFormat FCharFormat;
+    QTextBlockFormat FBlockFormat;
+    int FLockCount = 0;
+    int FWheelRemainder = 0;
+    bool FUpdatingColours = false;
+};

@@ -1,0 +1,519 @@
+#include "shell/SuperRichEdit.h"
+#include "shell/EditorLayout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace VirtualKey;
+
+namespace {
+
+TFontValue MainFont(int size = 12, TColor color = 0x0000C0FF) {
+    TFontValue font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Size = size;
+    font.Color = color;
+    return font;
+}
+
+// The editor in a parent window, shown, so that the text is laid out.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Window = std::make_unique<QWidget>();
+        Window->resize(640, 480);
+        Edit = new TSuperRichEdit(Window.get());
+        Edit->setGeometry(20, 10, 400, 300);
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        Edit->setFocus();
+    }
+
+    // Lays the document out as far as the view needs.
+    void Settle() {
+        QApplication::processEvents();
+        Edit->document()->documentLayout()->documentSize();
+    }
+
+    std::unique_ptr<QWidget> Window;
+    TSuperRichEdit* Edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditorTest, ReadTextPutsCrLfBetweenParagraphs) {
+    struct Case {
+        QString set;
+        QString read;
+        int paragraphs;
+    };
+    const Case cases[] = {
+        {"", "", 1},
+        {"abc", "abc", 1},
+        {"abc\n", "abc\r\n", 2},
+        {"one\r\ntwo\rthree\nfour", "one\r\ntwo\r\nthree\r\nfour", 4},
+        {"\r\n\r\n", "\r\n\r\n", 3},
+        {"a\r\rb", "a\r\n\r\nb", 3},
+        // Characters the plain-text export would alter stay as they are.
+        {QString::fromUtf16(u"no\u00A0break\u2028line"),
+         QString::fromUtf16(u"no\u00A0break\u2028line"), 1},
+    };
+    for (const Case& c : cases) {
+        Edit->SetText(c.set);
+        EXPECT_EQ(Edit->ReadText(), c.read) << c.set.toStdString();
+        EXPECT_EQ(Edit->TextLength(), c.read.size()) << c.set.toStdString();
+        EXPECT_EQ(Edit->document()->blockCount(), c.paragraphs) << c.set.toStdString();
+    }
+}
+
+TEST_F(EditorTest, OnePositionPerParagraphEnd) {
+    Edit->SetText("one\r\ntwo\nthree");
+    EXPECT_EQ(Edit->SelStart(), 0);
+    // "one|two|three": "two" starts at 4, "three" at 8; the end is 13.
+    Edit->SetSelStart(4);
+    Edit->SetSelLength(3);
+    EXPECT_EQ(Edit->SelectedText(), "two");
+    Edit->SetSelStart(2);
+    Edit->SetSelLength(7);
+    EXPECT_EQ(Edit->SelStart(), 2);
+    EXPECT_EQ(Edit->SelLength(), 7);
+    EXPECT_EQ(Edit->SelectedText(), "e\rtwo\rt");
+    // Past the end means the end; lengths stop at the end too.
+    Edit->SetSelStart(1000);
+    EXPECT_EQ(Edit->SelStart(), 13);
+    EXPECT_EQ(Edit->SelLength(), 0);
+    Edit->SetSelStart(10);
+    Edit->SetSelLength(50);
+    EXPECT_EQ(Edit->SelLength(), 3);
+    EXPECT_EQ(Edit->SelectedText(), "ree");
+    // The read text has one more character per paragraph end before a position.
+    EXPECT_EQ(Edit->ReadText().mid(10 + 2, 3), "ree");
+    // Going to the end: the selection start set to the text length.
+    Edit->SetSelStart(Edit->TextLength());
+    Edit->SetSelLength(0);
+    EXPECT_EQ(Edit->SelStart(), 13);
+    Edit->SetSelStart(-5);
+    EXPECT_EQ(Edit->SelStart(), 0);
+}
+
+TEST_F(EditorTest, ReplaceSelectionIsOneUndoableStepInTheCurrentFormat) {
+    Edit->ApplyDocumentFormat(MainFont(14, 0x00112233), 10, 75, 110);
+    Edit->SetText("Hello world");
+    ASSERT_FALSE(Edit->CanUndo());
+    Edit->SetSelStart(6);
+    Edit->SetSelLength(5);
+    Edit->ReplaceSelection("there\r\nfriend");
+    EXPECT_EQ(Edit->ReadText(), "Hello there\r\nfriend");
+    EXPECT_EQ(Edit->SelStart(), 6 + 5 + 1 + 6);
+    EXPECT_EQ(Edit->SelLength(), 0);
+
+    // The inserted text and its new paragraph carry the document format.
+    const QTextBlock second = Edit->document()->lastBlock();
+    EXPECT_EQ(second.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight);
+    EXPECT_EQ(second.blockFormat().lineHeight(), Edit->DocumentBlockFormat().lineHeight());
+    const QTextCharFormat inserted = second.begin().fragment().charFormat();
+    EXPECT_EQ(inserted.font().family(), "DejaVu Sans");
+    EXPECT_EQ(inserted.font().pointSize(), 14);
+    EXPECT_EQ(inserted.foreground().color(), QColor(0x33, 0x22, 0x11));
+
+    ASSERT_TRUE(Edit->CanUndo());
+    Edit->Undo();
+    EXPECT_EQ(Edit->ReadText(), "Hello world");
+    EXPECT_TRUE(Edit->CanRedo());
+    Edit->Redo();
+    EXPECT_EQ(Edit->ReadText(), "Hello there\r\nfriend");
+
+    // Insertion at the caret when nothing is selected.
+    Edit->SetSelStart(5);
+    Edit->ReplaceSelection(",");
+    EXPECT_EQ(Edit->ReadText(), "Hello, there\r\nfriend");
+    EXPECT_EQ(Edit->SelStart(), 6);
+}
+
+TEST_F(EditorTest, WordAtCaret) {
+    struct Case {
+        QString text;
+        int caret;
+        QString word;
+    };
+    const Case cases[] = {
+        {"Dea", 3, "Dea"},
+        {"Dear Sir", 2, "Dear"},
+        {"Dear Sir", 0, "Dear"},
+        {"Dear Sir", 4, "Dear"}, // on the space: the word to the left
+        {"Dear Sir", 5, "Sir"},
+        {"Dear Sir", 8, "Sir"},
+        {"Dea   ", 6, "Dea"},
+        {"one\ntwo", 3, "one"}, // at a paragraph end
+        {"one\ntwo", 4, "two"},
+        {"one\n\nthree", 4, "one"}, // in an empty paragraph
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        Edit->SetText(c.text);
+        Edit->SetSelStart(c.caret);
+        EXPECT_EQ(Edit->WordAtCaret(), c.word) << c.text.toStdString() << " @" << c.caret;
+    }
+}
+
+TEST_F(EditorTest, KeyDownStageSeesVirtualKeysAndCanSwallow) {
+    QList<QPair<int, Qt::KeyboardModifiers>> seen;
+    QString characters;
+    Edit->OnKeyDown = [&](int& key, Qt::KeyboardModifiers modifiers) {
+        if (key != VK_SHIFT && key != VK_CONTROL) // modifier keys have key-downs too
+            seen.append({key, modifiers});
+        if (key == 'X' || (key == VK_RETURN && (modifiers & Qt::ShiftModifier)))
+            key = 0;
+    };
+    Edit->OnKeyPress = [&](char32_t& c) { characters += QChar(char16_t(c)); };
+
+    QTest::keyClicks(Edit, "axb");
+    EXPECT_EQ(Edit->ReadText(), "ab");
+    // The swallowed key's character still passed the character stage.
+    EXPECT_EQ(characters, "axb");
+
+    seen.clear();
+    characters.clear();
+    QTest::keyClick(Edit, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(Edit, Qt::Key_F5);
+    QTest::keyClick(Edit, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], qMakePair(VK_RETURN, Qt::KeyboardModifiers(Qt::ShiftModifier)));
+    EXPECT_EQ(seen[1], qMakePair(0x74, Qt::KeyboardModifiers(Qt::NoModifier)));
+    EXPECT_EQ(seen[2], qMakePair(int('S'), Qt::KeyboardModifiers(Qt::ControlModifier)));
+    EXPECT_EQ(Edit->ReadText(), "ab"); // Shift+Enter swallowed: no paragraph
+    EXPECT_EQ(Edit->document()->blockCount(), 1);
+}
+
+TEST_F(EditorTest, CharacterStageSwallowsOrChangesCharacters) {
+    Edit->OnKeyPress = [](char32_t& c) {
+        if (c == U'q')
+            c = 0;
+        else if (c == U'a')
+            c = U'b';
+        else if (c == U'#')
+            c = U'\r';
+    };
+    QTest::keyClicks(Edit, "qaz#y");
+    EXPECT_EQ(Edit->ReadText(), "bz\r\ny");
+    // Enter passes as CR and makes a paragraph.
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(Edit->document()->blockCount(), 3);
+
+    // Characters beyond ASCII come with Key_unknown.
+    QString seen;
+    Edit->OnKeyPress = [&](char32_t& c) {
+        seen += QString::fromUcs4(&c, 1);
+        if (c == U'\u00E9')
+            c = U'\u00C9';
+    };
+    Edit->SetText("");
+    QTest::sendKeyEvent(QTest::Press, Edit, Qt::Key_unknown, QString::fromUtf16(u"\u00E9"),
+                        Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Press, Edit, Qt::Key_unknown, QString::fromUtf16(u"\U0001F600"),
+                        Qt::NoModifier);
+    EXPECT_EQ(seen, QString::fromUtf16(u"\u00E9\U0001F600"));
+    EXPECT_EQ(Edit->ReadText(), QString::fromUtf16(u"\u00C9\U0001F600"));
+}
+
+TEST_F(EditorTest, AltKeysAndDeleteTypeNoCharacter) {
+    int keyDowns = 0;
+    QString characters;
+    Edit->OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { keyDowns += key != VK_MENU; };
+    Edit->OnKeyPress = [&](char32_t& c) { characters += QChar(char16_t(c)); };
+    Edit->SetText("xy");
+    QTest::keyClick(Edit, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(Edit->ReadText(), "xy");
+    Edit->SetSelStart(0);
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    EXPECT_EQ(Edit->ReadText(), "y");
+    EXPECT_EQ(keyDowns, 2);
+    EXPECT_EQ(characters, "");
+}
+
+TEST_F(EditorTest, InputMethodCommitPassesTheCharacterStage) {
+    QString seen;
+    Edit->OnKeyPress = [&](char32_t& c) {
+        seen += QString::fromUcs4(&c, 1);
+        if (c == U'\u672C')
+            c = 0;
+    };
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf16(u"\u65E5\u672C\u8A9E"));
+    QApplication::sendEvent(Edit, &commit);
+    EXPECT_EQ(seen, QString::fromUtf16(u"\u65E5\u672C\u8A9E"));
+    EXPECT_EQ(Edit->ReadText(), QString::fromUtf16(u"\u65E5\u8A9E"));
+
+    QInputMethodEvent plain;
+    plain.setCommitString(QStringLiteral("ok"));
+    QApplication::sendEvent(Edit, &plain);
+    EXPECT_EQ(Edit->ReadText(), QString::fromUtf16(u"\u65E5\u8A9Eok"));
+}
+
+TEST_F(EditorTest, ChangeEventFollowsEveryChange) {
+    int changes = 0;
+    Edit->OnChange = [&] { ++changes; };
+    QTest::keyClick(Edit, Qt::Key_A);
+    EXPECT_EQ(changes, 1);
+    Edit->ReplaceSelection("bc");
+    EXPECT_EQ(changes, 2);
+    Edit->Undo();
+    EXPECT_EQ(changes, 3);
+    Edit->SetText("new text");
+    EXPECT_EQ(changes, 4);
+    Edit->SetSelStart(3);
+    EXPECT_EQ(changes, 4); // moving the caret changes nothing
+}
+
+TEST_F(EditorTest, PasteReformattedTakesTheDocumentFormatAndLeavesPlainText) {
+    Edit->ApplyDocumentFormat(MainFont(12, 0x000000FF), 0, 75, 110);
+    Edit->SetText("start end");
+    Edit->SetSelStart(6);
+
+    auto* data = new QMimeData;
+    data->setHtml("<span style='font-family:Serif; font-size:30pt; color:#00ff00'><b>Bold</b>"
+                  " text</span>");
+    data->setText("Bold text\n");
+    QGuiApplication::clipboard()->setMimeData(data);
+    ASSERT_TRUE(Edit->CanPaste());
+
+    Edit->PasteReformatted();
+    EXPECT_EQ(Edit->ReadText(), "start Bold text\r\nend");
+    const QTextCursor probe = [&] {
+        QTextCursor c(Edit->document());
+        c.setPosition(8); // inside "Bold"
+        return c;
+    }();
+    const QTextCharFormat pasted = probe.charFormat();
+    EXPECT_EQ(pasted.font().family(), "DejaVu Sans");
+    EXPECT_EQ(pasted.font().pointSize(), 12);
+    EXPECT_FALSE(pasted.font().bold());
+    EXPECT_EQ(pasted.foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(Edit->document()->lastBlock().blockFormat().lineHeightType(),
+              QTextBlockFormat::FixedHeight);
+
+    const QMimeData* after = QGuiApplication::clipboard()->mimeData();
+    EXPECT_FALSE(after->hasHtml());
+    EXPECT_EQ(after->text(), "Bold text\n");
+
+    // The control's own paste takes plain text only, too.
+    auto* rich = new QMimeData;
+    rich->setHtml("<b>X</b>");
+    rich->setText("X");
+    QGuiApplication::clipboard()->setMimeData(rich);
+    Edit->SetSelStart(0);
+    Edit->PasteClipboard();
+    EXPECT_EQ(Edit->ReadText(), "Xstart Bold text\r\nend");
+    QTextCursor first(Edit->document());
+    first.setPosition(1);
+    EXPECT_FALSE(first.charFormat().font().bold());
+
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(Edit->CanPaste());
+    Edit->PasteReformatted();
+    EXPECT_EQ(Edit->ReadText(), "Xstart Bold text\r\nend");
+}
+
+TEST_F(EditorTest, UndoAfterLoadingDoesNothing) {
+    QTest::keyClicks(Edit, "typed");
+    ASSERT_TRUE(Edit->CanUndo());
+    Edit->SetText("loaded\nfile");
+    EXPECT_FALSE(Edit->CanUndo());
+    Edit->Undo();
+    EXPECT_EQ(Edit->ReadText(), "loaded\r\nfile");
+
+    QTest::keyClicks(Edit, "x");
+    Edit->ApplyDocumentFormat(MainFont(), 0, 75, 110);
+    EXPECT_FALSE(Edit->CanUndo());
+    Edit->Undo();
+    EXPECT_EQ(Edit->ReadText(), "xloaded\r\nfile");
+}
+
+TEST_F(EditorTest, DocumentFormatGivesTheLinePitchIndentAndSpaceAfter) {
+    // 12 pt, LineSpacing 110 -> lines 16 pt; SpaceAfter 75 -> 9 pt; indent 18 pt.
+    Edit->ApplyDocumentFormat(MainFont(12), 18, 75, 110);
+    QString longParagraph;
+    for (int i = 0; i < 40; ++i)
+        longParagraph += "word ";
+    Edit->SetText(longParagraph + "\nsecond");
+    Settle();
+
+    const qreal dpiY = Edit->viewport()->logicalDpiY();
+    const qreal dpiX = Edit->viewport()->logicalDpiX();
+    QAbstractTextDocumentLayout* layout = Edit->document()->documentLayout();
+    const QTextBlock first = Edit->document()->firstBlock();
+    const QTextBlock second = first.next();
+    QTextLayout* lines = first.layout();
+    ASSERT_GE(lines->lineCount(), 3);
+    EXPECT_NEAR(lines->lineAt(1).y() - lines->lineAt(0).y(), 16 * dpiY / 72, 0.05);
+    EXPECT_NEAR(lines->lineAt(0).x(), 18 * dpiX / 72, 0.05);
+    EXPECT_NEAR(lines->lineAt(1).x(), 0, 0.05);
+    // The next paragraph starts one space-after below the first one's last line.
+    const qreal firstTop = layout->blockBoundingRect(first).top();
+    const qreal secondTop = layout->blockBoundingRect(second).top();
+    EXPECT_NEAR(secondTop - firstTop, lines->lineCount() * 16 * dpiY / 72 + 9 * dpiY / 72, 0.1);
+
+    // Loading keeps the format; so does typing a new paragraph.
+    Edit->SetText("a\nb");
+    for (QTextBlock b = Edit->document()->begin(); b.isValid(); b = b.next()) {
+        EXPECT_EQ(b.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight);
+        EXPECT_NEAR(b.blockFormat().textIndent(), 18 * dpiX / 72, 0.01);
+        EXPECT_EQ(b.begin().fragment().charFormat().font().pointSize(), 12);
+    }
+    Edit->SetSelStart(Edit->TextLength());
+    QTest::keyClick(Edit, Qt::Key_Return);
+    QTest::keyClicks(Edit, "c");
+    const QTextBlock typed = Edit->document()->lastBlock();
+    EXPECT_EQ(typed.text(), "c");
+    EXPECT_NEAR(typed.blockFormat().bottomMargin(), 9 * 96.0 / 72, 0.01);
+    EXPECT_EQ(typed.begin().fragment().charFormat().font().family(), "DejaVu Sans");
+}
+
+TEST_F(EditorTest, FormatKeepsTheCaretAndTypingFormatFollowsMainFont) {
+    Edit->SetText("abc def");
+    Edit->SetSelStart(4);
+    Edit->ApplyDocumentFormat(MainFont(12, 0x00FF0000), 0, 75, 110);
+    EXPECT_EQ(Edit->SelStart(), 4);
+
+    QTextCharFormat odd;
+    odd.setFontItalic(true);
+    odd.setForeground(Qt::green);
+    Edit->mergeCurrentCharFormat(odd);
+    TFontValue font = MainFont(12, 0x00FF0000);
+    font.Style = fsBold;
+    Edit->SetTypingColorAndStyle(font);
+    QTest::keyClicks(Edit, "X");
+    QTextCursor probe(Edit->document());
+    probe.setPosition(5);
+    EXPECT_TRUE(probe.charFormat().font().bold());
+    EXPECT_FALSE(probe.charFormat().font().italic());
+    EXPECT_EQ(probe.charFormat().foreground().color(), QColor(Qt::blue));
+}
+
+TEST_F(EditorTest, SetSelStartKeepsTheViewSetSelLengthShowsTheCaret) {
+    Edit->ApplyDocumentFormat(MainFont(), 0, 75, 110);
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QString("Paragraph %1\n").arg(i);
+    Edit->SetText(text);
+    Settle();
+    QScrollBar* bar = Edit->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+
+    Edit->SetSelStart(Edit->TextLength());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(Edit->SelStart(), Edit->document()->characterCount() - 1);
+    Edit->SetSelLength(0);
+    EXPECT_GT(bar->value(), 0);
+    const QRect caret = Edit->cursorRect();
+    EXPECT_TRUE(Edit->viewport()->rect().contains(caret.center()));
+
+    // Back to the top by selecting from 0.
+    Edit->SetSelStart(0);
+    EXPECT_GT(bar->value(), 0);
+    Edit->SetSelLength(0);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(EditorTest, WheelScrollsWholeLinesAndNeverMovesTheCaret) {
+    Edit->ApplyDocumentFormat(MainFont(), 0, 0, 110); // no space after: lines evenly spaced
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QString("Line %1\n").arg(i);
+    Edit->SetText(text);
+    Settle();
+    Edit->SetSelStart(5);
+    QScrollBar* bar = Edit->verticalScrollBar();
+    int linesPerStep = 0;
+    Edit->ReadWheelScrollLines = [&] { return linesPerStep; };
+    const qreal pitch = 16 * Edit->logicalDpiY() / 72.0;
+
+    auto wheel = [&](int delta) {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, Edit->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Edit->viewport(), &event);
+    };
+
+    linesPerStep = 0;
+    wheel(-120);
+    EXPECT_EQ(bar->value(), 0);
+    linesPerStep = -1; // the desktop's "one screen per step"
+    wheel(-120);
+    EXPECT_EQ(bar->value(), 0);
+
+    linesPerStep = 3;
+    wheel(-120);
+    EXPECT_NEAR(bar->value(), 3 * pitch, 1.0);
+    wheel(-60); // half a step: nothing yet
+    EXPECT_NEAR(bar->value(), 3 * pitch, 1.0);
+    wheel(-60);
+    EXPECT_NEAR(bar->value(), 6 * pitch, 1.0);
+    wheel(120);
+    EXPECT_NEAR(bar->value(), 3 * pitch, 1.0);
+    EXPECT_EQ(Edit->SelStart(), 5);
+
+    // Ctrl+wheel does not zoom.
+    const int pointSize = Edit->document()->firstBlock().charFormat().font().pointSize();
+    {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, Edit->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Edit->viewport(), &event);
+    }
+    EXPECT_EQ(Edit->document()->firstBlock().charFormat().font().pointSize(), pointSize);
+
+    Edit->ScrollLines(1);
+    EXPECT_NEAR(bar->value(), 1 * pitch, 1.0);
+    Edit->ScrollLines(-5);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(Edit->SelStart(), 5);
+}
+
+TEST_F(EditorTest, ColoursFollowTheParentAndSelectionShowsWithoutFocus) {
+    QPalette windowColours = Window->palette();
+    windowColours.setColor(QPalette::Window, QColor(10, 20, 30));
+    windowColours.setColor(QPalette::Active, QPalette::Highlight, QColor(200, 100, 0));
+    Window->setPalette(windowColours);
+    const QPalette p = Edit->palette();
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::Base), QColor(10, 20, 30));
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Base), QColor(10, 20, 30));
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), QColor(200, 100, 0));
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::Highlight), QColor(200, 100, 0));
+}
+
+TEST_F(EditorTest, ConfiguredAsAPlainColumn) {
+    EXPECT_EQ(Edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Edit->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(Edit->lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_FALSE(Edit->acceptRichText());
+    // Tab is typed into the text.
+    Edit->SetText("");
+    QTest::keyClick(Edit, Qt::Key_Tab);
+    EXPECT_EQ(Edit->ReadText(), "\t");
+    EXPECT_TRUE(Edit->hasFocus());
+}
+
+TEST_F(EditorTest, LockDrawingNests) {
+    Edit->LockDrawing();
+    Edit->LockDrawing();
+    EXPECT_FALSE(Edit->updatesEnabled());
+    Edit->UnlockDrawing();
+    EXPECT_FALSE(Edit->updatesEnabled());
+    Edit->UnlockDrawing();
+    EXPECT_TRUE(Edit->updatesEnabled());
+    Edit->UnlockDrawing(); // an extra unlock is harmless
+    EXPECT_TRUE(Edit->updatesEnabled());
+}
