@@ -1,7 +1,9 @@
 # Sources of src/shell.
 target_sources(dral_core PRIVATE
     shell/AppInfo.cpp
+    shell/Autocorrect.cpp
     shell/Clock.cpp
+    shell/CommandKeys.cpp
     shell/DocumentFile.cpp
     shell/EditorLayout.cpp
     shell/Errors.cpp

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 // Reads or writes a whole file; failures fail the test.
 QByteArray ReadBytes(const QString& path);
@@ -29,3 +30,12 @@ private:
 // The environment for starting the built program in tests: offscreen, silent,
 // with its own runtime and configuration folders inside the given folder.
 QProcessEnvironment ProgramEnvironment(const QString& folder);
+
+// Waits, serving events, until the condition holds or the time is up; a
+// GoogleTest expectation (Qt's QTRY_* macros report to Qt Test, not here).
+#define EXPECT_EVENTUALLY(condition, timeoutMs)                                                    \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                      \
+        << "still false after " << (timeoutMs) << " ms: " #condition
+#define ASSERT_EVENTUALLY(condition, timeoutMs)                                                    \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                      \
+        << "still false after " << (timeoutMs) << " ms: " #condition
