@@ -7,6 +7,7 @@
 #include "shell/Questions.h"
 #include "shell/SingleInstance.h"
 #include "settings/SuperIniFile.h"
+#include "sound/SoundPlayer.h"
 
 #include <memory>
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     InitAppInfo(QCoreApplication::applicationFilePath(), QStringLiteral(DRAL_VERSION));
     const QString relaunchPath = ReplaceProgramFile(AppInfo());
     DeleteLeftoverCopy(AppInfo());
+    InitSounds();
     InitConfigStore(AppInfo().ProgramPath);
 
     int exitCode = 0;
@@ -29,7 +31,7 @@ int main(int argc, char** argv) {
         // An updated copy that has put itself in place only ends and starts
         // the program: it shows no window and writes no configuration.
         if (relaunchPath.isEmpty() && instance.Acquire()) {
-            auto window = std::make_unique<TfrmMain>();
+            auto window = std::make_unique<TfrmMain>(QCoreApplication::arguments().mid(1));
             QObject::connect(&instance, &TSingleInstance::ActivationRequested, window.get(),
                              &TfrmMain::BringToFront);
             window->showFullScreen();
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
     // Shut-down in the reverse order of the start-up work; last, the replaced
     // program is started.
     DoneConfigStore();
+    DoneSounds();
     DoneAppInfo();
     if (!relaunchPath.isEmpty())
         ShellRun(relaunchPath);

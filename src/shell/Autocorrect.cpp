@@ -6,8 +6,13 @@ char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 3
 bool IsTrimmed(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
 } // namespace
 
-int FeedAutocorrect(QString& buffer, QChar typed, const QList<TAutocorrectionEntry>& entries) {
-    buffer += typed;
+int FeedAutocorrect(QString& buffer, char32_t typed, const QList<TAutocorrectionEntry>& entries) {
+    if (QChar::requiresSurrogates(typed)) {
+        buffer += QChar(QChar::highSurrogate(typed));
+        buffer += QChar(QChar::lowSurrogate(typed));
+    } else {
+        buffer += QChar(char16_t(typed));
+    }
     bool continues = false;
     for (const TAutocorrectionEntry& e : entries) {
         if (e.FromText.startsWith(buffer)) {

@@ -11,7 +11,7 @@
 // the first entry whose FromText now equals the buffer (the buffer is then
 // emptied), or -1: the buffer is kept while it begins some entry and emptied,
 // the new character included, when none.
-int FeedAutocorrect(QString& buffer, QChar typed, const QList<TAutocorrectionEntry>& entries);
+int FeedAutocorrect(QString& buffer, char32_t typed, const QList<TAutocorrectionEntry>& entries);
 
 // The first quick text that begins with the prefix (letters a-z compared
 // without regard to case), or -1. The prefix is trimmed of white space and

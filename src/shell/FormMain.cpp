@@ -1,19 +1,50 @@
 #include "shell/FormMain.h"
 
+#include "shell/Autocorrect.h"
 #include "shell/Clock.h"
+#include "shell/CommandKeys.h"
+#include "shell/DocumentFile.h"
 #include "shell/DralApplication.h"
+#include "shell/EditorLayout.h"
 #include "shell/Errors.h"
+#include "shell/FileUtils.h"
+#include "shell/FormEncoding.h"
 #include "shell/Questions.h"
+#include "shell/SuperRichEdit.h"
+#include "sound/SoundPlayer.h"
+#include "statistics/Statistics.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
+namespace {
+QColor ColorOf(TColor color) {
+    return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
+}
+
+QFont FontOf(const TFontValue& value) {
+    QFont font(value.Name);
+    if (value.Size > 0)
+        font.setPointSize(value.Size);
+    font.setBold(value.Style & fsBold);
+    font.setItalic(value.Style & fsItalic);
+    font.setUnderline(value.Style & fsUnderline);
+    font.setStrikeOut(value.Style & fsStrikeOut);
+    return font;
+}
+} // namespace
+
+TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setWindowTitle(QStringLiteral("Dral"));
+    setAutoFillBackground(true);
     SetQuestionsParent(this);
-    FormCreate();
+    FormCreate(arguments);
 }
 
 TfrmMain::~TfrmMain() {
@@ -22,7 +53,12 @@ TfrmMain::~TfrmMain() {
         SetQuestionsParent(nullptr);
 }
 
-void TfrmMain::FormCreate() {
+// ------------------------------------------------------------------ Window
+
+void TfrmMain::FormCreate(const QStringList& arguments) {
+    CreateEditor();
+    tmrAutoSave = new QTimer(this);
+    connect(tmrAutoSave, &QTimer::timeout, this, &TfrmMain::tmrAutoSaveTimer);
     IgnoredWords.clear();
 
     // The settings are read and at once written back. A file that cannot be
@@ -33,6 +69,7 @@ void TfrmMain::FormCreate() {
         ReportException();
     }
 
+    ApplySettings();
     AutocorrectBuffer.clear();
 
     LastImportantTime = Clock::Now().addDays(-1);
@@ -43,9 +80,22 @@ void TfrmMain::FormCreate() {
     FileEncoding = AppSettings.Encoding;
     FileLineEnding = AppSettings.LineEndings;
 
+    // The first document: the one named on the command line, else the last one.
+    if (!arguments.isEmpty()) {
+        AppSettings.EditingFilename = arguments.first(); // as typed
+        if (LoadDocument())
+            rchMain->SetSelStart(0);
+    } else if (AppSettings.OpenLastFile && !AppSettings.EditingFilename.isEmpty() &&
+               QFileInfo(AppSettings.EditingFilename).isFile()) {
+        if (LoadDocument())
+            rchMain->SetSelStart(0);
+    }
+
     StartHintShown = true;
     UpdateCaption();
 }
+
+void TfrmMain::FormShow() { RecountRequested = true; }
 
 QString TfrmMain::DisplayName() const {
     if (IsUntitled)
@@ -72,6 +122,10 @@ void TfrmMain::BringToFront() {
     activateWindow();
 }
 
+void TfrmMain::ExitApp() { close(); }
+
+void TfrmMain::MinimizeApp() { showMinimized(); }
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery())
         event->accept();
@@ -79,22 +133,422 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutEditor();
+}
+
 bool TfrmMain::FormCloseQuery() {
-    if (!IsModified)
-        return true;
-    switch (Questions().Ask(QMessageBox::Warning, tr("Save changes before closing?"),
+    return !IsModified || AskSaveChanges(tr("Save changes before closing?"));
+}
+
+void TfrmMain::FormDestroy() {
+    tmrAutoSave->stop();
+    IgnoredWords.clear();
+    // The settings are not written here: every change was saved when it was made.
+}
+
+bool TfrmMain::AskSaveChanges(const QString& question) {
+    switch (Questions().Ask(QMessageBox::Warning, question,
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                             QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return SaveDocument();
     case QMessageBox::No:
         return true;
     default:
-        // Saving the document joins with the document commands; until then
-        // the window stays open rather than lose the changes.
         return false;
     }
 }
 
-void TfrmMain::FormDestroy() {
-    IgnoredWords.clear();
-    // The settings are not written here: every change was saved when it was made.
+void TfrmMain::SaveSettings() {
+    try {
+        AppSettings.Save();
+    } catch (...) {
+        ReportException();
+    }
+}
+
+// ------------------------------------------------------------------ Editor
+
+void TfrmMain::CreateEditor() {
+    rchMain = new TSuperRichEdit(this);
+    rchMain->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
+        rchMainKeyDown(key, shift);
+    };
+    rchMain->OnKeyPress = [this](char32_t& character) { rchMainKeyPress(character); };
+    rchMain->OnChange = [this] { rchMainChange(); };
+    CreateEditorMenu();
+    rchMain->setFocus();
+}
+
+void TfrmMain::CreateEditorMenu() {
+    mnuEditor = new QMenu(this);
+    mnuOptionUndo = mnuEditor->addAction(tr("Undo"), this, &TfrmMain::UndoEdit);
+    mnuOptionRedo = mnuEditor->addAction(tr("Redo"), this, &TfrmMain::RedoEdit);
+    mnuEditor->addSeparator();
+    mnuOptionCut = mnuEditor->addAction(tr("Cut"), this, &TfrmMain::CutSelection);
+    mnuOptionCopy = mnuEditor->addAction(tr("Copy"), this, &TfrmMain::CopySelection);
+    mnuOptionCopyAll = mnuEditor->addAction(tr("Copy all"), this, &TfrmMain::CopyAll);
+    mnuOptionPaste = mnuEditor->addAction(tr("Paste"), this, &TfrmMain::PasteReformatted);
+    mnuOptionDelete = mnuEditor->addAction(tr("Delete"), this, &TfrmMain::DeleteSelection);
+    mnuEditor->addSeparator();
+    mnuOptionSelectAll = mnuEditor->addAction(tr("Select all"), this, &TfrmMain::SelectAllText);
+
+    const auto popup = [this](QWidget* source, const QPoint& position) {
+        mnuEditorPopup();
+        mnuEditor->popup(source->mapToGlobal(position));
+    };
+    rchMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(rchMain, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& p) { popup(rchMain, p); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& p) { popup(this, p); });
+}
+
+void TfrmMain::mnuEditorPopup() {
+    const bool selected = rchMain->SelLength() > 0;
+    mnuOptionUndo->setEnabled(rchMain->CanUndo());
+    mnuOptionRedo->setEnabled(rchMain->CanRedo());
+    mnuOptionCut->setEnabled(selected);
+    mnuOptionCopy->setEnabled(selected);
+    mnuOptionCopyAll->setEnabled(true);
+    mnuOptionPaste->setEnabled(rchMain->CanPaste());
+    mnuOptionDelete->setEnabled(selected);
+    mnuOptionSelectAll->setEnabled(true);
+}
+
+void TfrmMain::ApplySettings() {
+    const TSettings& s = AppSettings;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorOf(s.MainBackgroundColor));
+    setPalette(palette);
+    setFont(FontOf(s.MainFont));
+
+    LayoutEditor();
+
+    // Re-formatting is not an edit of the document.
+    TrackChanges = false;
+    rchMain->ApplyDocumentFormat(s.MainFont, s.FirstIndent, s.SpaceAfter, s.LineSpacing);
+    rchMain->SetSelStart(0);
+    rchMain->SetSelLength(0);
+    rchMain->ClearUndoHistory();
+    TrackChanges = true;
+
+    SetSoundVolume(s.SoundsVolume);
+
+    if (s.AutoAfterTimeActive && s.AutoAfterTime > 0)
+        tmrAutoSave->start(s.AutoAfterTime * 60000);
+    else
+        tmrAutoSave->stop();
+}
+
+void TfrmMain::LayoutEditor() {
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QSize size = screen->geometry().size();
+    const TEditorPlacement placement = PlacementFromSettings(
+        AppSettings, size.width(), size.height(), qRound(screen->logicalDotsPerInchX()), 0);
+    rchMain->setGeometry(EditorRect(placement));
+}
+
+void TfrmMain::wheelEvent(QWheelEvent* event) {
+    // The wheel scrolls the text wherever the mouse is on the window.
+    QCoreApplication::sendEvent(rchMain, event);
+}
+
+void TfrmMain::UndoEdit() { rchMain->Undo(); }
+
+void TfrmMain::RedoEdit() { rchMain->Redo(); }
+
+void TfrmMain::CutSelection() { rchMain->CutSelection(); }
+
+void TfrmMain::CopySelection() { rchMain->CopySelection(); }
+
+void TfrmMain::CopyAll() { QGuiApplication::clipboard()->setText(rchMain->ReadText()); }
+
+void TfrmMain::PasteReformatted() { rchMain->PasteReformatted(); }
+
+void TfrmMain::DeleteSelection() {
+    if (rchMain->SelLength() > 0)
+        rchMain->ReplaceSelection(QString());
+}
+
+void TfrmMain::SelectAllText() { rchMain->SelectAll(); }
+
+void TfrmMain::GoToEnd() {
+    rchMain->SetSelStart(rchMain->TextLength());
+    rchMain->SetSelLength(0);
+}
+
+// ------------------------------------------------------------------ Documents
+
+bool TfrmMain::LoadDocument() {
+    TDecodedDocument doc;
+    try {
+        doc = DecodeDocument(ReadDocumentFile(AppSettings.EditingFilename));
+    } catch (...) {
+        ReportException();
+        return false;
+    }
+    FileEncoding = doc.Encoding;
+    FileLineEnding = doc.LineEnding;
+    TrackChanges = false;
+    rchMain->SetText(doc.Text);
+    TrackChanges = true;
+    SaveSettings();
+    IsModified = false;
+    IsUntitled = false;
+    RecountRequested = true;
+    AppSettings.SelectFileEntry(AppSettings.EditingFilename);
+    ApplySettings();
+    UpdateCaption();
+    return true;
+}
+
+bool TfrmMain::WriteDocument(const QString& fileName) {
+    bool lost = false;
+    QByteArray bytes = EncodeForSaving(rchMain->ReadText(), FileEncoding, FileLineEnding, &lost);
+    if (lost) {
+        // ANSI cannot hold every character of the text: never drop them unasked.
+        switch (Questions().Ask(
+            QMessageBox::Warning,
+            tr("The text contains characters that cannot be saved as ANSI.\n\n"
+               "Yes: save the file as UTF-8 instead.\n"
+               "No: save it as ANSI with \"?\" in place of those characters.\n"
+               "Cancel: do not save."),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        case QMessageBox::Yes:
+            FileEncoding = teUTF8;
+            bytes = EncodeForSaving(rchMain->ReadText(), FileEncoding, FileLineEnding);
+            break;
+        case QMessageBox::No:
+            break;
+        default:
+            return false;
+        }
+    }
+    try {
+        WriteDocumentFile(fileName, bytes, AppSettings.CreateBackup);
+    } catch (...) {
+        ReportException();
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::NewDocument() {
+    if (IsModified && !AskSaveChanges(tr("Save changes before creating a new file?")))
+        return;
+    TrackChanges = false;
+    rchMain->ClearText();
+    TrackChanges = true;
+    IsUntitled = true;
+    IsModified = false;
+    AppSettings.EditingFilename.clear();
+    FileEncoding = AppSettings.Encoding;
+    FileLineEnding = AppSettings.LineEndings;
+    AppSettings.SelectFileEntry(QString());
+    AppSettings.TargetCount = 0;
+    AppSettings.TargetCountUnits = cuWords;
+    AppSettings.BaseCount.fill(0);
+    AppSettings.BaseCountUnits.fill(cuWords);
+    RecountRequested = true;
+    SaveSettings();
+    ApplySettings();
+    UpdateCaption();
+}
+
+bool TfrmMain::AskOpenFileName(QString& fileName) { return AskOpenFile(tr("Open"), fileName); }
+
+void TfrmMain::OpenDocument(const QString& fileName) {
+    if (IsModified && !AskSaveChanges(tr("Save changes before opening a new file?")))
+        return;
+    QString name = fileName;
+    if (name.isEmpty() && !AskOpenFileName(name))
+        return;
+    const QString previous = AppSettings.EditingFilename;
+    AppSettings.EditingFilename = name;
+    try {
+        AppSettings.AddRecentFile(name);
+    } catch (...) {
+        ReportException();
+    }
+    if (!LoadDocument()) {
+        // The document in the editor keeps its own file name, so that a later
+        // save cannot write it over the file that could not be read.
+        AppSettings.EditingFilename = previous;
+        SaveSettings();
+    }
+}
+
+bool TfrmMain::SaveDocument() {
+    QString target = AppSettings.EditingFilename;
+    if (IsUntitled && !AskSaveFileName(tr("Save"), target))
+        return false;
+    if (!WriteDocument(target))
+        return false;
+    AppSettings.EditingFilename = target;
+    IsModified = false;
+    IsUntitled = false;
+    ParagraphsSinceSave = 0;
+    SaveSettings();
+    UpdateCaption();
+    return true;
+}
+
+void TfrmMain::SaveDocumentAs() {
+    QString target = AppSettings.EditingFilename;
+    if (!AskSaveFileName(tr("Save as"), target))
+        return;
+    AppSettings.EditingFilename = target;
+    if (!WriteDocument(target)) {
+        UpdateCaption();
+        return;
+    }
+    IsModified = false;
+    IsUntitled = false;
+    SaveSettings();
+    UpdateCaption();
+}
+
+void TfrmMain::ChangeFileFormat() {
+    TfrmEncoding dialog(this);
+    dialog.SetFormat(FileEncoding, FileLineEnding);
+    if (Questions().Exec(dialog) != QDialog::Accepted)
+        return;
+    FileEncoding = dialog.Encoding();
+    FileLineEnding = dialog.LineEnding();
+    IsModified = true;
+    UpdateCaption();
+}
+
+void TfrmMain::tmrAutoSaveTimer() {
+    // An untitled document is never saved automatically.
+    if (IsModified && !IsUntitled)
+        SaveDocument();
+}
+
+// ------------------------------------------------------------------ Keys
+
+void TfrmMain::rchMainKeyDown(int& key, Qt::KeyboardModifiers shift) {
+    ClearStartHint();
+    HandleCommandKey(key, shift);
+}
+
+void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
+    const TKeyDecision d = DecideCommandKey(key, shift, IsCtrlDown(), IsShiftDown());
+    switch (d.Command) {
+    case TCommand::GoToEnd: GoToEnd(); break;
+    case TCommand::ExpandQuickText: ExpandQuickText(); break;
+    case TCommand::SelectAllText: SelectAllText(); break;
+    case TCommand::CopySelection: CopySelection(); break;
+    case TCommand::SaveDocumentAs:
+        SaveDocumentAs();
+        UpdateCaption();
+        break;
+    case TCommand::ChangeFileFormat: ChangeFileFormat(); break;
+    case TCommand::NewDocument:
+        NewDocument();
+        UpdateCaption();
+        break;
+    case TCommand::OpenDocument:
+        OpenDocument();
+        UpdateCaption();
+        break;
+    case TCommand::ExitApp: ExitApp(); break;
+    case TCommand::SaveDocument:
+        SaveDocument();
+        UpdateCaption();
+        break;
+    case TCommand::PasteReformatted: PasteReformatted(); break;
+    case TCommand::CutSelection: CutSelection(); break;
+    case TCommand::RedoEdit: RedoEdit(); break;
+    case TCommand::UndoEdit: UndoEdit(); break;
+    case TCommand::MinimizeApp: MinimizeApp(); break;
+    case TCommand::InsertQuickText: InsertQuickText(QString(QChar(d.Prefix)), false); break;
+    default:
+        // The commands of the writing aids, statistics and settings windows
+        // join here as they are built; until then their keys do nothing.
+        break;
+    }
+    if (d.Swallow)
+        key = 0;
+}
+
+// ------------------------------------------------------------------ Typing
+
+void TfrmMain::rchMainKeyPress(char32_t& character) {
+    if (character == U'\r' && IsShiftDown()) {
+        character = 0;
+        return;
+    }
+    if (AppSettings.SoundsEnabled) {
+        if (character == U'\r')
+            PlayEnterSound();
+        else
+            PlayKeySound();
+    }
+    if (character == U'\r' && AppSettings.AutoAfterParagraphsActive &&
+        AppSettings.AutoAfterParagraphs > 0 && !IsUntitled && IsModified) {
+        // Saved before the new paragraph end is inserted.
+        if (++ParagraphsSinceSave >= AppSettings.AutoAfterParagraphs) {
+            SaveDocument();
+            UpdateCaption();
+        }
+    }
+    if (AppSettings.AutocorrectEnabled && TryAutocorrect(character))
+        character = 0;
+    if (character == U'\r')
+        rchMain->SetTypingColorAndStyle(AppSettings.MainFont);
+}
+
+bool TfrmMain::TryAutocorrect(char32_t typed) {
+    const int index = FeedAutocorrect(AutocorrectBuffer, typed, AppSettings.Autocorrections);
+    if (index < 0)
+        return false;
+    const TAutocorrectionEntry& entry = AppSettings.Autocorrections[index];
+    rchMain->LockDrawing();
+    if (rchMain->SelLength() == 0) {
+        // The characters typed before this one; the caret may have moved since.
+        const int caret = rchMain->SelStart();
+        const int start = std::max(0, caret - int(entry.FromText.size() - 1));
+        rchMain->SetSelStart(start);
+        rchMain->SetSelLength(caret - start);
+    }
+    rchMain->ReplaceSelection(entry.ToText);
+    rchMain->UnlockDrawing();
+    return true;
+}
+
+bool TfrmMain::InsertQuickText(const QString& prefix, bool completeOnly) {
+    const int index = FindQuickText(prefix, AppSettings.QuickTexts);
+    if (index < 0)
+        return false;
+    const QString trimmed = TrimQuickTextPrefix(prefix);
+    const QString rest = AppSettings.QuickTexts[index].mid(trimmed.size());
+    rchMain->LockDrawing();
+    rchMain->SetSelLength(0);
+    rchMain->ReplaceSelection(completeOnly ? rest : trimmed + rest);
+    rchMain->UnlockDrawing();
+    return true;
+}
+
+void TfrmMain::ExpandQuickText() {
+    InsertQuickText(QuickTextPrefixOfWord(rchMain->WordAtCaret()), true);
+}
+
+void TfrmMain::rchMainChange() {
+    if (!TrackChanges)
+        return;
+    RecountRequested = true;
+    IsModified = true;
+    UpdateCaption();
 }

@@ -5,16 +5,23 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QWidget>
-#include <memory>
 
-// The program's one window: frameless and full screen, holding the editor and
-// the info bar. Commands are its operations.
+class QMenu;
+class QAction;
+class QTimer;
+class TSuperRichEdit;
+
+// The program's one window: frameless and full screen, holding the editor.
+// Commands are its operations; logic lives in the modules they call.
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // arguments: the command line after the program's name; the first names a
+    // document to open.
+    explicit TfrmMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
+    // --- Window ---------------------------------------------------------------
     // Refreshes the caption (and the info bar) after any change of the
     // document, its name, its state or the settings.
     void UpdateCaption();
@@ -24,6 +31,64 @@ public:
     QString DisplayName() const;
     // Brings the window back from the task bar and to the front.
     void BringToFront();
+    void ExitApp();
+    void MinimizeApp();
+
+    // --- Editor and layout ------------------------------------------------------
+    // The one place where settings reach the screen.
+    void ApplySettings();
+    // Places the editor column on the screen.
+    void LayoutEditor();
+    void UndoEdit();
+    void RedoEdit();
+    void CutSelection();
+    void CopySelection();
+    void CopyAll();
+    void PasteReformatted();
+    void DeleteSelection();
+    void SelectAllText();
+    void GoToEnd();
+
+    // --- Documents --------------------------------------------------------------
+    // Reads the file named by EditingFilename; false (after a message) when it
+    // cannot, with the editor and the document state untouched.
+    bool LoadDocument();
+    // Writes the editor's text to the file, with the backup; false (after a
+    // message) when it was not written.
+    bool WriteDocument(const QString& fileName);
+    void NewDocument();
+    // With an empty name the Open file chooser asks.
+    void OpenDocument(const QString& fileName = QString());
+    // True when the document was saved; false when the chooser or a question
+    // was cancelled or the file could not be written.
+    bool SaveDocument();
+    void SaveDocumentAs();
+    void ChangeFileFormat();
+    bool AskOpenFileName(QString& fileName);
+
+    // --- Keys and typing ----------------------------------------------------------
+    // key: virtual-key number, in and out (0 swallows it).
+    void HandleCommandKey(int& key, Qt::KeyboardModifiers shift);
+    // character: in and out (0 swallows it).
+    void rchMainKeyPress(char32_t& character);
+    void rchMainChange();
+    // Feeds the typed character to the autocorrection; true when it replaced
+    // an abbreviation (the character is then swallowed).
+    bool TryAutocorrect(char32_t typed);
+    bool InsertQuickText(const QString& prefix, bool completeOnly);
+    void ExpandQuickText();
+
+    TSuperRichEdit* rchMain = nullptr;
+    QMenu* mnuEditor = nullptr;
+    QAction* mnuOptionUndo = nullptr;
+    QAction* mnuOptionRedo = nullptr;
+    QAction* mnuOptionCut = nullptr;
+    QAction* mnuOptionCopy = nullptr;
+    QAction* mnuOptionCopyAll = nullptr;
+    QAction* mnuOptionPaste = nullptr;
+    QAction* mnuOptionDelete = nullptr;
+    QAction* mnuOptionSelectAll = nullptr;
+    QTimer* tmrAutoSave = nullptr;
 
     TSettings AppSettings;
     bool IsUntitled = true;
@@ -39,9 +104,22 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void FormCreate();
+    void FormCreate(const QStringList& arguments);
+    void FormShow();
     bool FormCloseQuery();
     void FormDestroy();
+    void CreateEditor();
+    void CreateEditorMenu();
+    void mnuEditorPopup();
+    void rchMainKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void tmrAutoSaveTimer();
+    // Asks a save question; true when the command may go on.
+    bool AskSaveChanges(const QString& question);
+    // Writes the settings; a failure is reported, the settings in memory stay.
+    void SaveSettings();
 };

@@ -16,5 +16,6 @@ target_sources(dral_ui PRIVATE
     shell/SingleInstance.cpp
     shell/DralApplication.cpp
     shell/FormMain.cpp
+    shell/FormEncoding.cpp
     shell/SuperRichEdit.cpp
 )

@@ -9,7 +9,7 @@ QStringList Type(const QString& typed, const QList<TAutocorrectionEntry>& entrie
                  QString& buffer) {
     QStringList fired;
     for (qsizetype i = 0; i < typed.size(); ++i) {
-        const int hit = FeedAutocorrect(buffer, typed[i], entries);
+        const int hit = FeedAutocorrect(buffer, typed[i].unicode(), entries);
         if (hit >= 0)
             fired << QStringLiteral("%1@%2").arg(hit).arg(i);
     }
