@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -24,4 +25,26 @@ public:
 private:
     rlimit FOld{};
     void (*FOldHandler)(int) = nullptr;
+};
+
+// Sets an environment variable for one scope.
+class TEnvOverride {
+public:
+    TEnvOverride(const char* name, const QByteArray& value)
+        : FName(name), FWasSet(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~TEnvOverride() {
+        if (FWasSet)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+    TEnvOverride(const TEnvOverride&) = delete;
+    TEnvOverride& operator=(const TEnvOverride&) = delete;
+
+private:
+    const char* FName;
+    bool FWasSet;
+    QByteArray FOld;
 };

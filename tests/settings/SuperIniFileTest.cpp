@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-#include "FileSizeLimit.h"
+#include "SettingsTestSupport.h"
 
 namespace {
 
@@ -72,14 +72,15 @@ TEST(ConfigStore, FileBesideProgramOrInUserConfigFolder) {
     EXPECT_EQ(ConfigFilePath(), dir.Path("dral.ini"));
 
     // A folder that cannot be written: the user's configuration folder, made.
-    qputenv("XDG_CONFIG_HOME", dir.Path("cfg").toUtf8());
-    InitConfigStore(dir.Path("missing/dral"));
-    EXPECT_EQ(ConfigFilePath(), dir.Path("cfg/dral/dral.ini"));
-    EXPECT_TRUE(QFileInfo(dir.Path("cfg/dral")).isDir());
-    EXPECT_EQ(BaseFolders().first(), dir.Path("missing/"));
-
-    qputenv("XDG_CONFIG_HOME", "");
-    qputenv("HOME", dir.Path("home").toUtf8());
+    {
+        TEnvOverride xdg("XDG_CONFIG_HOME", dir.Path("cfg").toUtf8());
+        InitConfigStore(dir.Path("missing/dral"));
+        EXPECT_EQ(ConfigFilePath(), dir.Path("cfg/dral/dral.ini"));
+        EXPECT_TRUE(QFileInfo(dir.Path("cfg/dral")).isDir());
+        EXPECT_EQ(BaseFolders().first(), dir.Path("missing/"));
+    }
+    TEnvOverride xdg("XDG_CONFIG_HOME", "");
+    TEnvOverride home("HOME", dir.Path("home").toUtf8());
     InitConfigStore(dir.Path("missing/dral"));
     EXPECT_EQ(ConfigFilePath(), dir.Path("home/.config/dral/dral.ini"));
     DoneConfigStore();

@@ -1,0 +1,451 @@
+#include "settings/Settings.h"
+#include "shell/Errors.h"
+
+#include "SettingsTestSupport.h"
+#include "TestUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every test has its own program folder with dral.ini beside the program.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitConfigStore(Dir.Path("dral")); }
+    void TearDown() override { DoneConfigStore(); }
+
+    QString Ini() const { return Dir.Path("dral.ini"); }
+    // A real file in the program folder; gives its path.
+    QString Touch(const QString& name) const {
+        WriteBytes(Dir.Path(name), "x");
+        return Dir.Path(name);
+    }
+    // The file as written, from the line "[name]" up to the next empty line.
+    QByteArray SectionText(const char* name) const {
+        const QByteArray all = ReadBytes(Ini());
+        const qsizetype start = all.indexOf(QByteArray("[") + name + "]\r\n");
+        if (start < 0)
+            return {};
+        return all.mid(start, all.indexOf("\r\n\r\n", start) + 4 - start);
+    }
+
+    TProgramFolder Dir;
+};
+
+const char* const DefaultFile =
+    "[Theme]\r\n"
+    "MainBackgroundColor=000\r\n"
+    "InfoBackgroundColor=101010\r\n"
+    "MainFont=Courier New:12:[]:D0A000\r\n"
+    "InfoFont=Verdana:8:[]:404040\r\n"
+    "ExtraForegroundColor=78B900\r\n"
+    "\r\n"
+    "[Layout]\r\n"
+    "WidthStyle=Exact\r\n"
+    "WidthExact=900\r\n"
+    "WidthMargin=85\r\n"
+    "LineSpacing=110\r\n"
+    "FirstIndent=0\r\n"
+    "SpaceAfter=75\r\n"
+    "Units=Pixels\r\n"
+    "TopMargin=0\r\n"
+    "BottomMargin=0\r\n"
+    "\r\n"
+    "[Defaults]\r\n"
+    "Encoding=UTF8\r\n"
+    "LineEndings=Unix\r\n"
+    "\r\n"
+    "[AutoSave]\r\n"
+    "AutoAfterTimeActive=False\r\n"
+    "AutoAfterParagraphsActive=False\r\n"
+    "AutoAfterTime=5\r\n"
+    "AutoAfterParagraphs=5\r\n"
+    "\r\n"
+    "[Misc]\r\n"
+    "Language=english\r\n"
+    "InfoVisible=True\r\n"
+    "InfoPosition=Bottom\r\n"
+    "CreateBackup=False\r\n"
+    "ShowFilePath=False\r\n"
+    "ShowClock=True\r\n"
+    "SoundsEnabled=True\r\n"
+    "SoundsVolume=500\r\n"
+    "AutocorrectEnabled=True\r\n"
+    "OpenLastFile=True\r\n"
+    "SpellDictionary=en_US\r\n"
+    "AutocorrectEntries=<<:\xC2\xAB;>>:\xC2\xBB;--:\xE2\x80\x94;(c):\xC2\xA9;(r):\xC2\xAE\r\n"
+    "QuickTexts=\r\n"
+    "NotesWindowWidth=430\r\n"
+    "NotesWindowHeight=460\r\n"
+    "NotesFilter=\r\n"
+    "TimeStampFormat={y}/{m}/{d}\r\n"
+    "\r\n"
+    "[Statistics]\r\n"
+    "PageCountExpression=lines / 24\r\n"
+    "WordsInfo=True\r\n"
+    "PagesInfo=True\r\n"
+    "ParagraphsInfo=False\r\n"
+    "LinesInfo=False\r\n"
+    "CharactersInfo=True\r\n"
+    "BaseCountName1=\r\n"
+    "BaseCountName2=\r\n"
+    "BaseCountName3=\r\n"
+    "BaseCountName4=\r\n"
+    "\r\n"
+    "[Alarms]\r\n"
+    "AlarmTimer=0\r\n"
+    "\r\n"
+    "[Status]\r\n"
+    "EditingFilename=\r\n"
+    "\r\n";
+
+} // namespace
+
+TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
+    TSettings settings;
+    settings.Load();
+    EXPECT_EQ(ReadBytes(Ini()), DefaultFile);
+    EXPECT_EQ(settings.MainFont, (TFontValue{"Courier New", 12, 0, 0x00A0D0}));
+    EXPECT_EQ(settings.InfoPosition, alBottom);
+    ASSERT_EQ(settings.Autocorrections.size(), 5);
+    EXPECT_EQ(settings.Autocorrections[2], (TAutocorrectionEntry{"--", QStringLiteral("\u2014")}));
+
+    TSettings again; // a second start changes nothing
+    again.Load();
+    EXPECT_EQ(ReadBytes(Ini()), DefaultFile);
+}
+
+TEST_F(SettingsTest, EveryFieldSurvivesSaveAndLoad) {
+    TSettings s;
+    s.Load();
+    s.MainBackgroundColor = 0x010203;
+    s.InfoBackgroundColor = 0x040506;
+    s.MainFont = {"Liberation Mono", 14, fsBold, 0x070809};
+    s.InfoFont = {"DejaVu Sans", 9, fsItalic | fsStrikeOut, 0x0A0B0C};
+    s.ExtraForegroundColor = 0x0D0E0F;
+    s.WidthStyle = wsMargin;
+    s.WidthExact = 20.5;
+    s.WidthMargin = 2.25;
+    s.LineSpacing = 120;
+    s.FirstIndent = 3;
+    s.SpaceAfter = 40;
+    s.Units = luCentimeters;
+    s.TopMargin = 4;
+    s.BottomMargin = 5;
+    s.Encoding = teANSI;
+    s.LineEndings = tleMac;
+    s.AutoAfterTimeActive = true;
+    s.AutoAfterParagraphsActive = true;
+    s.AutoAfterTime = 6;
+    s.AutoAfterParagraphs = 7;
+    s.Language = "deutsch";
+    s.InfoVisible = false;
+    s.InfoPosition = alTop;
+    s.CreateBackup = true;
+    s.ShowFilePath = true;
+    s.ShowClock = false;
+    s.SoundsEnabled = false;
+    s.SoundsVolume = 8;
+    s.AutocorrectEnabled = false;
+    s.OpenLastFile = false;
+    s.SpellDictionary = "de_DE";
+    s.Autocorrections = {{"a;b", "c:d"}, {"teh", "the"}};
+    s.QuickTexts = {"Dear Sir;", "Yours"};
+    s.NotesWindowWidth = 9;
+    s.NotesWindowHeight = 10;
+    s.NotesFilter = "todo";
+    s.TimeStampFormat = "{h}:{n}";
+    s.PageCountExpression = "words / 250";
+    s.WordsInfo = false;
+    s.PagesInfo = false;
+    s.ParagraphsInfo = true;
+    s.LinesInfo = true;
+    s.CharactersInfo = false;
+    s.BaseCountName = {"one", "two", "three", "four"};
+    s.AlarmTimer = 11;
+    s.EditingFilename = Touch("Story.txt");
+    s.RecentFiles = {Touch("Story.txt"), Touch("Other.txt")};
+    s.StoreFileEntry(
+        Touch("Story.txt"),
+        {12, cuPages, {1, 2, 3, 4}, {cuLines, cuCharacters, cuNonSpaces, cuParagraphs}});
+    s.Save();
+    const QByteArray written = ReadBytes(Ini());
+
+    TSettings back;
+    back.Load(); // reads every key and writes it again
+    EXPECT_EQ(ReadBytes(Ini()), written);
+    EXPECT_EQ(back.MainFont, s.MainFont);
+    EXPECT_EQ(back.WidthExact, 20.5);
+    EXPECT_EQ(back.Autocorrections, s.Autocorrections);
+    EXPECT_EQ(back.QuickTexts, s.QuickTexts);
+    EXPECT_EQ(back.BaseCountName, s.BaseCountName);
+    EXPECT_EQ(back.RecentFiles, s.RecentFiles);
+    EXPECT_EQ(back.EditingFilename, Dir.Path("Story.txt"));
+    EXPECT_EQ(back.FileSettings, s.FileSettings);
+    EXPECT_TRUE(written.contains("EditingFilename={0}Story.txt\r\n"));
+}
+
+TEST_F(SettingsTest, UnknownKeysAndLooseLinesSurviveCommentsDoNot) {
+    WriteBytes(Ini(), "[Misc]\r\n"
+                      "; remember this\r\n"
+                      "Foo=1\r\n"
+                      "a loose line\r\n"
+                      "language = deutsch \r\n"
+                      "\r\n"
+                      "[Plugin]\r\n"
+                      "X=y\r\n");
+    TSettings settings;
+    settings.Load();
+    EXPECT_EQ(settings.Language, "deutsch");
+    const QByteArray file = ReadBytes(Ini());
+    EXPECT_TRUE(file.startsWith("[Misc]\r\nFoo=1\r\na loose line\r\nLanguage=deutsch\r\n"
+                                "InfoVisible=True\r\n"));
+    EXPECT_TRUE(file.contains("\r\n\r\n[Plugin]\r\nX=y\r\n\r\n[Theme]\r\n"));
+    EXPECT_FALSE(file.contains("remember"));
+}
+
+TEST_F(SettingsTest, MalformedValuesReadAsTheirRulesSay) {
+    WriteBytes(Ini(), "[Theme]\n"
+                      "MainBackgroundColor=#FF0000\n"
+                      "InfoBackgroundColor=\n"
+                      "MainFont=\n"
+                      "InfoFont=Tahoma:x\n"
+                      "[Layout]\n"
+                      "WidthStyle=Sideways\n"
+                      "WidthExact=85,5\n"
+                      "WidthMargin=8.55e1\n"
+                      "LineSpacing=12abc\n"
+                      "SpaceAfter=$1F\n"
+                      "Units=\n"
+                      "[Defaults]\n"
+                      "Encoding=utf-8\n"
+                      "[Misc]\n"
+                      "InfoVisible=1\n"
+                      "InfoPosition=Left\n"
+                      "SoundsVolume=0x1F\n"
+                      "AutocorrectEntries=\n"
+                      "QuickTexts=a\\;b;c\n"
+                      "[Statistics]\n"
+                      "WordsInfo=TRUE\n"
+                      "[RecentFiles]\n"
+                      "File1={9}nowhere.txt\n"
+                      "[Status]\n"
+                      "EditingFilename={7}a.txt\n");
+    TSettings s;
+    s.Load();
+    EXPECT_EQ(s.MainBackgroundColor, 0u);
+    EXPECT_EQ(s.InfoBackgroundColor, 0x101010u);
+    EXPECT_EQ(s.MainFont, (TFontValue{"Verdana", 12, 0, 0}));
+    EXPECT_EQ(s.InfoFont, (TFontValue{"Tahoma", 12, 0, 0}));
+    EXPECT_EQ(s.WidthStyle, wsExact);
+    EXPECT_EQ(s.WidthExact, 900);
+    EXPECT_EQ(s.WidthMargin, 85.5);
+    EXPECT_EQ(s.LineSpacing, 110);
+    EXPECT_EQ(s.SpaceAfter, 31);
+    EXPECT_EQ(s.Units, luPixels);
+    EXPECT_EQ(s.Encoding, teUTF8);
+    EXPECT_FALSE(s.InfoVisible);
+    EXPECT_EQ(s.InfoPosition, alBottom);
+    EXPECT_EQ(s.SoundsVolume, 31);
+    EXPECT_TRUE(s.Autocorrections.isEmpty());
+    EXPECT_EQ(s.QuickTexts, QStringList({"a;b", "c"}));
+    EXPECT_TRUE(s.WordsInfo);
+    EXPECT_TRUE(s.RecentFiles.isEmpty());
+    EXPECT_EQ(s.EditingFilename, "{7}a.txt");
+    // Written back in their proper forms.
+    EXPECT_EQ(SectionText("Defaults"), "[Defaults]\r\nEncoding=UTF8\r\nLineEndings=Unix\r\n\r\n");
+    EXPECT_TRUE(ReadBytes(Ini()).contains("\r\nInfoPosition=Bottom\r\n"));
+}
+
+TEST_F(SettingsTest, ListEncodings) {
+    using Entries = QList<TAutocorrectionEntry>;
+    struct Case {
+        const char* text;
+        Entries entries;
+    } autocorrections[] = {
+        {"", {}},
+        {"abc", {}},
+        {":x", {{"", "x"}}},
+        {"a\\;b:c\\:d", {{"a;b", "c:d"}}},
+        {"a:b:c", {{"a", "b:c"}}},
+        {" a:b;;c:d; ", {{"a", "b"}, {"c", "d"}}},
+        {"x;y:z", {{"y", "z"}}},
+    };
+    for (const Case& c : autocorrections) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DecodeAutocorrections(c.text), c.entries);
+        EXPECT_EQ(DecodeAutocorrections(EncodeAutocorrections(c.entries)), c.entries);
+    }
+    EXPECT_EQ(EncodeAutocorrections({{"a;b", "c:d"}, {"x", ""}}), "a\\;b:c\\:d;x:");
+
+    struct QuickCase {
+        const char* text;
+        QStringList texts;
+    } quickTexts[] = {
+        {"", {}},        {"a\\;b;c", {"a;b", "c"}},  {"a;", {"a", ""}},
+        {";", {"", ""}}, {"Dear Sir", {"Dear Sir"}}, {"a\\;", {"a;"}},
+    };
+    for (const QuickCase& c : quickTexts) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DecodeQuickTexts(c.text), c.texts);
+        EXPECT_EQ(EncodeQuickTexts(c.texts), c.text);
+    }
+    EXPECT_EQ(EncodeQuickTexts({""}), ""); // one empty text reads back as none
+}
+
+TEST_F(SettingsTest, RecentFilesReadToTheFirstGapAndDropMissingFiles) {
+    const QString a = Touch("A.txt"), b = Touch("B.txt");
+    WriteBytes(Ini(), "[RecentFiles]\nFile1={0}A.txt\nFile2=\nFile3={0}B.txt\n");
+    TSettings gap;
+    gap.Load();
+    EXPECT_EQ(gap.RecentFiles, QStringList({a}));
+
+    WriteBytes(Ini(), "[RecentFiles]\nFile1={0}gone.txt\nFile2={0}A.txt\nFile3=" + b.toUtf8() +
+                          "\nFile4={0}gone2.txt\n");
+    TSettings s;
+    s.Load();
+    EXPECT_EQ(s.RecentFiles, QStringList({a, b}));
+    // Keys past the list are left as they were.
+    EXPECT_EQ(SectionText("RecentFiles"),
+              "[RecentFiles]\r\nFile1={0}A.txt\r\nFile2={0}B.txt\r\nFile3=" + b.toUtf8() +
+                  "\r\nFile4={0}gone2.txt\r\n\r\n");
+}
+
+TEST_F(SettingsTest, AddingRecentFilesKeepsTwentyMostRecentFirst) {
+    TSettings s;
+    s.Load();
+    s.AddRecentFile("/docs/a.txt");
+    s.AddRecentFile("/docs/A.txt", true); // another name: letter case counts
+    EXPECT_EQ(s.RecentFiles, QStringList({"/docs/a.txt", "/docs/A.txt"}));
+
+    for (int i = 1; i <= 21; ++i)
+        s.AddRecentFile(QStringLiteral("/docs/f%1.txt").arg(i));
+    ASSERT_EQ(s.RecentFiles.size(), TSettings::MaxRecentFiles);
+    EXPECT_EQ(s.RecentFiles.first(), "/docs/f21.txt");
+    EXPECT_EQ(s.RecentFiles.last(), "/docs/f2.txt");
+
+    s.AddRecentFile("/docs/f10.txt");
+    EXPECT_EQ(s.RecentFiles.size(), 20);
+    EXPECT_EQ(s.RecentFiles.first(), "/docs/f10.txt");
+    EXPECT_EQ(s.RecentFiles.count("/docs/f10.txt"), 1);
+    EXPECT_EQ(s.RecentFiles.last(), "/docs/f2.txt");
+
+    const int root = BaseFolders().size() - 1;
+    const QByteArray file = ReadBytes(Ini());
+    EXPECT_TRUE(file.contains(QStringLiteral("[Status]\r\nEditingFilename=\r\n\r\n[RecentFiles]\r\n"
+                                             "File1={%1}docs/f10.txt\r\n")
+                                  .arg(root)
+                                  .toUtf8()));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("File20={%1}docs/f2.txt\r\n\r\n").arg(root).toUtf8()));
+}
+
+TEST_F(SettingsTest, PerDocumentSections) {
+    const QString doc = Touch("doc.txt"), other = Touch("other.txt");
+    WriteBytes(Ini(), "[File1]\n"
+                      "Filename={0}doc.txt\n"
+                      "BaseCount2=5\n"
+                      "BaseCountUnits2=Pages\n"
+                      "TargetCount=100\n"
+                      "[File2]\n"
+                      "Filename={0}gone.txt\n"
+                      "TargetCount=3\n"
+                      "[File3]\n"
+                      "Filename={0}other.txt\n"
+                      "TargetCount=7\n"
+                      "TargetCountUnits=Sideways\n"
+                      "[File4]\n"
+                      "Filename={0}doc.txt\n"
+                      "BaseCount4=-2\n"
+                      "BaseCountUnits4=nonspaces\n"
+                      "TargetCount=200\n"
+                      "TargetCountUnits=Lines\n"
+                      "[Misc]\n"
+                      "Language=english\n");
+    TSettings s;
+    s.Load();
+    ASSERT_EQ(s.FileSettings.size(), 2);
+    EXPECT_EQ(s.FileSettings[0].first, "{0}other.txt");
+    EXPECT_EQ(s.FileSettings[0].second.TargetCount, 7);
+    EXPECT_EQ(s.FileSettings[0].second.TargetCountUnits, cuWords);
+    EXPECT_EQ(s.FileSettings[1].first, "{0}doc.txt"); // the later section wins
+    EXPECT_EQ(s.FileSettings[1].second,
+              (TFileSettingsEntry{
+                  200, cuLines, {0, 0, 0, -2}, {cuWords, cuWords, cuWords, cuNonSpaces}}));
+    EXPECT_EQ(SectionText("File2"), "[File2]\r\n"
+                                    "Filename={0}doc.txt\r\n"
+                                    "BaseCount1=0\r\nBaseCountUnits1=Words\r\n"
+                                    "BaseCount2=0\r\nBaseCountUnits2=Words\r\n"
+                                    "BaseCount3=0\r\nBaseCountUnits3=Words\r\n"
+                                    "BaseCount4=-2\r\nBaseCountUnits4=NonSpaces\r\n"
+                                    "TargetCount=200\r\nTargetCountUnits=Lines\r\n\r\n");
+    EXPECT_TRUE(SectionText("File3").isEmpty());
+    EXPECT_TRUE(ReadBytes(Ini()).endsWith("TargetCountUnits=Lines\r\n\r\n"));
+
+    s.SelectFileEntry(doc);
+    EXPECT_EQ(s.TargetCount, 200);
+    EXPECT_EQ(s.BaseCountUnits[3], cuNonSpaces);
+    s.SelectFileEntry(Dir.Path("Doc.txt")); // not remembered
+    EXPECT_EQ(s.TargetCount, 0);
+    EXPECT_EQ(s.BaseCount[3], 0);
+    EXPECT_EQ(s.BaseCountUnits[3], cuWords);
+
+    s.StoreFileEntry(other, {9, cuPages, {}, {}});
+    s.StoreFileEntry("/elsewhere/x.txt", {1, cuLines, {}, {}});
+    ASSERT_EQ(s.FileSettings.size(), 3);
+    EXPECT_EQ(s.FileSettings[1].first, "{0}other.txt");
+    EXPECT_EQ(s.FileSettings[1].second.TargetCount, 9);
+    EXPECT_EQ(s.FileSettings[2].first,
+              QStringLiteral("{%1}elsewhere/x.txt").arg(BaseFolders().size() - 1));
+}
+
+TEST_F(SettingsTest, UnwritableFileFailsAndKeepsModelAndOldFile) {
+    // Neither the program folder nor the user's folder can be written: the
+    // folder of the file would lie inside a regular file.
+    WriteBytes(Dir.Path("plain"), "x");
+    TEnvOverride xdg("XDG_CONFIG_HOME", Dir.Path("plain/cfg").toUtf8());
+    InitConfigStore(Dir.Path("missing/dral"));
+    const QString ini = ConfigFilePath();
+    EXPECT_TRUE(ini.startsWith(Dir.Path("plain/")));
+    TSettings s;
+    try {
+        s.Load();
+        ADD_FAILURE() << "no error";
+    } catch (const EDralError& e) {
+        EXPECT_TRUE(e.Message().contains(ini)) << e.what();
+    }
+    EXPECT_EQ(s.LineSpacing, 110); // what was read is kept
+    s.LineSpacing = 150;
+    EXPECT_THROW(s.AddRecentFile("/docs/a.txt"), EDralError);
+    EXPECT_EQ(s.LineSpacing, 150);
+    EXPECT_EQ(s.RecentFiles, QStringList({"/docs/a.txt"}));
+
+    // The disk fills while the file is written: the old one stays whole.
+    InitConfigStore(Dir.Path("dral"));
+    TSettings full;
+    full.Load();
+    const QByteArray old = ReadBytes(Ini());
+    full.NotesFilter = QString(8000, u'n');
+    {
+        TFileSizeLimit limit(1024);
+        EXPECT_THROW(full.Save(), EDralError);
+    }
+    EXPECT_EQ(ReadBytes(Ini()), old);
+    EXPECT_EQ(full.NotesFilter.size(), 8000);
+}
+
+TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndIsNotReplaced) {
+    QDir(Dir.Folder()).mkdir("dral.ini");
+    TSettings s;
+    try {
+        s.Load();
+        ADD_FAILURE() << "no error";
+    } catch (const EDralError& e) {
+        EXPECT_TRUE(e.Message().contains(Ini())) << e.what();
+    }
+    EXPECT_TRUE(QFileInfo(Ini()).isDir());
+    EXPECT_EQ(s.MainFont, (TFontValue{"Courier New", 12, 0, 0x00A0D0}));
+    EXPECT_EQ(s.LineSpacing, 110);
+    EXPECT_EQ(s.Autocorrections.size(), 5);
+}
