@@ -12,16 +12,16 @@ namespace {
 using namespace std::chrono_literals;
 
 // The one lock of all channels of the process (recursive: Update calls Stop).
-std::recursive_timed_mutex ChannelLock;
+std::recursive_timed_mutex SharedLock;
 constexpr auto ChannelLockWait = 250ms;
 
 // Takes the channels' lock for a public channel operation, waiting at most 250 ms.
 class TChannelLock {
 public:
-    TChannelLock() : FOwns(ChannelLock.try_lock_for(ChannelLockWait)) {}
+    TChannelLock() : FOwns(SharedLock.try_lock_for(ChannelLockWait)) {}
     ~TChannelLock() {
         if (FOwns)
-            ChannelLock.unlock();
+            SharedLock.unlock();
     }
     TChannelLock(const TChannelLock&) = delete;
     TChannelLock& operator=(const TChannelLock&) = delete;
@@ -62,6 +62,10 @@ int PeriodFramesFor(int rate) {
 // TDSMixer
 
 TDSMixer::TDSMixer() = default;
+
+std::recursive_timed_mutex& TDSMixer::ChannelLock() {
+    return SharedLock;
+}
 
 TDSMixer::~TDSMixer() {
     Close();
@@ -127,7 +131,7 @@ void TDSMixer::CloseDevice() {
 }
 
 void TDSMixer::Close() {
-    std::lock_guard lock(ChannelLock);
+    std::lock_guard lock(SharedLock);
     // The callback only tries the lock, so closing under it cannot deadlock.
     CloseDevice();
     for (TDSMixerChannel* channel : FChannels)
@@ -143,7 +147,7 @@ void TDSMixer::Mix(unsigned char* stream, int len) {
     const int frameBytes = (FOut8Bit ? 1 : 2) * FOutChannels;
     const int frames = len / frameBytes;
     const unsigned char silence = FOut8Bit ? 128 : 0;
-    std::unique_lock lock(ChannelLock, std::try_to_lock);
+    std::unique_lock lock(SharedLock, std::try_to_lock);
     if (!lock.owns_lock()) {
         std::memset(stream, silence, size_t(len));
         FPeriodsSkipped.fetch_add(1, std::memory_order_relaxed);
@@ -257,7 +261,7 @@ void TUpdateChannelThread::Execute() {
         }
         event.unlock();
         {
-            std::unique_lock lock(ChannelLock, ChannelLockWait);
+            std::unique_lock lock(SharedLock, ChannelLockWait);
             if (lock.owns_lock() && FActive) {
                 try {
                     FChannel->Update();
@@ -278,13 +282,13 @@ void TUpdateChannelThread::Execute() {
 TDSMixerChannel::TDSMixerChannel(TDSMixer* mixer)
     : FMixer(mixer), FUpdateThread(std::make_unique<TUpdateChannelThread>(
                          this, std::chrono::milliseconds(IntervalMs))) {
-    std::lock_guard lock(ChannelLock);
+    std::lock_guard lock(SharedLock);
     FMixer->FChannels.push_back(this);
 }
 
 TDSMixerChannel::~TDSMixerChannel() {
     {
-        std::lock_guard lock(ChannelLock);
+        std::lock_guard lock(SharedLock);
         FUpdateThread->SetActive(false);
         FPlaying = false;
         auto& list = FMixer->FChannels;

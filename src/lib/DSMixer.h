@@ -71,6 +71,8 @@ public:
     quint64 PeriodsSkipped() const { return FPeriodsSkipped.load(std::memory_order_relaxed); }
     int OutputRate() const { return FOutRate; }
     int OutputChannels() const { return FOutChannels; }
+    // The lock all channels of the process share.
+    static std::recursive_timed_mutex& ChannelLock();
 
     // Frames per audio period at 44.1 kHz (5.8 ms): a sound waits at most this
     // long before the callback starts it.
