@@ -65,6 +65,8 @@ public:
     void SaveDocumentAs();
     void ChangeFileFormat();
     bool AskOpenFileName(QString& fileName);
+    // The timed auto-save: saves a titled document with changes.
+    void tmrAutoSaveTimer();
 
     // --- Keys and typing ----------------------------------------------------------
     // key: virtual-key number, in and out (0 swallows it).
@@ -117,7 +119,6 @@ private:
     void CreateEditorMenu();
     void mnuEditorPopup();
     void rchMainKeyDown(int& key, Qt::KeyboardModifiers shift);
-    void tmrAutoSaveTimer();
     // Asks a save question; true when the command may go on.
     bool AskSaveChanges(const QString& question);
     // Writes the settings; a failure is reported, the settings in memory stay.

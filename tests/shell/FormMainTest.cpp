@@ -1,0 +1,350 @@
+#include "MainWindowFixture.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+#include "shell/FormEncoding.h"
+
+TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
+    TfrmMain& w = Start();
+    EXPECT_EQ(w.windowTitle(), "Dral - No name");
+    EXPECT_TRUE(w.IsUntitled);
+    EXPECT_FALSE(w.IsModified);
+    EXPECT_TRUE(w.StartHintShown);
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(QFileInfo::exists(Folder.Path("dral.ini")));
+    EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::black));
+
+    // The column: 900 pixels, centred on the screen.
+    const QRect screen = w.screen()->geometry();
+    EXPECT_EQ(Editor().geometry(),
+              QRect((screen.width() - 900) / 2, 0, screen.width() - 2 * ((screen.width() - 900) / 2),
+                    screen.height()));
+
+    // The first key expires the start-up hint.
+    Key(Qt::Key_Right);
+    EXPECT_FALSE(w.StartHintShown);
+}
+
+TEST_F(MainWindowTest, CommandLineDocumentWinsOverTheLastFile) {
+    WriteBytes(Doc("last.txt"), "last");
+    WriteBytes(Doc("story.txt"), "Line one\r\nLine two");
+    {
+        TfrmMain& w = Start({Doc("last.txt")});
+        EXPECT_EQ(Editor().ReadText(), "last");
+        Window.reset();
+    }
+    TfrmMain& w = Start({Doc("story.txt")});
+    EXPECT_EQ(Editor().ReadText(), "Line one\r\nLine two");
+    EXPECT_EQ(w.FileLineEnding, tleDOS);
+    EXPECT_EQ(w.FileEncoding, teUTF8);
+    EXPECT_EQ(Editor().SelStart(), 0);
+    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.IsUntitled);
+    EXPECT_FALSE(Editor().CanUndo());
+    EXPECT_EQ(w.windowTitle(), "Dral - story.txt");
+    w.AppSettings.ShowFilePath = true;
+    w.UpdateCaption();
+    EXPECT_EQ(w.windowTitle(), "Dral - " + Doc("story.txt"));
+}
+
+TEST_F(MainWindowTest, StartsWithTheLastFileOrEmptyWhenItIsGone) {
+    WriteBytes(Doc("last.txt"), "last text");
+    Start({Doc("last.txt")});
+    Window.reset();
+
+    Start();
+    EXPECT_EQ(Editor().ReadText(), "last text");
+    Window.reset();
+
+    QFile::remove(Doc("last.txt"));
+    TfrmMain& w = Start();
+    EXPECT_EQ(Editor().ReadText(), "");
+    EXPECT_EQ(w.windowTitle(), "Dral - No name");
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+}
+
+TEST_F(MainWindowTest, UnreadableArgumentIsReportedAndKeptForTheFirstSave) {
+    Questions.Buttons.push_back(QMessageBox::Ok);
+    TfrmMain& w = Start({Doc("new.txt")});
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_TRUE(Questions.Asked[0].startsWith("Cannot open file \"" + Doc("new.txt") + "\". "));
+    EXPECT_TRUE(w.IsUntitled);
+    EXPECT_EQ(w.windowTitle(), "Dral - No name");
+
+    Type("Hello");
+    Questions.SaveFiles.push_back({true, Doc("new.txt")});
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Questions.FileNamesOffered.value(0), Doc("new.txt"));
+    EXPECT_EQ(ReadBytes(Doc("new.txt")), "Hello");
+    EXPECT_EQ(w.windowTitle(), "Dral - new.txt");
+}
+
+TEST_F(MainWindowTest, TypingAndSavingKeepTheFileFormat) {
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"unix.txt", "a\nb\n", "a\nb\nxy"},
+        {"dos.txt", "a\r\nb", "a\r\nbxy"},
+        {"mac.txt", "a\rb\r", "a\rb\rxy"},
+        {"ansi.txt", "caf\xE9", "caf\xE9xy"},
+        {"utf8.txt", "caf\xC3\xA9", "caf\xC3\xA9xy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Doc(c.name), c.before);
+        TfrmMain& w = Start({Doc(c.name)});
+        Key(Qt::Key_Escape); // to the end
+        Type("xy");
+        EXPECT_TRUE(w.IsModified);
+        Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(w.IsModified);
+        EXPECT_EQ(ReadBytes(Doc(c.name)), c.after);
+        Window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, SaveQuestions) {
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool chooserConfirms;
+        bool documentReplaced;
+        bool saved;
+    } cases[] = {
+        {QMessageBox::Yes, true, true, true},
+        {QMessageBox::Yes, false, false, false},
+        {QMessageBox::No, false, true, false},
+        {QMessageBox::Cancel, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        QFile::remove(Doc("untitled.txt"));
+        TfrmMain& w = Start();
+        Type("draft");
+        Questions.Buttons.push_back(c.answer);
+        if (c.answer == QMessageBox::Yes)
+            Questions.SaveFiles.push_back({c.chooserConfirms, Doc("untitled.txt")});
+        Key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(Questions.Asked.last(), "Save changes before creating a new file?");
+        EXPECT_EQ(Editor().ReadText(), c.documentReplaced ? "" : "draft");
+        EXPECT_EQ(QFileInfo::exists(Doc("untitled.txt")), c.saved);
+        EXPECT_EQ(w.IsModified, !c.documentReplaced);
+        Window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, ClosingAsksAndStaysOpenWhenTheSaveIsCancelled) {
+    TfrmMain& w = Start();
+    EXPECT_TRUE(w.close()); // nothing changed: no question
+    w.show();
+    Type("x");
+    Questions.Buttons = {QMessageBox::Yes, QMessageBox::Cancel, QMessageBox::No};
+    Questions.SaveFiles.push_back({false, {}});
+    EXPECT_FALSE(w.close()); // Yes, then the chooser is cancelled
+    EXPECT_FALSE(w.close()); // Cancel
+    EXPECT_TRUE(w.close());  // No
+    EXPECT_EQ(Questions.Asked,
+              QStringList(3, "Save changes before closing?"));
+}
+
+TEST_F(MainWindowTest, OpenCancelledOrFailingChangesNothing) {
+    WriteBytes(Doc("a.txt"), "first");
+    TfrmMain& w = Start({Doc("a.txt")});
+    Type("edit ");
+    // Cancelled chooser.
+    Questions.Buttons.push_back(QMessageBox::No);
+    Questions.OpenFiles.push_back({false, {}});
+    Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Editor().ReadText(), "edit first");
+    EXPECT_TRUE(w.IsModified);
+
+    // A file that vanished: reported, the document keeps its own name.
+    Questions.Buttons = {QMessageBox::No, QMessageBox::Ok};
+    w.OpenDocument(Doc("gone.txt"));
+    EXPECT_TRUE(Questions.Asked.last().startsWith("Cannot open file \"" + Doc("gone.txt")));
+    EXPECT_EQ(w.AppSettings.EditingFilename, Doc("a.txt"));
+    EXPECT_EQ(Editor().ReadText(), "edit first");
+    EXPECT_EQ(w.AppSettings.RecentFiles.value(0), Doc("gone.txt"));
+
+    // A good one: loaded, first in the recent files.
+    WriteBytes(Doc("b.txt"), "second");
+    Questions.Buttons.push_back(QMessageBox::No);
+    Questions.OpenFiles.push_back({true, Doc("b.txt")});
+    Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Editor().ReadText(), "second");
+    EXPECT_EQ(w.AppSettings.RecentFiles.value(0), Doc("b.txt"));
+    EXPECT_EQ(w.windowTitle(), "Dral - b.txt");
+}
+
+TEST_F(MainWindowTest, SaveAsKeepsFormatAndParagraphCounter) {
+    WriteBytes(Doc("a.txt"), "a\r\nb");
+    TfrmMain& w = Start({Doc("a.txt")});
+    w.ParagraphsSinceSave = 3;
+    Questions.SaveFiles.push_back({true, Doc("copy")});
+    Key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(Doc("copy.txt")), "a\r\nb");
+    EXPECT_EQ(w.AppSettings.EditingFilename, Doc("copy.txt"));
+    EXPECT_EQ(w.ParagraphsSinceSave, 3);
+    EXPECT_EQ(w.windowTitle(), "Dral - copy.txt");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(w.ParagraphsSinceSave, 0);
+}
+
+TEST_F(MainWindowTest, ChangeFileFormat) {
+    WriteBytes(Doc("a.txt"), "a\nb");
+    TfrmMain& w = Start({Doc("a.txt")});
+    Questions.Dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<TfrmEncoding&>(d);
+        EXPECT_EQ(dialog.windowTitle(), "File format");
+        EXPECT_EQ(dialog.Encoding(), teUTF8);
+        EXPECT_EQ(dialog.LineEnding(), tleUnix);
+        dialog.cbLineEnding->setCurrentIndex(tleDOS);
+        dialog.cbEncoding->setCurrentIndex(teANSI);
+        return int(QDialog::Accepted);
+    });
+    Questions.Dialogs.push_back([](QDialog& d) {
+        dynamic_cast<TfrmEncoding&>(d).cbLineEnding->setCurrentIndex(tleMac);
+        return int(QDialog::Rejected);
+    });
+    Key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(w.IsModified);
+    Key(Qt::Key_E, Qt::ControlModifier); // cancelled: no change
+    EXPECT_EQ(w.FileLineEnding, tleDOS);
+    EXPECT_EQ(Editor().ReadText(), "a\r\nb"); // the text itself is untouched
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(Doc("a.txt")), "a\r\nb");
+}
+
+TEST_F(MainWindowTest, AnsiSaveAsksBeforeLosingCharacters) {
+    const struct {
+        QMessageBox::StandardButton answer;
+        QByteArray written;
+        TTextEncoding encodingAfter;
+    } cases[] = {
+        {QMessageBox::Yes, "caf\xC3\xA9 \xCE\xA9", teUTF8},
+        {QMessageBox::No, "caf\xE9 ?", teANSI},
+        {QMessageBox::Cancel, "caf\xE9", teANSI},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        WriteBytes(Doc("a.txt"), "caf\xE9");
+        TfrmMain& w = Start({Doc("a.txt")});
+        ASSERT_EQ(w.FileEncoding, teANSI);
+        Key(Qt::Key_End);
+        QTest::sendKeyEvent(QTest::Click, &Editor(), Qt::Key_unknown, u" Ω"_qs, Qt::NoModifier);
+        Questions.Buttons.push_back(c.answer);
+        EXPECT_EQ(w.SaveDocument(), c.answer != QMessageBox::Cancel);
+        EXPECT_TRUE(Questions.Asked.last().contains("cannot be saved as ANSI"));
+        EXPECT_EQ(ReadBytes(Doc("a.txt")), c.written);
+        EXPECT_EQ(w.FileEncoding, c.encodingAfter);
+        EXPECT_EQ(w.IsModified, c.answer == QMessageBox::Cancel);
+        Window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, FailedSaveKeepsTheDocumentModified) {
+    QDir().mkdir(Doc("folder.txt")); // a folder where the file should go
+    TfrmMain& w = Start();
+    Type("words");
+    Questions.SaveFiles.push_back({true, Doc("folder.txt")});
+    Questions.Buttons.push_back(QMessageBox::Ok);
+    EXPECT_FALSE(w.SaveDocument());
+    EXPECT_TRUE(Questions.Asked.last().startsWith("Cannot create file \"" + Doc("folder.txt")));
+    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.IsUntitled);
+    EXPECT_EQ(Editor().ReadText(), "words");
+}
+
+TEST_F(MainWindowTest, CtrlKeysNeverChangeTheText) {
+    WriteBytes(Doc("a.txt"), "one two");
+    Start({Doc("a.txt")});
+    Key(Qt::Key_End);
+    const Qt::Key keys[] = {Qt::Key_E, Qt::Key_L, Qt::Key_R, Qt::Key_1, Qt::Key_2,
+                            Qt::Key_5, Qt::Key_Delete, Qt::Key_I, Qt::Key_M};
+    for (Qt::Key key : keys) {
+        // Dialogs of keys whose commands exist are cancelled.
+        Questions.Dialogs.push_back([](QDialog&) { return int(QDialog::Rejected); });
+        Key(key, Qt::ControlModifier);
+        Questions.Dialogs.clear();
+        EXPECT_EQ(Editor().ReadText(), "one two") << key;
+    }
+    const QTextBlockFormat format = Editor().textCursor().blockFormat();
+    EXPECT_EQ(format.alignment(), Editor().DocumentBlockFormat().alignment());
+
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Editor().ReadText(), "one two");
+    // Ctrl+Backspace and Ctrl+Left keep the editor's own behaviour.
+    Key(Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(Editor().ReadText(), "one ");
+    Key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(Editor().SelStart(), 0);
+    // Shift+Enter inserts nothing; Esc goes to the very end, also from a selection.
+    Key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(Editor().ReadText(), "one ");
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Editor().SelStart(), 4);
+    EXPECT_EQ(Editor().SelLength(), 0);
+    // Ctrl+Z undoes, Ctrl+Y redoes.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Editor().ReadText(), "one two");
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Editor().ReadText(), "one ");
+}
+
+TEST_F(MainWindowTest, ClipboardCommandsAndMenu) {
+    WriteBytes(Doc("a.txt"), "one\ntwo");
+    TfrmMain& w = Start({Doc("a.txt")});
+    w.CopyAll();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "one\r\ntwo");
+    EXPECT_EQ(Editor().SelLength(), 0);
+
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Editor().SelLength(), 7);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Editor().ReadText(), "");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Editor().ReadText(), "one\r\ntwo");
+
+    // The menu's items follow the editor's state when it opens.
+    QGuiApplication::clipboard()->clear();
+    emit Editor().customContextMenuRequested(QPoint(1, 1));
+    EXPECT_TRUE(w.mnuOptionUndo->isEnabled());
+    EXPECT_FALSE(w.mnuOptionCut->isEnabled());
+    EXPECT_FALSE(w.mnuOptionPaste->isEnabled());
+    EXPECT_TRUE(w.mnuOptionCopyAll->isEnabled());
+    w.mnuEditor->hide();
+}
+
+TEST_F(MainWindowTest, TimedAutoSave) {
+    WriteBytes(Doc("a.txt"), "text");
+    TfrmMain& w = Start();
+    w.AppSettings.AutoAfterTimeActive = true;
+    w.AppSettings.AutoAfterTime = 2;
+    w.ApplySettings();
+    EXPECT_TRUE(w.tmrAutoSave->isActive());
+    EXPECT_EQ(w.tmrAutoSave->interval(), 120000);
+
+    Type("untitled");
+    w.tmrAutoSaveTimer(); // untitled: never saved
+    EXPECT_TRUE(w.IsModified);
+
+    w.AppSettings.EditingFilename = Doc("a.txt");
+    EXPECT_TRUE(w.LoadDocument());
+    w.tmrAutoSaveTimer(); // unchanged: nothing to do
+    EXPECT_EQ(ReadBytes(Doc("a.txt")), "text");
+    Key(Qt::Key_End);
+    Type("!");
+    w.tmrAutoSaveTimer();
+    EXPECT_FALSE(w.IsModified);
+    EXPECT_EQ(ReadBytes(Doc("a.txt")), "text!");
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ScriptedQuestions.h"
+#include "TestUtils.h"
+#include "settings/SuperIniFile.h"
+#include "shell/AppInfo.h"
+#include "shell/FileUtils.h"
+#include "shell/FormMain.h"
+#include "shell/SuperRichEdit.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The main window of a program in a fresh program folder, with questions
+// answered in advance.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitAppInfo(Folder.Path("dral"), "1.0.0.0");
+        InitConfigStore(Folder.Path("dral"));
+    }
+    void TearDown() override {
+        Window.reset();
+        SetKeyStateForTesting(std::nullopt);
+        DoneConfigStore();
+        DoneAppInfo();
+    }
+
+    TfrmMain& Start(const QStringList& arguments = {}) {
+        Window = std::make_unique<TfrmMain>(arguments);
+        Window->show();
+        Window->rchMain->setFocus();
+        return *Window;
+    }
+    TSuperRichEdit& Editor() { return *Window->rchMain; }
+
+    // Types ASCII text into the editor through the whole key path.
+    void Type(const QString& text) { QTest::keyClicks(&Editor(), text); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        // The keyboard state the command keys read, as the key event says it.
+        SetKeyStateForTesting(modifiers);
+        QTest::keyClick(&Editor(), key, modifiers);
+        SetKeyStateForTesting(std::nullopt);
+    }
+
+    QString Doc(const QString& name) const { return Folder.Path(name); }
+
+    TProgramFolder Folder;
+    TScriptedQuestions Questions;
+    std::unique_ptr<TfrmMain> Window;
+};
