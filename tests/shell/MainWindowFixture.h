@@ -15,7 +15,7 @@
 // The main window of a program in a fresh program folder, with questions
 // answered in advance.
 class MainWindowTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         InitAppInfo(Folder.Path("dral"), "1.0.0.0");
         InitConfigStore(Folder.Path("dral"));

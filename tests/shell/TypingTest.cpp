@@ -1,0 +1,132 @@
+#include "MainWindowFixture.h"
+
+namespace {
+void TypeText(QWidget* w, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+} // namespace
+
+TEST_F(MainWindowTest, AutocorrectionWhileTyping) {
+    const struct {
+        const char* name;
+        std::function<void(MainWindowTest&)> keys;
+        QString text;
+    } cases[] = {
+        {"two hyphens", [](MainWindowTest& t) { t.Type("a--b"); }, u"a—b"_qs},
+        {"caret moved between ( and c)",
+         [](MainWindowTest& t) {
+             t.Type("ab(");
+             t.Key(Qt::Key_Left);
+             t.Key(Qt::Key_Left);
+             t.Type("c)"); // replaces the c and the character before it
+         },
+         u"©b("_qs},
+        {"((c)", [](MainWindowTest& t) { t.Type("((c)"); }, "((c)"},
+        {"Backspace empties the buffer",
+         [](MainWindowTest& t) {
+             t.Type("(c");
+             t.Key(Qt::Key_Backspace);
+             t.Type("c)");
+         },
+         "(c)"},
+        {"guillemets", [](MainWindowTest& t) { t.Type("<<x>>"); }, u"«x»"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        c.keys(*this);
+        EXPECT_EQ(Editor().ReadText(), c.text);
+        Window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, AutocorrectionIsOneUndoStepAndCanBeOff) {
+    TfrmMain& w = Start();
+    Type("--");
+    EXPECT_EQ(Editor().ReadText(), u"—"_qs);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Editor().ReadText(), "-");
+
+    w.AppSettings.AutocorrectEnabled = false;
+    Type("-");
+    EXPECT_EQ(Editor().ReadText(), "--");
+}
+
+TEST_F(MainWindowTest, AutoSaveAfterParagraphs) {
+    WriteBytes(Doc("a.txt"), "start");
+    TfrmMain& w = Start({Doc("a.txt")});
+    w.AppSettings.AutoAfterParagraphsActive = true;
+    w.AppSettings.AutoAfterParagraphs = 5;
+    Key(Qt::Key_End);
+    // The first Enter after a save is the first change: it does not count.
+    Key(Qt::Key_Return);
+    EXPECT_EQ(w.ParagraphsSinceSave, 0);
+    for (int i = 1; i <= 4; ++i) {
+        Type("p");
+        Key(Qt::Key_Return);
+        EXPECT_EQ(w.ParagraphsSinceSave, i);
+    }
+    EXPECT_EQ(ReadBytes(Doc("a.txt")), "start");
+    Type("p");
+    Key(Qt::Key_Return); // the fifth: saved before its paragraph end goes in
+    EXPECT_EQ(ReadBytes(Doc("a.txt")), "start\np\np\np\np\np");
+    EXPECT_EQ(w.ParagraphsSinceSave, 0);
+    EXPECT_TRUE(w.IsModified); // the new paragraph end came after the save
+    EXPECT_EQ(Editor().ReadText(), "start\r\np\r\np\r\np\r\np\r\np\r\n");
+
+    // An untitled document is never saved this way.
+    Window.reset();
+    TfrmMain& untitled = Start(); // reopens a.txt
+    untitled.NewDocument();
+    untitled.AppSettings.AutoAfterParagraphsActive = true;
+    untitled.AppSettings.AutoAfterParagraphs = 1;
+    Type("x");
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(untitled.IsUntitled);
+    EXPECT_EQ(untitled.ParagraphsSinceSave, 0);
+}
+
+TEST_F(MainWindowTest, QuickTexts) {
+    TfrmMain& w = Start();
+    w.AppSettings.QuickTexts = {"dear Sir", "Dear Madam"};
+    Type("To Dea");
+    Key(Qt::Key_F2);
+    EXPECT_EQ(Editor().ReadText(), "To Dear Sir");
+    Type(" X");
+    Key(Qt::Key_J, Qt::ControlModifier); // no match: nothing happens
+    EXPECT_EQ(Editor().ReadText(), "To Dear Sir X");
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+
+    Key(Qt::Key_Return);
+    Key(Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(Editor().ReadText(), "To Dear Sir X\r\nDear Sir");
+    Key(Qt::Key_Q, Qt::AltModifier); // no quick text: Alt types nothing
+    EXPECT_EQ(Editor().ReadText(), "To Dear Sir X\r\nDear Sir");
+}
+
+TEST_F(MainWindowTest, ChangesAreTrackedExceptWhileReformatting) {
+    TfrmMain& w = Start();
+    EXPECT_FALSE(w.IsModified);
+    w.ApplySettings();
+    EXPECT_FALSE(w.IsModified);
+    TypeText(&Editor(), u"é"_qs);
+    EXPECT_TRUE(w.IsModified);
+    EXPECT_EQ(Editor().ReadText(), u"é"_qs);
+}
+
+TEST_F(MainWindowTest, EnterResetsTheTypingFormat) {
+    TfrmMain& w = Start();
+    Type("a");
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    bold.setForeground(Qt::red);
+    Editor().mergeCurrentCharFormat(bold);
+    Key(Qt::Key_Return);
+    Type("b");
+    const QTextCharFormat after = Editor().currentCharFormat();
+    EXPECT_EQ(after.fontWeight(), QFont::Normal);
+    const TColor c = w.AppSettings.MainFont.Color;
+    EXPECT_EQ(after.foreground().color(), QColor(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF));
+}
