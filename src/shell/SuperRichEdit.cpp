@@ -4,19 +4,26 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBasicTimer>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimerEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using namespace VirtualKey;
 
@@ -62,6 +69,485 @@ QColor ColorOf(TColor color) {
 
 bool IsWordDelimiter(QChar c) {
     return c.isSpace() || c.isNull();
+}
+
+// ------------------------------------------------------------ Column layout
+//
+// The document layout of the editor. Qt's own layout moves every paragraph
+// below an edit on each keystroke, which costs time in proportion to the text
+// after the caret. This one keeps the paragraphs' heights in a Fenwick tree and
+// each paragraph's lines relative to the paragraph, so an edit lays out only
+// the paragraphs it touched; positions below follow from the tree in O(log n).
+// It knows only what a plain-text column needs: paragraphs in the root frame
+// with indents, margins and line heights; no tables, frames or floats.
+//
+// Paragraphs are laid out in order: those before the frontier are exact, those
+// after it carry an estimated height until a paint, a query or the background
+// timer reaches them, so that nothing on screen ever moves for an estimate.
+
+// Block heights with prefix sums in O(log n).
+class TBlockHeights {
+public:
+    void Assign(std::vector<double> heights) {
+        FHeights = std::move(heights);
+        Build();
+    }
+    int Count() const { return int(FHeights.size()); }
+    double At(int index) const { return FHeights[size_t(index)]; }
+    void Set(int index, double height) {
+        const double delta = height - FHeights[size_t(index)];
+        if (delta == 0)
+            return;
+        FHeights[size_t(index)] = height;
+        for (size_t i = size_t(index) + 1; i <= FTree.size(); i += i & (~i + 1))
+            FTree[i - 1] += delta;
+        FTotal += delta;
+    }
+    // Replaces `count` heights from `first` by `heights`.
+    void Splice(int first, int count, const std::vector<double>& heights) {
+        if (int(heights.size()) == count) {
+            for (int i = 0; i < count; ++i)
+                Set(first + i, heights[size_t(i)]);
+            return;
+        }
+        FHeights.erase(FHeights.begin() + first, FHeights.begin() + first + count);
+        FHeights.insert(FHeights.begin() + first, heights.begin(), heights.end());
+        Build();
+    }
+    // The sum of the heights before `index`.
+    double Before(int index) const {
+        double sum = 0;
+        for (size_t i = size_t(index); i > 0; i -= i & (~i + 1))
+            sum += FTree[i - 1];
+        return sum;
+    }
+    double Total() const { return FTotal; }
+    // The index whose span holds y (the last one for y past the end).
+    int IndexAt(double y) const {
+        if (FHeights.empty() || y <= 0)
+            return 0;
+        size_t index = 0;
+        size_t step = 1;
+        while (step * 2 <= FTree.size())
+            step *= 2;
+        for (; step > 0; step /= 2) {
+            if (index + step <= FTree.size() && FTree[index + step - 1] <= y) {
+                index += step;
+                y -= FTree[index - 1];
+            }
+        }
+        return std::min(int(index), Count() - 1);
+    }
+
+private:
+    void Build() {
+        FTree = FHeights;
+        FTotal = 0;
+        for (size_t i = 1; i <= FTree.size(); ++i) {
+            FTotal += FHeights[i - 1];
+            const size_t parent = i + (i & (~i + 1));
+            if (parent <= FTree.size())
+                FTree[parent - 1] += FTree[i - 1];
+        }
+    }
+
+    std::vector<double> FHeights;
+    std::vector<double> FTree; // 1-based Fenwick tree stored from 0
+    double FTotal = 0;
+};
+
+// A line's slot: its height in the column and how far its glyphs sit above the
+// slot's top, as Qt's own layout places them.
+struct TLineSlot {
+    double Height = 0;
+    double Adjustment = 0;
+};
+
+TLineSlot SlotOf(const QTextBlockFormat& format, const QTextLine& line, double scale) {
+    TLineSlot slot;
+    slot.Height = format.lineHeight(line.height(), scale);
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::FixedHeight:
+        slot.Adjustment = line.ascent() + std::max(line.leading(), qreal(0)) - slot.Height * 4 / 5;
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        slot.Adjustment = line.height() - slot.Height;
+        break;
+    default:
+        break;
+    }
+    return slot;
+}
+
+class TColumnLayout : public QAbstractTextDocumentLayout {
+public:
+    explicit TColumnLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
+
+    // How many paragraphs the background lays out per slice, at most.
+    static constexpr int SliceMilliseconds = 4;
+    // A change of more paragraphs than this is laid out lazily.
+    static constexpr int EagerParagraphs = 200;
+
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override {
+        if (!FValid)
+            return QSizeF();
+        return QSizeF(FPageWidth, FHeights.Total() + 2 * FMargin);
+    }
+    QRectF frameBoundingRect(QTextFrame* frame) const override {
+        if (frame != document()->rootFrame())
+            return QRectF();
+        return QRectF(QPointF(0, 0), documentSize());
+    }
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    // The top of a line's slot in document coordinates.
+    double LineTop(const QTextBlock& block, int line) const;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void Reset();
+    // Lays out one paragraph; gives its height with margins.
+    double LayoutParagraph(const QTextBlock& block) const;
+    double EstimatedHeight(const QTextBlock& block) const;
+    // Lays out every paragraph up to and including `index`.
+    void LayoutUpTo(int index) const;
+    // The paragraph at y, laid out.
+    int ParagraphAt(double y) const;
+    double Top(int index) const { return FMargin + FHeights.Before(index); }
+    double TopMargin(const QTextBlockFormat& format) const { return format.topMargin() * FScale; }
+    void EmitSizeIfChanged() const;
+
+    mutable TBlockHeights FHeights;
+    mutable int FFrontier = 0; // paragraphs before it are laid out
+    mutable QTextBlock FFrontierBlock;
+    mutable QSizeF FReportedSize;
+    bool FPainting = false;
+    QBasicTimer FTimer;
+    bool FValid = false;
+    double FPageWidth = 0;
+    double FMargin = 0;
+    double FScale = 1;       // logical dpi / 96, as Qt scales margins and line heights
+    double FAverageChar = 8; // estimates only
+    double FEstimatedLine = 16;
+};
+
+void TColumnLayout::Reset() {
+    QTextDocument* doc = document();
+    FValid = true;
+    FPageWidth = doc->pageSize().width();
+    FMargin = doc->documentMargin();
+    const QPaintDevice* device = paintDevice();
+    FScale = device ? device->logicalDpiY() / 96.0 : 1.0;
+
+    const QTextBlock first = doc->firstBlock();
+    const QFontMetricsF metrics(first.charFormat().font());
+    FAverageChar = std::max(1.0, metrics.averageCharWidth());
+    const QTextBlockFormat format = first.blockFormat();
+    FEstimatedLine = format.lineHeight(metrics.lineSpacing(), FScale);
+
+    std::vector<double> heights;
+    heights.reserve(size_t(doc->blockCount()));
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        block.clearLayout();
+        heights.push_back(EstimatedHeight(block));
+    }
+    FHeights.Assign(std::move(heights));
+    FFrontier = 0;
+    FFrontierBlock = first;
+    if (FHeights.Count() > 0)
+        FTimer.start(0, this);
+    EmitSizeIfChanged();
+    emit update(QRectF());
+}
+
+double TColumnLayout::EstimatedHeight(const QTextBlock& block) const {
+    const double width = std::max(1.0, FPageWidth - 2 * FMargin);
+    const double lines = std::max(1.0, std::ceil((block.length() - 1) * FAverageChar / width));
+    return lines * FEstimatedLine;
+}
+
+double TColumnLayout::LayoutParagraph(const QTextBlock& block) const {
+    const QTextDocument* doc = document();
+    const QTextBlockFormat format = block.blockFormat();
+    QTextLayout* layout = block.layout();
+
+    QTextOption option = doc->defaultTextOption();
+    const Qt::LayoutDirection direction = block.textDirection();
+    option.setTextDirection(direction);
+    option.setTabs(format.tabPositions());
+    Qt::Alignment alignment = option.alignment();
+    if (format.hasProperty(QTextFormat::BlockAlignment))
+        alignment = format.alignment();
+    option.setAlignment(QStyle::visualAlignment(direction, alignment));
+    if (format.nonBreakableLines() || FPageWidth < 0)
+        option.setWrapMode(QTextOption::ManualWrap);
+    layout->setTextOption(option);
+
+    const double left = format.leftMargin();
+    const double right = format.rightMargin();
+    const double width = FPageWidth - 2 * FMargin - left - right;
+    const bool rightToLeft = direction == Qt::RightToLeft;
+
+    double y = 0;
+    bool firstLine = true;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        const double indent = firstLine ? format.textIndent() : 0;
+        firstLine = false;
+        line.setLineWidth(std::max(0.0, width - indent));
+        const TLineSlot slot = SlotOf(format, line, FScale);
+        line.setPosition(QPointF(left + (rightToLeft ? 0 : indent), y - slot.Adjustment));
+        y += slot.Height;
+    }
+    layout->endLayout();
+    // Lines are relative to the paragraph; the paragraph's place comes from the
+    // heights, so it never needs moving.
+    layout->setPosition(QPointF(0, 0));
+    return TopMargin(format) + y + format.bottomMargin() * FScale;
+}
+
+void TColumnLayout::LayoutUpTo(int index) const {
+    if (!FValid || FFrontier > index || FFrontier >= FHeights.Count())
+        return;
+    if (!FFrontierBlock.isValid() || FFrontierBlock.blockNumber() != FFrontier)
+        FFrontierBlock = document()->findBlockByNumber(FFrontier);
+    while (FFrontier <= index && FFrontierBlock.isValid()) {
+        FHeights.Set(FFrontier, LayoutParagraph(FFrontierBlock));
+        FFrontierBlock = FFrontierBlock.next();
+        ++FFrontier;
+    }
+    // Exact heights replaced estimates: the view's scroll range must know,
+    // before it scrolls to what was just laid out. Not from inside a paint.
+    if (!FPainting)
+        EmitSizeIfChanged();
+}
+
+int TColumnLayout::ParagraphAt(double y) const {
+    // Laying out may change the estimates below; repeat until the paragraph
+    // found is an exact one.
+    int index = FHeights.IndexAt(y - FMargin);
+    while (index >= FFrontier && FFrontier < FHeights.Count()) {
+        LayoutUpTo(index);
+        index = FHeights.IndexAt(y - FMargin);
+    }
+    return index;
+}
+
+void TColumnLayout::EmitSizeIfChanged() const {
+    const QSizeF size = documentSize();
+    if (size != FReportedSize) {
+        FReportedSize = size;
+        emit const_cast<TColumnLayout*>(this)->documentSizeChanged(size);
+    }
+}
+
+void TColumnLayout::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != FTimer.timerId()) {
+        QAbstractTextDocumentLayout::timerEvent(event);
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    while (FValid && FFrontier < FHeights.Count() && slice.elapsed() < SliceMilliseconds)
+        LayoutUpTo(FFrontier + 16);
+    if (!FValid || FFrontier >= FHeights.Count())
+        FTimer.stop();
+    EmitSizeIfChanged();
+}
+
+void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
+    QTextDocument* doc = document();
+    if (doc->pageSize().isNull()) {
+        // Laid out once the page has a size again.
+        FValid = false;
+        FTimer.stop();
+        return;
+    }
+    const int characters = doc->characterCount();
+    if (!FValid || doc->pageSize().width() != FPageWidth || doc->documentMargin() != FMargin ||
+        (from == 0 && charsRemoved == 0 && charsAdded >= characters - 1)) {
+        Reset();
+        return;
+    }
+
+    const QTextBlock firstBlock = doc->findBlock(std::clamp(from, 0, characters - 1));
+    const QTextBlock lastBlock = doc->findBlock(std::clamp(from + charsAdded, 0, characters - 1));
+    const int first = firstBlock.blockNumber();
+    const int newCount = lastBlock.blockNumber() - first + 1;
+    const int delta = doc->blockCount() - FHeights.Count();
+    const int oldCount = newCount - delta;
+    if (first < 0 || newCount < 1 || oldCount < 1 || first + oldCount > FHeights.Count()) {
+        Reset(); // not a change this bookkeeping can follow
+        return;
+    }
+
+    const double oldTop = Top(first);
+    double oldHeight = 0;
+    for (int i = 0; i < oldCount; ++i)
+        oldHeight += FHeights.At(first + i);
+
+    // Paragraphs at the frontier or before it are laid out at once, unless
+    // there are so many that a paint is better placed to do it.
+    const bool eager = first < FFrontier && newCount <= EagerParagraphs;
+    std::vector<double> heights;
+    heights.reserve(size_t(newCount));
+    QTextBlock block = firstBlock;
+    for (int i = 0; i < newCount; ++i, block = block.next()) {
+        block.clearLayout();
+        heights.push_back(eager ? LayoutParagraph(block) : EstimatedHeight(block));
+    }
+    FHeights.Splice(first, oldCount, heights);
+    if (FFrontier > first) {
+        if (!eager)
+            FFrontier = first;
+        else if (FFrontier >= first + oldCount)
+            FFrontier += delta;
+        else
+            FFrontier = first + newCount;
+    }
+    FFrontierBlock = QTextBlock();
+    if (FFrontier < FHeights.Count() && !FTimer.isActive())
+        FTimer.start(0, this);
+
+    double newHeight = 0;
+    for (const double h : heights)
+        newHeight += h;
+    const double wide = std::max(FPageWidth, 1.0) + 2 * FMargin;
+    if (delta == 0 && newHeight == oldHeight)
+        emit update(QRectF(0, oldTop, wide, oldHeight));
+    else
+        emit update(QRectF(0, oldTop, wide, 1e9)); // what follows moved
+    EmitSizeIfChanged();
+}
+
+QRectF TColumnLayout::blockBoundingRect(const QTextBlock& block) const {
+    if (!FValid || !block.isValid())
+        return QRectF();
+    const int index = block.blockNumber();
+    LayoutUpTo(index);
+    if (index >= FFrontier)
+        return QRectF();
+    const QTextBlockFormat format = block.blockFormat();
+    const double top = Top(index) + TopMargin(format);
+    const double height = FHeights.At(index) - TopMargin(format) - format.bottomMargin() * FScale;
+    return QRectF(FMargin, top, std::max(0.0, FPageWidth - 2 * FMargin), height);
+}
+
+double TColumnLayout::LineTop(const QTextBlock& block, int line) const {
+    const QRectF rect = blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (!layout || line < 0 || line >= layout->lineCount())
+        return rect.top();
+    const QTextLine textLine = layout->lineAt(line);
+    return rect.top() + textLine.y() + SlotOf(block.blockFormat(), textLine, FScale).Adjustment;
+}
+
+int TColumnLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
+    if (!FValid || FHeights.Count() == 0)
+        return -1;
+    const QTextDocument* doc = document();
+    if (point.y() < FMargin)
+        return accuracy == Qt::ExactHit ? -1 : 0;
+    const int index = ParagraphAt(point.y());
+    const QTextBlock block = doc->findBlockByNumber(index);
+    const QRectF rect = blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return accuracy == Qt::ExactHit ? -1 : block.position();
+
+    // The line whose slot holds y; above the first or below the last, those.
+    int lineIndex = 0;
+    const QTextBlockFormat format = block.blockFormat();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (rect.top() + line.y() + SlotOf(format, line, FScale).Adjustment <= point.y())
+            lineIndex = i;
+        else
+            break;
+    }
+    const QTextLine line = layout->lineAt(lineIndex);
+    const double x = point.x() - rect.left();
+    if (accuracy == Qt::ExactHit) {
+        const TLineSlot slot = SlotOf(format, line, FScale);
+        const double lineTop = rect.top() + line.y() + slot.Adjustment;
+        if (x < line.x() || x > line.x() + line.naturalTextWidth() || point.y() < lineTop ||
+            point.y() >= lineTop + slot.Height)
+            return -1;
+    }
+    return block.position() + line.xToCursor(x);
+}
+
+void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
+    if (!FValid || FHeights.Count() == 0)
+        return;
+    const QTextDocument* doc = document();
+    const QRectF clip =
+        context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), documentSize());
+    bool ok = false;
+    int cursorWidth = property("cursorWidth").toInt(&ok);
+    if (!ok)
+        cursorWidth = 1;
+
+    painter->save();
+    FPainting = true;
+    painter->setPen(context.palette.color(QPalette::Text));
+    int index = ParagraphAt(clip.top());
+    for (QTextBlock block = doc->findBlockByNumber(index); block.isValid();
+         block = block.next(), ++index) {
+        LayoutUpTo(index);
+        const QTextBlockFormat format = block.blockFormat();
+        const double top = Top(index);
+        if (top > clip.bottom())
+            break;
+        const QPointF offset(FMargin, top + TopMargin(format));
+        const int position = block.position();
+        const int length = block.length();
+        QTextLayout* layout = block.layout();
+
+        QList<QTextLayout::FormatRange> selections;
+        for (const Selection& range : context.selections) {
+            const int start = range.cursor.selectionStart() - position;
+            const int end = range.cursor.selectionEnd() - position;
+            if (start < length && end > 0 && end > start) {
+                QTextLayout::FormatRange r;
+                r.start = start;
+                r.length = end - start;
+                r.format = range.format;
+                selections.append(r);
+            } else if (!range.cursor.hasSelection() &&
+                       range.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                       block.contains(range.cursor.position())) {
+                const QTextLine line =
+                    layout->lineForTextPosition(range.cursor.position() - position);
+                QTextLayout::FormatRange r;
+                r.start = line.textStart();
+                r.length = line.textLength();
+                if (r.start + r.length == length - 1)
+                    ++r.length; // the paragraph end
+                r.format = range.format;
+                selections.append(r);
+            }
+        }
+        layout->draw(painter, offset, selections, clip);
+
+        int caret = context.cursorPosition;
+        if (caret < -1)
+            caret = layout->preeditAreaPosition() - (caret + 2) + position;
+        if (caret >= position && caret < position + length)
+            layout->drawCursor(painter, offset, caret - position, cursorWidth);
+    }
+    FPainting = false;
+    painter->restore();
+    if (documentSize() != FReportedSize)
+        QMetaObject::invokeMethod(
+            this, [this] { EmitSizeIfChanged(); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -235,6 +721,9 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(false);
     setUndoRedoEnabled(true);
+    auto* layout = new TColumnLayout(document());
+    document()->setDocumentLayout(layout); // the document owns it
+    layout->setPaintDevice(viewport());
     document()->setDocumentMargin(0);
     setTabStopDistance(logicalDpiX() / 2.0); // tab stops every half inch
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
@@ -297,10 +786,15 @@ void TSuperRichEdit::SetText(const QString& text) {
         cursor.endEditBlock();
         doc->setUndoRedoEnabled(false); // compacts the buffer once more
         doc->setUndoRedoEnabled(true);
+        // The caret went along to the end of the new text. Moving it while the
+        // layout is off keeps the widget from laying out everything to repaint
+        // the caret's old place.
+        QTextCursor start(doc);
+        start.setCharFormat(FCharFormat);
+        setTextCursor(start);
     });
-    QTextCursor start(document());
-    start.setCharFormat(FCharFormat);
-    setTextCursor(start);
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
     UnlockDrawing();
 }
 
@@ -510,13 +1004,7 @@ void TSuperRichEdit::SetTypingColorAndStyle(const TFontValue& font) {
 // ---------------------------------------------------------------- View
 
 qreal TSuperRichEdit::LineTop(const QTextBlock& block, int index) const {
-    const QRectF rect = document()->documentLayout()->blockBoundingRect(block);
-    const QTextBlockFormat format = block.blockFormat();
-    // Exact line heights put each line's glyphs off its slot; the slots are
-    // what lines up with the top of the view.
-    if (format.lineHeightType() == QTextBlockFormat::FixedHeight)
-        return rect.top() + index * format.lineHeight() * logicalDpiY() / 96.0;
-    return rect.top() + block.layout()->lineAt(index).y();
+    return static_cast<const TColumnLayout*>(document()->documentLayout())->LineTop(block, index);
 }
 
 void TSuperRichEdit::ScrollLines(int lines) {
@@ -531,27 +1019,30 @@ void TSuperRichEdit::ScrollLines(int lines) {
     for (int step = 0; step < steps; ++step) {
         const int position = layout->hitTest(QPointF(0, y), Qt::FuzzyHit);
         QTextBlock block = doc->findBlock(std::max(position, 0));
-        qreal target = -1;
-        while (block.isValid() && target < 0) {
+        qreal target = 0;
+        bool found = false;
+        while (block.isValid() && !found) {
             layout->blockBoundingRect(block); // lays the block out
             const int count = block.layout()->lineCount();
             if (lines > 0) {
-                for (int i = 0; i < count && target < 0; ++i)
-                    if (const qreal top = LineTop(block, i); top > y + 0.5)
-                        target = top;
+                for (int i = 0; i < count && !found; ++i) {
+                    target = LineTop(block, i);
+                    found = target > y + 0.5;
+                }
                 block = block.next();
             } else {
-                for (int i = count - 1; i >= 0 && target < 0; --i)
-                    if (const qreal top = LineTop(block, i); top < y - 0.5)
-                        target = top;
+                for (int i = count - 1; i >= 0 && !found; --i) {
+                    target = LineTop(block, i);
+                    found = target < y - 0.5;
+                }
                 block = block.previous();
             }
         }
-        if (target < 0)
+        if (!found)
             break; // no line further in that direction
         y = target;
     }
-    bar->setValue(qRound(y));
+    bar->setValue(qRound(std::max(y, 0.0)));
 }
 
 void TSuperRichEdit::LockDrawing() {

@@ -1,0 +1,159 @@
+// Editor surface benchmark. For each generated document (100 KB, 1 MB, 10 MB),
+// in a process of its own so that peak memory is the document's:
+//   - open: SetText + ApplyDocumentFormat + the first paint of the view;
+//   - typing: CPU time of one typed character through keyPressEvent, its change
+//     callback and the repaint that follows, at the end and in the middle;
+//   - peak memory (ru_maxrss).
+// Usage: bench_editor [folder for the documents]  (default: a temporary folder)
+#include "shell/SuperRichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+long PeakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TFontValue DefaultFont() {
+    TFontValue font;
+    font.Name = QStringLiteral("Courier New");
+    font.Size = 12;
+    font.Color = 0x00C0C0C0;
+    return font;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// CPU milliseconds per typed character at a position, the median of rounds of
+// `count` characters each.
+double TypingCost(TSuperRichEdit& edit, int position, int count) {
+    edit.SetSelStart(position);
+    QApplication::processEvents();
+    std::vector<double> perChar;
+    for (int round = 0; round < 5; ++round) {
+        const double start = CpuMs();
+        for (int i = 0; i < count; ++i) {
+            const QChar c = QChar(u'a' + (i % 26));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (i % 26), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (i % 26), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &release);
+            QApplication::processEvents(); // the repaint the keystroke asked for
+        }
+        perChar.push_back((CpuMs() - start) / count);
+    }
+    return Median(perChar);
+}
+
+int RunOne(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+
+    QWidget window;
+    window.resize(1280, 1024);
+    auto* edit = new TSuperRichEdit(&window);
+    edit->setGeometry(190, 10, 900, 1000);
+    window.show();
+    QApplication::processEvents();
+    bool modified = false;
+    bool recountRequested = false;
+    edit->OnChange = [&] {
+        modified = true;
+        recountRequested = true;
+    };
+
+    // Open: load, format as the settings say, show the first screen.
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuStart = CpuMs();
+    edit->SetText(text);
+    edit->ApplyDocumentFormat(DefaultFont(), 0, 75, 110);
+    edit->SetSelStart(0);
+    edit->SetSelLength(0);
+    edit->ClearUndoHistory();
+    edit->viewport()->repaint();
+    const double openWall = wall.nsecsElapsed() / 1e6;
+    const double openCpu = CpuMs() - cpuStart;
+
+    // Finish the background layout before timing keystrokes.
+    edit->document()->documentLayout()->documentSize();
+    QApplication::processEvents();
+
+    const int length = edit->TextLength();
+    const double atEnd = TypingCost(*edit, length, 40);
+    const double inMiddle = TypingCost(*edit, edit->document()->characterCount() / 2, 40);
+
+    std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.1f\n", qPrintable(QFileInfo(path).fileName()),
+                openWall, openCpu, atEnd, inMiddle, PeakKb() / 1024.0);
+    std::fflush(stdout);
+    return modified && recountRequested ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == "--one")
+        return RunOne(args[2]);
+
+    QTemporaryDir temporary;
+    const QString folder = args.size() >= 2 ? args[1] : temporary.path();
+    QDir().mkpath(folder);
+    const QStringList names = {"doc_100k.txt", "doc_1m.txt", "doc_10m.txt"};
+    if (!QFile::exists(QDir(folder).filePath(names.last()))) {
+        QProcess gen;
+        gen.start("python3", {QStringLiteral(DRAL_GEN_PROSE), folder});
+        if (!gen.waitForFinished(300000) || gen.exitCode() != 0) {
+            std::fprintf(stderr, "cannot make the documents with %s: %s\n", DRAL_GEN_PROSE,
+                         gen.readAllStandardError().constData());
+            return 1;
+        }
+    }
+
+    std::printf("document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
+                "peak MB\n");
+    std::fflush(stdout);
+    for (const QString& name : names) {
+        QProcess one;
+        one.setProcessChannelMode(QProcess::ForwardedChannels);
+        one.start(app.applicationFilePath(), {"--one", QDir(folder).filePath(name)});
+        if (!one.waitForFinished(600000) || one.exitCode() != 0)
+            std::fprintf(stderr, "run on %s failed\n", qPrintable(name));
+    }
+    std::printf("targets: char at end <= 0.5 ms (all), char in middle <= 1 ms (1 MB), "
+                "10 MB open < 1000 ms, 10 MB peak < 150 MB\n");
+    return 0;
+}
