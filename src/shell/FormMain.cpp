@@ -9,6 +9,7 @@
 #include "shell/Errors.h"
 #include "shell/FileUtils.h"
 #include "shell/FormEncoding.h"
+#include "shell/FormRecentFiles.h"
 #include "shell/Questions.h"
 #include "shell/SuperRichEdit.h"
 #include "sound/SoundPlayer.h"
@@ -464,6 +465,7 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
         UpdateCaption();
         break;
     case TCommand::ExitApp: ExitApp(); break;
+    case TCommand::ShowRecentFiles: ShowRecentFiles(); break;
     case TCommand::SaveDocument:
         SaveDocument();
         UpdateCaption();
@@ -543,6 +545,14 @@ bool TfrmMain::InsertQuickText(const QString& prefix, bool completeOnly) {
 
 void TfrmMain::ExpandQuickText() {
     InsertQuickText(QuickTextPrefixOfWord(rchMain->WordAtCaret()), true);
+}
+
+void TfrmMain::ShowRecentFiles() {
+    if (AppSettings.RecentFiles.isEmpty())
+        return;
+    TfrmRecentFiles dialog(AppSettings.RecentFiles, this);
+    if (Questions().Exec(dialog) == QDialog::Accepted && !dialog.ChosenFile.isEmpty())
+        OpenDocument(dialog.ChosenFile);
 }
 
 void TfrmMain::rchMainChange() {

@@ -79,6 +79,8 @@ public:
     bool TryAutocorrect(char32_t typed);
     bool InsertQuickText(const QString& prefix, bool completeOnly);
     void ExpandQuickText();
+    // F6: the recent files; the one chosen is opened.
+    void ShowRecentFiles();
 
     TSuperRichEdit* rchMain = nullptr;
     QMenu* mnuEditor = nullptr;

@@ -17,5 +17,6 @@ target_sources(dral_ui PRIVATE
     shell/DralApplication.cpp
     shell/FormMain.cpp
     shell/FormEncoding.cpp
+    shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp
 )

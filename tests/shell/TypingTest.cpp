@@ -1,4 +1,7 @@
 #include "MainWindowFixture.h"
+#include "shell/FormRecentFiles.h"
+
+#include <QListWidget>
 
 namespace {
 void TypeText(QWidget* w, const QString& text) {
@@ -129,4 +132,46 @@ TEST_F(MainWindowTest, EnterResetsTheTypingFormat) {
     EXPECT_EQ(after.fontWeight(), QFont::Normal);
     const TColor c = w.AppSettings.MainFont.Color;
     EXPECT_EQ(after.foreground().color(), QColor(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF));
+}
+
+TEST_F(MainWindowTest, RecentFiles) {
+    TfrmMain& w = Start();
+    Key(Qt::Key_F6); // empty list: no window (an unexpected dialog would fail)
+
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        WriteBytes(Doc(name), name);
+        w.OpenDocument(Doc(name));
+    }
+    EXPECT_EQ(w.AppSettings.RecentFiles, QStringList({Doc("c.txt"), Doc("b.txt"), Doc("a.txt")}));
+
+    // Enter right after F6 opens the top entry; Down, Enter the next one.
+    const auto answer = [](QList<Qt::Key> keys) {
+        return [keys](QDialog& d) {
+            auto& dialog = dynamic_cast<TfrmRecentFiles&>(d);
+            EXPECT_EQ(dialog.windowTitle(), "Recent files");
+            dialog.show();
+            for (Qt::Key key : keys)
+                QTest::keyClick(dialog.lbRecentFiles, key);
+            return dialog.result();
+        };
+    };
+    Key(Qt::Key_End);
+    Type("changed");
+    Questions.Buttons.push_back(QMessageBox::No); // the document in the editor is modified
+    Questions.Dialogs.push_back(answer({Qt::Key_Return}));
+    Key(Qt::Key_F6);
+    EXPECT_EQ(Editor().ReadText(), "c.txt"); // read again from its file
+
+    Questions.Dialogs.push_back(answer({Qt::Key_Down, Qt::Key_Return}));
+    Key(Qt::Key_F6);
+    EXPECT_EQ(Editor().ReadText(), "b.txt");
+    EXPECT_EQ(w.AppSettings.RecentFiles.first(), Doc("b.txt"));
+
+    Questions.Dialogs.push_back(answer({Qt::Key_Escape}));
+    Key(Qt::Key_F6);
+    EXPECT_EQ(Editor().ReadText(), "b.txt");
+
+    EXPECT_EQ(TfrmRecentFiles::ClientHeight(5, 13), 75);
+    EXPECT_EQ(TfrmRecentFiles::ClientHeight(20, 13), 300);
+    EXPECT_EQ(TfrmRecentFiles::ClientHeight(25, 13), 300);
 }
