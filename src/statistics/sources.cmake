@@ -4,4 +4,7 @@ target_sources(dral_core PRIVATE
     statistics/PageFormula.cpp
     statistics/ParagraphCounter.cpp
     statistics/Statistics.cpp
+    statistics/InfoText.cpp
 )
+target_sources(dral_core PRIVATE statistics/Alarm.cpp)
+target_sources(dral_ui PRIVATE statistics/FormCount.cpp statistics/FormAlarm.cpp)
