@@ -517,3 +517,165 @@ TEST_F(EditorTest, LockDrawingNests) {
     Edit->UnlockDrawing(); // an extra unlock is harmless
     EXPECT_TRUE(Edit->updatesEnabled());
 }
+
+namespace {
+
+// Paragraphs of varied lengths, some wrapping over several lines.
+QString VariedParagraphs(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const int words = (i * 7) % 40;
+        for (int w = 0; w < words; ++w)
+            text += QString("w%1 ").arg(w);
+        text += "\n";
+    }
+    return text;
+}
+
+QList<qreal> ParagraphTops(TSuperRichEdit* edit) {
+    QList<qreal> tops;
+    QAbstractTextDocumentLayout* layout = edit->document()->documentLayout();
+    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
+        tops.append(layout->blockBoundingRect(b).top());
+    return tops;
+}
+
+} // namespace
+
+TEST_F(EditorTest, EditsKeepTheLayoutOfAFreshCopy) {
+    // A second editor of the same width lays the same text out from scratch.
+    TSuperRichEdit fresh(Window.get());
+    fresh.setGeometry(Edit->geometry());
+    fresh.show();
+    fresh.ApplyDocumentFormat(MainFont(), 10, 75, 110);
+    Edit->ApplyDocumentFormat(MainFont(), 10, 75, 110);
+    QAbstractTextDocumentLayout* layout = Edit->document()->documentLayout();
+
+    // Compares the paragraphs up to `last` (all when -1): laying them out is
+    // part of what is checked, as a paint would do it.
+    auto check = [&](const std::string& step, int last) {
+        fresh.SetText(Edit->ReadText());
+        const QList<qreal> expected = ParagraphTops(&fresh);
+        QList<qreal> actual;
+        for (QTextBlock b = Edit->document()->begin(); b.isValid(); b = b.next()) {
+            if (last >= 0 && b.blockNumber() > last)
+                break;
+            actual.append(layout->blockBoundingRect(b).top());
+        }
+        for (int i = 0; i < actual.size(); ++i)
+            ASSERT_NEAR(actual[i], expected[i], 0.01) << step << ", paragraph " << i;
+        if (last < 0) {
+            ASSERT_EQ(actual.size(), expected.size()) << step;
+            EXPECT_NEAR(layout->documentSize().height(),
+                        fresh.document()->documentLayout()->documentSize().height(), 0.01)
+                << step;
+        }
+    };
+
+    // Once with the whole text laid out, once with only its start laid out,
+    // edits near the end of what is laid out.
+    for (const bool whole : {true, false}) {
+        const std::string mode = whole ? "whole: " : "start only: ";
+        Edit->SetText(VariedParagraphs(500));
+        auto blockStart = [&](int n) { return Edit->document()->findBlockByNumber(n).position(); };
+        auto layOutTo = [&](int n) {
+            layout->blockBoundingRect(Edit->document()->findBlockByNumber(whole ? 499 : n));
+        };
+        auto checkNear = [&](const char* step, int n) { check(mode + step, whole ? -1 : n); };
+
+        layOutTo(60);
+        Edit->SetSelStart(blockStart(58) + 3);
+        QTest::keyClicks(Edit, "more words so that the paragraph wraps once more than before");
+        checkNear("typing in the middle", 120);
+        layOutTo(60);
+        QTest::keyClick(Edit, Qt::Key_Return);
+        checkNear("new paragraph", 120);
+        layOutTo(60);
+        Edit->SetSelStart(blockStart(60));
+        QTest::keyClick(Edit, Qt::Key_Backspace);
+        checkNear("paragraphs joined", 120);
+        layOutTo(60);
+        Edit->SetSelStart(blockStart(40));
+        Edit->SetSelLength(blockStart(59) - blockStart(40) + 2);
+        Edit->ReplaceSelection("one\ntwo\nthree");
+        checkNear("selection over paragraphs replaced", 120);
+        layOutTo(60);
+        Edit->Undo();
+        checkNear("undo", 120);
+        layOutTo(60);
+        Edit->SetSelStart(blockStart(30));
+        Edit->ReplaceSelection(VariedParagraphs(300)); // more than are laid out at once
+        checkNear("long insertion", 400);
+    }
+    Edit->SetSelStart(Edit->TextLength());
+    QTest::keyClicks(Edit, "end");
+    check("typing at the end", -1);
+}
+
+TEST_F(EditorTest, ClicksAndArrowKeysFindTheirPositions) {
+    Edit->ApplyDocumentFormat(MainFont(), 18, 75, 110);
+    QString longParagraph;
+    for (int i = 0; i < 60; ++i)
+        longParagraph += "word ";
+    Edit->SetText("Hello world\nSecond line\n\n" + longParagraph + "\nlast");
+    Settle();
+    for (const int position : {0, 4, 12, 19, 24}) {
+        QTextCursor at(Edit->document());
+        at.setPosition(position);
+        const QRect r = Edit->cursorRect(at);
+        QTest::mouseClick(Edit->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(r.left() + 1, r.center().y()));
+        EXPECT_EQ(Edit->SelStart(), position);
+    }
+    // Down from the first line of a wrapped paragraph stays in that paragraph.
+    const QTextBlock wrapped = Edit->document()->findBlockByNumber(3);
+    ASSERT_GT(wrapped.layout()->lineCount(), 1);
+    Edit->SetSelStart(wrapped.position());
+    QTest::keyClick(Edit, Qt::Key_Down);
+    // The caret keeps its x: the indent of the first line.
+    const QTextLine second = wrapped.layout()->lineAt(1);
+    EXPECT_EQ(Edit->SelStart(),
+              wrapped.position() + second.xToCursor(wrapped.layout()->lineAt(0).cursorToX(0)));
+    EXPECT_GT(Edit->SelStart(), wrapped.position() + second.textStart());
+    QTest::keyClick(Edit, Qt::Key_Up);
+    QTest::keyClick(Edit, Qt::Key_Up);
+    EXPECT_EQ(Edit->textCursor().blockNumber(), 2);
+    QTest::keyClick(Edit, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(Edit->SelStart(), Edit->TextLength() - 4);
+}
+
+TEST_F(EditorTest, PaintsTextSelectionAndCaret) {
+    QPalette colours = Window->palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    colours.setColor(QPalette::HighlightedText, QColor(255, 255, 0));
+    Window->setPalette(colours);
+    Edit->ApplyDocumentFormat(MainFont(20, 0x000000FF), 0, 75, 110); // red text
+    Edit->SetText("Some text\nmore text");
+    Edit->SetSelStart(5);
+    Edit->SetSelLength(9);
+    Settle();
+    const QImage image = Edit->viewport()->grab().toImage();
+    int red = 0, blue = 0, yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c == QColor(255, 0, 0);
+            blue += c == QColor(0, 0, 255);
+            yellow += c == QColor(255, 255, 0);
+        }
+    EXPECT_GT(red, 20);    // unselected text
+    EXPECT_GT(blue, 200);  // selection background
+    EXPECT_GT(yellow, 20); // selected text
+}
+
+TEST_F(EditorTest, GoingToTheEndOfALongDocumentShowsIt) {
+    Edit->ApplyDocumentFormat(MainFont(), 0, 75, 110);
+    Edit->SetText(VariedParagraphs(3000));
+    Edit->SetSelStart(Edit->TextLength());
+    Edit->SetSelLength(0);
+    EXPECT_TRUE(Edit->viewport()->rect().contains(Edit->cursorRect().center()));
+    QScrollBar* bar = Edit->verticalScrollBar();
+    EXPECT_NEAR(bar->maximum() + Edit->viewport()->height(),
+                Edit->document()->documentLayout()->documentSize().height(), 1.0);
+}
