@@ -171,14 +171,18 @@ void TDSMixer::Mix(unsigned char* stream, int len) {
         }
     }
     // The period is complete: plays whose first frames it holds have started.
+    const quint64 mixed =
+        FFramesMixed.fetch_add(quint64(frames), std::memory_order_release) + quint64(frames);
     for (TDSMixerChannel* channel : FChannels) {
         if (channel->FStartPending && channel->FPlaying.load(std::memory_order_relaxed) &&
             anyPlaying) {
             channel->FStartPending = false;
+            channel->FLastStart.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                                      std::memory_order_relaxed);
+            channel->FFramesAtLastStart.store(mixed, std::memory_order_relaxed);
             channel->FPlaysStarted.fetch_add(1, std::memory_order_release);
         }
     }
-    FFramesMixed.fetch_add(quint64(frames), std::memory_order_release);
 }
 
 void TDSMixer::WriteOutput(unsigned char* out, int frames) const {
@@ -341,6 +345,7 @@ void TDSMixerChannel::CreateBuffer() {
     FEndPos = -1;
     FEnding = false;
     FFilled = false;
+    FHoldsWholeSound = false;
     FCursorFrame = 0;
     FCursorFraction = 0;
     ApplyGains();
@@ -360,6 +365,7 @@ void TDSMixerChannel::ReleaseBuffer() {
     std::vector<unsigned char>().swap(FBuffer);
     FBufferBytes = 0;
     FFilled = false;
+    FHoldsWholeSound = false;
     FEnding = false;
     FEndPos = -1;
     FWritePos = 0;
@@ -375,10 +381,8 @@ void TDSMixerChannel::Play() {
         CreateBuffer();
     else
         FMixer->Device();
-    if (!FFilled) {
-        FillFromFile(0, FBufferBytes);
-        FFilled = true;
-    }
+    if (!FFilled)
+        FillWhole();
     FStartPending = true;
     FPlaying = true;
     FUpdateThread->SetActive(true);
@@ -479,14 +483,29 @@ qint64 TDSMixerChannel::BytesToEnd() const {
     return bytes;
 }
 
+// Fills the whole ring from the start of the sound. A sound that fits in the
+// ring and has not been overwritten since its last fill is still there whole:
+// then only its end is noted again, so that a restart (a key click at every
+// keystroke) holds the lock for next to nothing.
+void TDSMixerChannel::FillWhole() {
+    if (FHoldsWholeSound) {
+        FEndPos = FWholeSoundEnd;
+    } else {
+        FillFromFile(0, FBufferBytes);
+        FHoldsWholeSound = FEndPos != -1;
+        FWholeSoundEnd = FEndPos;
+    }
+    FFilled = true;
+}
+
 // New data goes into the part of the ring played since the last refill, so the
 // ring holds the next four seconds.
 void TDSMixerChannel::Refill() {
     if (!FFilled) {
-        FillFromFile(0, FBufferBytes);
-        FFilled = true;
+        FillWhole();
         return;
     }
+    FHoldsWholeSound = false; // what is written now overwrites played data
     const qint64 cursor = PlayCursor();
     if (cursor < FWritePos) {
         FillFromFile(FWritePos, FBufferBytes - FWritePos);

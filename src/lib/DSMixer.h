@@ -180,6 +180,12 @@ public:
     // How many plays have reached the output: counted when the callback that
     // mixes the first frames of a play returns. Readable from any thread.
     quint64 PlaysStarted() const { return FPlaysStarted.load(std::memory_order_acquire); }
+    // When that callback returned, and the mixer's FramesMixed() then.
+    std::chrono::steady_clock::time_point LastStartTime() const {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(FLastStart.load(std::memory_order_relaxed)));
+    }
+    quint64 FramesAtLastStart() const { return FFramesAtLastStart.load(std::memory_order_relaxed); }
     const TPositionTimes& WriteLog() const { return FWriteLog; }
 
     static constexpr int BufferMs = 4000;
@@ -192,6 +198,7 @@ private:
     void ReleaseBuffer();
     void Rewind();
     void FillFromFile(qint64 offset, qint64 length);
+    void FillWhole();
     void Refill();
     void Update();
     void StopAfterError() noexcept;
@@ -217,6 +224,8 @@ private:
     qint64 FEndPos = -1;
     bool FEnding = false;
     bool FFilled = false;
+    bool FHoldsWholeSound = false; // the ring still holds the whole sound from its start
+    qint64 FWholeSoundEnd = -1;
     std::atomic<bool> FPlaying{false};
     std::chrono::steady_clock::time_point FLastRefill{};
 
@@ -225,6 +234,8 @@ private:
     quint32 FCursorFraction = 0;
     bool FStartPending = false;
     std::atomic<quint64> FPlaysStarted{0};
+    std::atomic<std::chrono::steady_clock::rep> FLastStart{0};
+    std::atomic<quint64> FFramesAtLastStart{0};
 
     int FVolume = 0;
     int FPan = 0;
