@@ -157,7 +157,8 @@ TEST(CountText, SkipsNoteLinesWhereverTheyStand) {
 
 TEST(CountText, AgreesWithThePlainRulesOnRandomTexts) {
     // Few symbols, so that notes, blank lines, long lines and every kind of
-    // break meet often.
+    // break meet often, and long runs without breaks, which are scanned in
+    // blocks.
     const QString symbols[] = {"a",
                                "b",
                                " ",
@@ -172,7 +173,9 @@ TEST(CountText, AgreesWithThePlainRulesOnRandomTexts) {
                                "\x01",
                                u"\U0001F600"_qs,
                                QString(QChar(0xDC00)),
-                               QString(40, u'w')};
+                               QString(40, u'w'),
+                               QString(17, u' '),
+                               u"ab cd\tef\u2014gh ij kl mn op "_qs};
     QRandomGenerator random(20240611);
     for (int round = 0; round < 20000; ++round) {
         QString text;

@@ -49,12 +49,14 @@ QString RandomPiece(QRandomGenerator& random) {
         "\r",
         "\n",
         "\x01",
-        QString(QChar(0x2029)),
-        QString(QChar(0x2029)),
-        QString(QChar(0x2029)),
+        // paragraph ends, often
+        u"\u2029"_qs,
+        u"\u2029"_qs,
+        u"\u2029"_qs,
         u"\U0001F600"_qs,
         QString(30, u'w'),
         "word word ",
+        u"ab cd\tef\u2014gh ij kl mn op "_qs,
     };
     return pieces[random.bounded(int(std::size(pieces)))];
 }
