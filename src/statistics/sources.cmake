@@ -8,3 +8,4 @@ target_sources(dral_core PRIVATE
 )
 target_sources(dral_core PRIVATE statistics/Alarm.cpp)
 target_sources(dral_ui PRIVATE statistics/FormCount.cpp statistics/FormAlarm.cpp)
+target_sources(dral_ui PRIVATE statistics/PanelStats.cpp statistics/FormStatistics.cpp)
