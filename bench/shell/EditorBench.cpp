@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
@@ -51,8 +53,10 @@ double Median(std::vector<double> values) {
 
 // CPU milliseconds per typed character at a position, the median of rounds of
 // `count` characters each.
-double TypingCost(TSuperRichEdit& edit, int position, int count) {
-    edit.SetSelStart(position);
+double TypingCost(QTextEdit& edit, int position, int count) {
+    QTextCursor caret(edit.document());
+    caret.setPosition(position);
+    edit.setTextCursor(caret);
     QApplication::processEvents();
     std::vector<double> perChar;
     for (int round = 0; round < 5; ++round) {
@@ -105,16 +109,31 @@ int RunOne(const QString& path) {
     const double openWall = wall.nsecsElapsed() / 1e6;
     const double openCpu = CpuMs() - cpuStart;
 
-    // Finish the background layout before timing keystrokes.
-    edit->document()->documentLayout()->documentSize();
+    // Finish the background layout before timing keystrokes: laying out the
+    // last paragraph lays out all before it.
+    edit->document()->documentLayout()->blockBoundingRect(edit->document()->lastBlock());
     QApplication::processEvents();
 
-    const int length = edit->TextLength();
-    const double atEnd = TypingCost(*edit, length, 40);
+    const double atEnd = TypingCost(*edit, edit->document()->characterCount() - 1, 40);
     const double inMiddle = TypingCost(*edit, edit->document()->characterCount() / 2, 40);
 
-    std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.1f\n", qPrintable(QFileInfo(path).fileName()),
-                openWall, openCpu, atEnd, inMiddle, PeakKb() / 1024.0);
+    const double peakMb = PeakKb() / 1024.0;
+    delete edit;
+
+    // Reference: the stock widget with its own layout and no paragraph format,
+    // in the same process, so that the machine's load shows in both.
+    auto* plain = new QTextEdit(&window);
+    plain->setGeometry(190, 10, 900, 1000);
+    plain->show();
+    plain->setPlainText(text);
+    plain->document()->documentLayout()->documentSize();
+    QApplication::processEvents();
+    const double plainEnd = TypingCost(*plain, plain->document()->characterCount() - 1, 10);
+    const double plainMiddle = TypingCost(*plain, plain->document()->characterCount() / 2, 10);
+
+    std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.1f\t%.3f\t%.3f\n",
+                qPrintable(QFileInfo(path).fileName()), openWall, openCpu, atEnd, inMiddle, peakMb,
+                plainEnd, plainMiddle);
     std::fflush(stdout);
     return modified && recountRequested ? 0 : 2;
 }
@@ -144,7 +163,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
-                "peak MB\n");
+                "peak MB\tstock QTextEdit: char at end ms\tchar in middle ms\n");
     std::fflush(stdout);
     for (const QString& name : names) {
         QProcess one;

@@ -226,6 +226,7 @@ private:
     mutable TBlockHeights FHeights;
     mutable int FFrontier = 0; // paragraphs before it are laid out
     mutable QTextBlock FFrontierBlock;
+    QTextCursor FShaped; // in the paragraph whose glyphs stay cached
     mutable QSizeF FReportedSize;
     bool FPainting = false;
     QBasicTimer FTimer;
@@ -251,6 +252,11 @@ void TColumnLayout::Reset() {
     const QTextBlockFormat format = first.blockFormat();
     FEstimatedLine = format.lineHeight(metrics.lineSpacing(), FScale);
 
+    if (!FShaped.isNull()) {
+        if (const QTextBlock shaped = FShaped.block(); shaped.isValid())
+            shaped.layout()->setCacheEnabled(false);
+        FShaped = QTextCursor();
+    }
     std::vector<double> heights;
     heights.reserve(size_t(doc->blockCount()));
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
@@ -398,9 +404,20 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     const bool eager = first < FFrontier && newCount <= EagerParagraphs;
     std::vector<double> heights;
     heights.reserve(size_t(newCount));
+    // The paragraph being typed in keeps its shaped glyphs for the paint that
+    // follows; the one that kept them before lets them go at its next paint.
+    // A cursor follows that paragraph through edits, unlike a block handle.
+    if (!FShaped.isNull()) {
+        if (const QTextBlock previous = FShaped.block(); previous.isValid())
+            previous.layout()->setCacheEnabled(false);
+    }
+    const bool shaped = eager && newCount == 1;
+    FShaped = shaped ? QTextCursor(firstBlock) : QTextCursor();
     QTextBlock block = firstBlock;
     for (int i = 0; i < newCount; ++i, block = block.next()) {
         block.clearLayout();
+        if (shaped)
+            block.layout()->setCacheEnabled(true);
         heights.push_back(eager ? LayoutParagraph(block) : EstimatedHeight(block));
     }
     FHeights.Splice(first, oldCount, heights);
