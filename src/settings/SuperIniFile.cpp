@@ -1,13 +1,13 @@
 #include "settings/SuperIniFile.h"
 
 #include "shell/Errors.h"
+#include "shell/FileUtils.h"
+#include "shell/Windows1252.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 #include <algorithm>
 #include <limits>
 
@@ -19,33 +19,14 @@ QStringList baseFolders;
 const QString PatchedPrefix = QStringLiteral("__patched_");
 const QString ConfigFileName = QStringLiteral("dral.ini");
 
-// Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to the C1
-// control of the same number, so that every byte of an old file survives.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString DecodeCp1252(const QByteArray& bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
-
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252 (files written by
 // other builds). A leading byte-order mark only marks the encoding.
 QString DecodeConfigBytes(QByteArray bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return DecodeCp1252(bytes);
+    if (std::optional<QString> text = DecodeStrictUtf8(bytes))
+        return std::move(*text);
+    return DecodeWindows1252(bytes);
 }
 
 bool IsBlank(QChar c) {
@@ -569,22 +550,7 @@ void TSuperIniFile::Flush() {
 
     // Written beside the old file and renamed over it: a failed write leaves
     // the old file whole.
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EDralError(CannotWrite(FFileName, file.errorString()));
-    // Unbuffered and written to the end: Qt 6.4 takes a short write (a full
-    // disk) for success and reports the system's reason only on the next
-    // write, and its commit() does not see a failed flush of a buffer, so it
-    // would put the cut-off file in place.
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            throw EDralError(CannotWrite(FFileName, reason));
-        }
-        done += written;
-    }
-    if (!file.commit())
-        throw EDralError(CannotWrite(FFileName, file.errorString()));
+    QString reason;
+    if (!WriteFileAtomically(FFileName, bytes, &reason))
+        throw EDralError(CannotWrite(FFileName, reason));
 }

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 QString CannotOpen(const QString& fileName, const QString& reason) {
@@ -20,7 +19,9 @@ QString CannotCreate(const QString& fileName, const QString& reason) {
         .arg(fileName, reason);
 }
 
-QString Megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+QString Megabytes(qint64 bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
 } // namespace
 
 TTextLineEnding DetectLineEnding(const QByteArray& bytes) {
@@ -36,7 +37,8 @@ TDecodedDocument DecodeDocument(const QByteArray& bytes) {
     doc.LineEnding = DetectLineEnding(bytes);
     doc.Encoding = teANSI;
     if (!bytes.isEmpty()) {
-        if (std::optional<QString> text = DecodeStrictUtf8(bytes); text && (!text->isEmpty() || bytes.startsWith("\xEF\xBB\xBF"))) {
+        if (std::optional<QString> text = DecodeStrictUtf8(bytes);
+            text && (!text->isEmpty() || bytes.startsWith("\xEF\xBB\xBF"))) {
             doc.Encoding = teUTF8;
             doc.Text = std::move(*text);
             return doc;
@@ -64,8 +66,8 @@ QByteArray EncodeForSaving(const QString& readText, TTextEncoding encoding,
 QByteArray ReadDocumentFile(const QString& fileName) {
     QFile file(fileName);
     if (QFileInfo(fileName).isDir())
-        throw EDralError(CannotOpen(fileName, QCoreApplication::translate(
-                                                  "TfrmMain", "It is a folder, not a file.")));
+        throw EDralError(CannotOpen(
+            fileName, QCoreApplication::translate("TfrmMain", "It is a folder, not a file.")));
     if (!file.open(QIODevice::ReadOnly))
         throw EDralError(CannotOpen(fileName, file.errorString()));
     if (file.size() > MaxDocumentBytes)
@@ -82,7 +84,9 @@ QByteArray ReadDocumentFile(const QString& fileName) {
     return bytes;
 }
 
-QString BackupFileName(const QString& fileName) { return fileName + QStringLiteral(".bak"); }
+QString BackupFileName(const QString& fileName) {
+    return fileName + QStringLiteral(".bak");
+}
 
 void WriteDocumentFile(const QString& fileName, const QByteArray& bytes, bool createBackup) {
     // The backup is a copy, not the file renamed away: if the new file cannot
@@ -90,14 +94,7 @@ void WriteDocumentFile(const QString& fileName, const QByteArray& bytes, bool cr
     // the oldest version.
     if (createBackup && QFileInfo::exists(fileName))
         CopyFileTo(fileName, BackupFileName(fileName), true);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDralError(CannotCreate(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!WriteFileAtomically(fileName, bytes, &reason))
         throw EDralError(CannotCreate(fileName, reason));
-    }
-    if (!file.commit())
-        throw EDralError(CannotCreate(fileName, file.errorString()));
 }

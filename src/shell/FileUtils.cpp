@@ -18,11 +18,17 @@ void WaitProcessing(unsigned ms) {
     } while (!deadline.hasExpired());
 }
 
-bool StartsWith(const QString& text, const QString& prefix) { return text.startsWith(prefix); }
+bool StartsWith(const QString& text, const QString& prefix) {
+    return text.startsWith(prefix);
+}
 
-QString DropFirst(const QString& text, int n) { return n <= 0 ? text : text.mid(n); }
+QString DropFirst(const QString& text, int n) {
+    return n <= 0 ? text : text.mid(n);
+}
 
-QString DropLast(const QString& text, int n) { return n <= 0 ? text : text.left(text.size() - n); }
+QString DropLast(const QString& text, int n) {
+    return n <= 0 ? text : text.left(text.size() - n);
+}
 
 bool DeleteFileForced(const QString& fileName, bool retry, int maxWaitMs) {
     if (QFile::remove(fileName) || !QFileInfo::exists(fileName))
@@ -40,35 +46,48 @@ bool DeleteFileForced(const QString& fileName, bool retry, int maxWaitMs) {
     return false;
 }
 
+bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error,
+                         std::optional<QFileDevice::Permissions> permissions) {
+    QSaveFile file(fileName);
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        file.cancelWriting();
+        return false;
+    };
+    // Unbuffered and written to the end: buffered, Qt 6.4 takes a short write
+    // (a full disk) for success, and commit() does not see a failed flush of
+    // its buffer, so it would put a cut-off file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return fail(file.errorString());
+        done += written;
+    }
+    if (permissions && !file.setPermissions(*permissions))
+        return fail(file.errorString());
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists) {
     if (failIfExists && QFileInfo::exists(target))
         return false;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    // Through a temporary file in the target's folder, renamed over the target:
-    // a running program file can be replaced this way, and a failed copy leaves
-    // the old target whole.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
         return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.setPermissions(in.permissions()))
-        return false;
-    return out.commit();
+    // Renamed over the target: a running program file can be replaced this
+    // way, and a failed copy leaves the old target whole.
+    return WriteFileAtomically(target, bytes, nullptr, in.permissions());
 }
 
 QString FoldAccents(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 #include <Qt>
 #include <optional>
@@ -25,6 +26,13 @@ bool DeleteFileForced(const QString& fileName, bool retry, int maxWaitMs = 10000
 // failIfExists an existing target makes it fail; otherwise the target is
 // replaced in one step, so that it is never left half-written.
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists);
+
+// Writes a whole file in one step: the bytes go to a temporary file beside it,
+// which replaces the file only once everything is on disk, so a full disk or a
+// crash never leaves a half-written file. False, with the system's reason in
+// *error, when it cannot.
+bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error,
+                         std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Starts a program, or opens a document with the desktop's handler, detached
 // from this process. parameters are split at blanks; folder may be empty.

@@ -161,13 +161,29 @@ TEST(DocumentFile, FullDiskKeepsTheOldFile) {
 
     const QString story = mountPoint + "/story.txt";
     WriteDocumentFile(story, "the old text", true);
-    try {
-        WriteDocumentFile(story, QByteArray(200 * 1024, 'w'), true);
-        ADD_FAILURE() << "a full disk took the text";
-    } catch (const EDralError& e) {
-        EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + story + "\". "));
+    // A large text, and a small one once the disk is nearly full (a small
+    // write is the one a buffered writer takes for success).
+    const auto fill = [&] {
+        QFile filler(mountPoint + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    };
+    for (const qsizetype size : {200 * 1024, 8 * 1024}) {
+        SCOPED_TRACE(size);
+        try {
+            WriteDocumentFile(story, QByteArray(size, 'w'), true);
+            ADD_FAILURE() << "a full disk took the text";
+        } catch (const EDralError& e) {
+            EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + story + "\". "));
+            EXPECT_TRUE(e.Message().contains("No space left")) << e.Message().toStdString();
+        }
+        EXPECT_EQ(ReadBytes(story), "the old text");
+        EXPECT_EQ(ReadBytes(story + ".bak"), "the old text");
+        fill();
     }
-    EXPECT_EQ(ReadBytes(story), "the old text");
+    QFile::remove(mountPoint + "/filler");
     // Nothing half-written is left behind.
     EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
               QStringList({"story.txt", "story.txt.bak"}));

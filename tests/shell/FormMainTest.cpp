@@ -36,11 +36,9 @@ TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
 TEST_F(MainWindowTest, CommandLineDocumentWinsOverTheLastFile) {
     WriteBytes(Doc("last.txt"), "last");
     WriteBytes(Doc("story.txt"), "Line one\r\nLine two");
-    {
-        TfrmMain& w = Start({Doc("last.txt")});
-        EXPECT_EQ(Editor().ReadText(), "last");
-        Window.reset();
-    }
+    Start({Doc("last.txt")});
+    EXPECT_EQ(Editor().ReadText(), "last");
+    Window.reset();
     TfrmMain& w = Start({Doc("story.txt")});
     EXPECT_EQ(Editor().ReadText(), "Line one\r\nLine two");
     EXPECT_EQ(w.FileLineEnding, tleDOS);
