@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(FileUtils, StringHelpers) {
@@ -121,4 +122,15 @@ TEST(FileUtils, KeyStateSeam) {
     EXPECT_FALSE(IsCtrlDown());
     EXPECT_TRUE(IsShiftDown());
     SetKeyStateForTesting(std::nullopt);
+}
+
+TEST(GeneralErrorReport, AnExceptionInAnEventHandlerIsShownAndTheProgramGoesOn) {
+    TScriptedQuestions q;
+    q.Buttons = {QMessageBox::Ok, QMessageBox::Ok};
+    QTimer::singleShot(0, [] { throw EDralError("Cannot create file \"x\". Disk full"); });
+    QTimer::singleShot(0, [] { throw std::runtime_error("plain failure"); });
+    bool after = false;
+    QTimer::singleShot(0, [&] { after = true; });
+    EXPECT_EVENTUALLY(after, 2000);
+    EXPECT_EQ(q.Asked, QStringList({"Cannot create file \"x\". Disk full", "plain failure"}));
 }

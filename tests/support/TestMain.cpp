@@ -1,12 +1,14 @@
 // Test entry: every test binary has an application object, so that widgets,
 // timers and queued calls work. The platform is "offscreen" (set by CTest).
-#include <QApplication>
+#include "shell/DralApplication.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The program's own application object, with its general error report.
+    TDralApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
