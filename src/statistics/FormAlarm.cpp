@@ -19,6 +19,7 @@ TfrmAlarm::TfrmAlarm(int minutes, bool pending, const QDateTime& start, QWidget*
 
     edMinutes = new QLineEdit(QString::number(std::max(0, minutes)), this);
     edMinutes->setMaxLength(7);
+    edMinutes->selectAll(); // typing replaces the last length
     // Held to digits however text arrives (typed, pasted, dropped). Enter is
     // not text: it reaches the dialog, whose default button is Set.
     edMinutes->setValidator(

@@ -75,6 +75,7 @@ TfrmCount::TfrmCount(TMode mode, int count, TCountUnits units, const TTextStatis
     layout->addLayout(bottom);
 
     SetNumber(count);
+    edCount->selectAll(); // typing replaces the number, as in any dialog's first field
     cbUnits->setCurrentIndex(units >= cuWords && units <= cuNonSpaces ? units : cuWords);
     btnCurrent->setVisible(mode == cmTarget);
 

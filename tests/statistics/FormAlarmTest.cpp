@@ -124,6 +124,15 @@ TEST_F(FormAlarmTest, TheFieldIsSettledOnClosing) {
     }
 }
 
+TEST_F(FormAlarmTest, TypingReplacesTheLastLength) {
+    TfrmAlarm dialog(25, false, QDateTime());
+    dialog.show();
+    QTest::keyClicks(dialog.edMinutes, "40");
+    QTest::keyClick(dialog.edMinutes, Qt::Key_Enter); // the keypad's Enter
+    EXPECT_EQ(dialog.result(), TfrmAlarm::arSet);
+    EXPECT_EQ(dialog.Minutes(), 40);
+}
+
 TEST_F(FormAlarmTest, EscapeCancelsFromAnyControl) {
     TfrmAlarm dialog(10, true, Clock::Now());
     dialog.show();

@@ -175,7 +175,7 @@ TEST(FormCountTest, AnEmptyFieldBecomesZeroHoweverTheDialogCloses) {
 TEST(FormCountTest, EnterSetsAndCancelDiscards) {
     TfrmCount dialog(TfrmCount::cmTarget, 2000, cuWords, Counts());
     dialog.show();
-    dialog.edCount->setText("250");
+    QTest::keyClicks(dialog.edCount, "250"); // replaces the number shown
     QTest::keyClick(dialog.edCount, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Count(), 250);
