@@ -170,6 +170,35 @@ TEST(DSMixer, ConvertsEightBitStereoAndTheRate) {
     }
 }
 
+// The output format is the mixer's: here 8-bit mono at 22,050 Hz, which the
+// device is held to (SDL converts for a device that differs).
+TEST(DSMixer, MixesIntoEightBitMonoOutput) {
+    TProgramFolder dir;
+    std::vector<qint16> samples;
+    for (int k = 0; k < 1000; ++k)
+        samples.push_back(qint16((k % 120 - 60 + (k % 120 >= 60 ? 1 : 0)) * 256));
+    WriteWav(dir.Path("a.wav"), samples, Rate / 2, 1, SF_FORMAT_PCM_16);
+    TDiskAudio disk;
+    {
+        TDSMixer mixer;
+        mixer.SetBitsPerSample(TMixerBitsPerSample::bs8Bit);
+        mixer.SetStereo(false);
+        mixer.SetFrequency(Rate / 2);
+        TDSMixerChannel channel(&mixer);
+        channel.OpenFile(dir.Path("a.wav"));
+        PlayFor(mixer, channel, qint64(samples.size()) + 1024);
+        EXPECT_EQ(mixer.OutputRate(), Rate / 2);
+        EXPECT_EQ(mixer.OutputChannels(), 1);
+        EXPECT_FALSE(mixer.Stereo());
+    }
+    QByteArray expected;
+    for (const qint16 s : samples)
+        expected.append(char(s / 256 + 128));
+    QByteArray played = disk.Bytes();
+    played.replace(char(128), QByteArray()); // silence
+    EXPECT_EQ(played.toHex().toStdString(), expected.toHex().toStdString());
+}
+
 TEST(DSMixer, StopThenPlayRestartsFromTheStart) {
     TProgramFolder dir;
     const std::vector<qint16> ramp = Pattern(30000);

@@ -35,10 +35,14 @@ TDiskAudio::TDiskAudio()
     : FPath(FDir.filePath(QStringLiteral("out.raw"))), FDriver("SDL_AUDIODRIVER", "disk"),
       FFile("SDL_DISKAUDIOFILE", QFile::encodeName(FPath)) {}
 
-std::vector<qint16> TDiskAudio::Played(int side) const {
+QByteArray TDiskAudio::Bytes() const {
     QFile file(FPath);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << FPath.toStdString();
-    const QByteArray bytes = file.readAll();
+    return file.readAll();
+}
+
+std::vector<qint16> TDiskAudio::Played(int side) const {
+    const QByteArray bytes = Bytes();
     std::vector<qint16> played;
     for (qsizetype at = 2 * qsizetype(side); at + 2 <= bytes.size(); at += 4) {
         qint16 sample;

@@ -35,6 +35,8 @@ public:
     // frames left out: the signals of the tests are never 0, so what remains is
     // what the channels played, whichever periods it came in.
     std::vector<qint16> Played(int side) const;
+    // The file as written, for other output formats.
+    QByteArray Bytes() const;
 
 private:
     QTemporaryDir FDir;
