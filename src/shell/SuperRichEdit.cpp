@@ -236,6 +236,7 @@ private:
     double FScale = 1;       // logical dpi / 96, as Qt scales margins and line heights
     double FAverageChar = 8; // estimates only
     double FEstimatedLine = 16;
+    double FEstimatedMargins = 0;
 };
 
 void TColumnLayout::Reset() {
@@ -251,6 +252,7 @@ void TColumnLayout::Reset() {
     FAverageChar = std::max(1.0, metrics.averageCharWidth());
     const QTextBlockFormat format = first.blockFormat();
     FEstimatedLine = format.lineHeight(metrics.lineSpacing(), FScale);
+    FEstimatedMargins = (format.topMargin() + format.bottomMargin()) * FScale;
 
     if (!FShaped.isNull()) {
         if (const QTextBlock shaped = FShaped.block(); shaped.isValid())
@@ -275,7 +277,7 @@ void TColumnLayout::Reset() {
 double TColumnLayout::EstimatedHeight(const QTextBlock& block) const {
     const double width = std::max(1.0, FPageWidth - 2 * FMargin);
     const double lines = std::max(1.0, std::ceil((block.length() - 1) * FAverageChar / width));
-    return lines * FEstimatedLine;
+    return lines * FEstimatedLine + FEstimatedMargins;
 }
 
 double TColumnLayout::LayoutParagraph(const QTextBlock& block) const {
