@@ -65,6 +65,8 @@ int VirtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nati
 
 // The editor surface: a rich-text edit used for plain text in one document
 // format. Positions follow one rule everywhere: a paragraph end is one position.
+// Its own document layout lays out only the paragraphs an edit touches, so a
+// keystroke costs the same anywhere in a long document.
 class TSuperRichEdit : public QTextEdit {
 public:
     explicit TSuperRichEdit(QWidget* parent = nullptr);
@@ -96,6 +98,8 @@ public:
     // the character format current at the caret; the caret ends after the text.
     // CR, LF and CR LF end paragraphs.
     void ReplaceSelection(const QString& text);
+    // Selects the whole text; the document's final paragraph end cannot be
+    // selected, so SelLength() is then TextLength() less the CR LF extras.
     void SelectAll() { selectAll(); }
     // The word around the caret: the start is the beginning of the word at the
     // caret (of the word to its left when the caret stands on white space), the
@@ -116,6 +120,8 @@ public:
     void PasteReformatted();
 
     // --- Undo -----------------------------------------------------------------
+    // Typing, pastes and ReplaceSelection are undo steps. Qt's text document
+    // keeps every step: it has no limit to set.
     void Undo() { undo(); }
     void Redo() { redo(); }
     bool CanUndo() const;

@@ -261,6 +261,25 @@ TEST_F(EditorTest, InputMethodCommitPassesTheCharacterStage) {
     EXPECT_EQ(Edit->ReadText(), QString::fromUtf16(u"\u65E5\u8A9Eok"));
 }
 
+TEST_F(EditorTest, InputMethodPreeditShowsWithoutEnteringTheText) {
+    Edit->SetText("ab");
+    Edit->SetSelStart(1);
+    QInputMethodEvent preedit(QStringLiteral("xyz"), {});
+    QApplication::sendEvent(Edit, &preedit);
+    Settle();
+    const QTextLayout* layout = Edit->document()->firstBlock().layout();
+    EXPECT_EQ(layout->preeditAreaText(), "xyz");
+    ASSERT_GT(layout->lineCount(), 0);
+    EXPECT_EQ(layout->lineAt(0).textLength(), 5); // laid out with the preedit text
+    EXPECT_EQ(Edit->ReadText(), "ab");
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("X"));
+    QApplication::sendEvent(Edit, &commit);
+    EXPECT_EQ(Edit->ReadText(), "aXb");
+    EXPECT_EQ(Edit->document()->firstBlock().layout()->preeditAreaText(), "");
+}
+
 TEST_F(EditorTest, ChangeEventFollowsEveryChange) {
     int changes = 0;
     Edit->OnChange = [&] { ++changes; };
