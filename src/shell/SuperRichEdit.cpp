@@ -183,7 +183,9 @@ class TColumnLayout : public QAbstractTextDocumentLayout {
 public:
     explicit TColumnLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
 
-    // How many paragraphs the background lays out per slice, at most.
+    // How long one slice of the background layout may run. The slices follow
+    // each other whenever the event loop is idle, so a long document is laid
+    // out in a few seconds while keys and paints still come first.
     static constexpr int SliceMilliseconds = 4;
     // A change of more paragraphs than this is laid out lazily.
     static constexpr int EagerParagraphs = 200;
@@ -1023,7 +1025,9 @@ void TSuperRichEdit::SetTypingColorAndStyle(const TFontValue& font) {
 // ---------------------------------------------------------------- View
 
 qreal TSuperRichEdit::LineTop(const QTextBlock& block, int index) const {
-    return static_cast<const TColumnLayout*>(document()->documentLayout())->LineTop(block, index);
+    if (const auto* layout = dynamic_cast<const TColumnLayout*>(document()->documentLayout()))
+        return layout->LineTop(block, index);
+    return document()->documentLayout()->blockBoundingRect(block).top();
 }
 
 void TSuperRichEdit::ScrollLines(int lines) {
