@@ -1206,6 +1206,14 @@ void TSuperRichEdit::inputMethodEvent(QInputMethodEvent* event) {
     event->accept();
 }
 
+bool TSuperRichEdit::event(QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QTextEdit::event(event);
+}
+
 void TSuperRichEdit::wheelEvent(QWheelEvent* event) {
     // Whole text lines per step, as the desktop says; never zoom, never move the caret.
     event->accept();

@@ -166,6 +166,9 @@ public:
     std::function<int()> ReadWheelScrollLines;
 
 protected:
+    // Wheel events sent to the editor itself (from its window) scroll it too;
+    // a scroll area otherwise takes them only through its viewport.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

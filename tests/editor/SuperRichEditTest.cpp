@@ -493,7 +493,18 @@ TEST_F(EditorTest, WheelScrollsWholeLinesAndNeverMovesTheCaret) {
     }
     EXPECT_EQ(Edit->document()->firstBlock().charFormat().font().pointSize(), pointSize);
 
-    Edit->ScrollLines(1);
+    EXPECT_EQ(bar->value(), 0);
+
+    // The window passes its wheel events to the editor itself.
+    {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, Edit->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Edit, &event);
+    }
+    EXPECT_NEAR(bar->value(), 3 * pitch, 1.0);
+
+    Edit->ScrollLines(-2);
     EXPECT_NEAR(bar->value(), 1 * pitch, 1.0);
     Edit->ScrollLines(-5);
     EXPECT_EQ(bar->value(), 0);
