@@ -13,6 +13,14 @@
 #include "shell/Questions.h"
 #include "shell/SuperRichEdit.h"
 #include "sound/SoundPlayer.h"
+#include "statistics/Alarm.h"
+#include "statistics/ExpressionEvaluator.h"
+#include "statistics/FormAlarm.h"
+#include "statistics/FormCount.h"
+#include "statistics/FormStatistics.h"
+#include "statistics/InfoText.h"
+#include "statistics/PageFormula.h"
+#include "statistics/PanelStats.h"
 #include "statistics/Statistics.h"
 
 #include <QApplication>
@@ -58,8 +66,17 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::FormCreate(const QStringList& arguments) {
     CreateEditor();
+    pnlStats = new TPanelStats(this);
+    // The sound player's one message of the run (no device, unusable sounds).
+    SetSoundMessageHandler([this](const QString& message) { ShowImportant(message); });
+    PageEvaluator = new TExpressionEvaluator(this);
+    BindFormulaVariables(*PageEvaluator);
+    SetPageEvaluator(PageEvaluator);
     tmrAutoSave = new QTimer(this);
     connect(tmrAutoSave, &QTimer::timeout, this, &TfrmMain::tmrAutoSaveTimer);
+    tmrAlarm = new QTimer(this);
+    tmrAlarm->setSingleShot(true);
+    connect(tmrAlarm, &QTimer::timeout, this, &TfrmMain::tmrAlarmTimer);
     IgnoredWords.clear();
 
     // The settings are read and at once written back. A file that cannot be
@@ -72,6 +89,13 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
 
     ApplySettings();
     AutocorrectBuffer.clear();
+
+    const TPageFormulaChoice formula =
+        InstallStoredPageFormula(*PageEvaluator, AppSettings.PageCountExpression);
+    PageFormula = formula.Formula;
+    FormulaRejected = formula.Rejected;
+    if (FormulaRejected)
+        SaveSettings();
 
     LastImportantTime = Clock::Now().addDays(-1);
     ParagraphsSinceSave = 0;
@@ -93,6 +117,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     }
 
     StartHintShown = true;
+    ShowImportant(tr("Press F1 to show help card"));
     UpdateCaption();
 }
 
@@ -105,7 +130,121 @@ QString TfrmMain::DisplayName() const {
     return AppSettings.ShowFilePath ? name : QFileInfo(name).fileName();
 }
 
-void TfrmMain::UpdateCaption() { setWindowTitle(QStringLiteral("Dral - ") + DisplayName()); }
+void TfrmMain::UpdateCaption() {
+    const QString name = DisplayName();
+    setWindowTitle(QStringLiteral("Dral - ") + name);
+    UpdateInfoText();
+    pnlStats->SetFileName(name);
+    pnlStats->SetFileModified(IsModified);
+    // Whole seconds, as the message was timed.
+    if (qRound64(LastImportantTime.msecsTo(Clock::Now()) / 1000.0) > 10)
+        pnlStats->SetImportant(QString());
+}
+
+void TfrmMain::UpdateInfoText() {
+    pnlStats->SetStatistics(InfoStatisticsText(CurrentStatistics(), AppSettings));
+}
+
+void TfrmMain::ShowStatistics() {
+    TfrmStatistics dialog(this);
+    const bool selection = rchMain->SelLength() > 0;
+    dialog.setWindowTitle(TfrmStatistics::Caption(selection));
+    CountText(TrimForCount(selection ? rchMain->SelectedText() : rchMain->ReadText()));
+    dialog.Fill(CurrentStatistics(), AppSettings.FormatSettings);
+    Questions().Exec(dialog);
+    // The info bar shows the document's counts again.
+    CountText(TrimForCount(rchMain->ReadText()));
+    UpdateCaption();
+}
+
+void TfrmMain::EditTarget() {
+    TSettings& s = AppSettings;
+    TfrmCount dialog(TfrmCount::cmTarget, s.TargetCount, s.TargetCountUnits, CurrentStatistics(),
+                     this);
+    dialog.setWindowTitle(TargetCountCaption());
+    if (Questions().Exec(dialog) == QDialog::Accepted) {
+        s.TargetCount = dialog.Count();
+        s.TargetCountUnits = dialog.Units();
+    }
+    // Remembered for the document whatever the answer.
+    StoreCurrentFileEntry(s);
+    SaveSettings();
+}
+
+void TfrmMain::EditPartialBase(int n) {
+    TSettings& s = AppSettings;
+    const int i = n - 1;
+    if (s.BaseCount[i] == 0) {
+        // Off: the partial count starts now, without a question.
+        s.BaseCount[i] = CountForBase(CurrentStatistics(), s.BaseCountUnits[i]);
+    } else {
+        TfrmCount dialog(TfrmCount::cmPartial, s.BaseCount[i], s.BaseCountUnits[i],
+                         CurrentStatistics(), this);
+        dialog.setWindowTitle(PartialCountCaption(n, s.BaseCountName[i]));
+        if (Questions().Exec(dialog) == QDialog::Accepted) {
+            s.BaseCount[i] = dialog.Count();
+            s.BaseCountUnits[i] = dialog.Units();
+        }
+    }
+    StoreCurrentFileEntry(s);
+    SaveSettings();
+}
+
+void TfrmMain::EditAlarm() {
+    bool pending = tmrAlarm->isActive();
+    tmrAlarm->stop();
+    LastImportantTime = Clock::Now().addDays(-1);
+    UpdateCaption();
+
+    TfrmAlarm dialog(AlarmMinutes, pending, AlarmStartTime, this);
+    switch (Questions().Exec(dialog)) {
+    case TfrmAlarm::arStop:
+        ShowImportant(AlarmStoppedText());
+        pending = false;
+        break;
+    case TfrmAlarm::arSet:
+        if (dialog.Minutes() > 0) {
+            AlarmMinutes = dialog.Minutes();
+            AlarmStartTime = Clock::Now();
+            AlarmStartWords = CurrentStatistics().Words;
+            ShowImportant(AlarmSetText(AlarmMinutes, AppSettings.FormatSettings));
+            pending = true;
+        }
+        break;
+    default:
+        break;
+    }
+    // The end stays where it was set, also while the dialog was open.
+    if (pending)
+        tmrAlarm->start(int(AlarmTimeLeftMs(AlarmMinutes, AlarmStartTime)));
+}
+
+void TfrmMain::tmrAlarmTimer() {
+    tmrAlarm->stop();
+    ShowImportant(TimeIsOverText(qint64(CurrentStatistics().Words) - AlarmStartWords, AlarmMinutes,
+                                 AppSettings.FormatSettings));
+    if (AppSettings.SoundsEnabled)
+        PlayAlarmSound();
+}
+
+void TfrmMain::ShowImportant(const QString& text) {
+    pnlStats->SetImportant(text);
+    LastImportantTime = Clock::Now();
+}
+
+void TfrmMain::ToggleInfoBar() {
+    if (pnlStats->isVisible()) {
+        pnlStats->hide();
+    } else {
+        CountText(TrimForCount(rchMain->ReadText()));
+        UpdateCaption();
+        RecountRequested = true;
+        pnlStats->show();
+    }
+    AppSettings.InfoVisible = !AppSettings.InfoVisible;
+    SaveSettings();
+    LayoutEditor();
+}
 
 void TfrmMain::ClearStartHint() {
     if (!StartHintShown)
@@ -150,6 +289,8 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::FormDestroy() {
     tmrAutoSave->stop();
+    SetPageEvaluator(nullptr);
+    SetSoundMessageHandler(nullptr);
     IgnoredWords.clear();
     // The settings are not written here: every change was saved when it was made.
 }
@@ -232,6 +373,15 @@ void TfrmMain::ApplySettings() {
     setPalette(palette);
     setFont(FontOf(s.MainFont));
 
+    const TPageFormulaChoice formula = SetPageFormula(*PageEvaluator, s.PageCountExpression);
+    PageFormula = formula.Formula;
+
+    if (s.InfoVisible) {
+        CountText(TrimForCount(rchMain->ReadText()));
+        UpdateCaption();
+    }
+
+    ApplyInfoBarSettings();
     LayoutEditor();
 
     // Re-formatting is not an edit of the document.
@@ -250,13 +400,30 @@ void TfrmMain::ApplySettings() {
         tmrAutoSave->stop();
 }
 
+void TfrmMain::ApplyInfoBarSettings() {
+    const TSettings& s = AppSettings;
+    pnlStats->SetBackgroundColor(ColorOf(s.InfoBackgroundColor));
+    pnlStats->setFont(FontOf(s.InfoFont));
+    pnlStats->setVisible(s.InfoVisible);
+    pnlStats->SetNormalColor(ColorOf(s.InfoFont.Color));
+    pnlStats->SetImportantColor(ColorOf(s.ExtraForegroundColor));
+    pnlStats->SetClockVisible(s.ShowClock);
+    pnlStats->UpdateHeight();
+}
+
 void TfrmMain::LayoutEditor() {
     const QScreen* screen = this->screen();
     if (!screen)
         return;
     const QSize size = screen->geometry().size();
-    const TEditorPlacement placement = PlacementFromSettings(
-        AppSettings, size.width(), size.height(), qRound(screen->logicalDotsPerInchX()), 0);
+    const int barHeight = pnlStats->BarHeight();
+    // The bar spans the screen at its top or bottom edge.
+    pnlStats->setGeometry(0, AppSettings.InfoPosition == alTop ? 0 : size.height() - barHeight,
+                          size.width(), barHeight);
+    TEditorPlacement placement =
+        PlacementFromSettings(AppSettings, size.width(), size.height(),
+                              qRound(screen->logicalDotsPerInchX()), barHeight);
+    placement.InfoVisible = pnlStats->isVisibleTo(this);
     rchMain->setGeometry(EditorRect(placement));
 }
 
@@ -305,6 +472,7 @@ bool TfrmMain::LoadDocument() {
     rchMain->SetText(doc.Text);
     TrackChanges = true;
     SaveSettings();
+    tmrAlarm->stop(); // another document: a pending alarm is gone
     IsModified = false;
     IsUntitled = false;
     RecountRequested = true;
@@ -450,6 +618,20 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
     case TCommand::GoToEnd: GoToEnd(); break;
     case TCommand::ExpandQuickText: ExpandQuickText(); break;
     case TCommand::SelectAllText: SelectAllText(); break;
+    case TCommand::ToggleInfoBar: ToggleInfoBar(); break;
+    case TCommand::ShowStatistics: ShowStatistics(); break;
+    case TCommand::EditTarget:
+        EditTarget();
+        UpdateCaption();
+        break;
+    case TCommand::EditPartialBase:
+        EditPartialBase(d.Partial);
+        UpdateCaption();
+        break;
+    case TCommand::EditAlarm:
+        EditAlarm();
+        UpdateCaption();
+        break;
     case TCommand::CopySelection: CopySelection(); break;
     case TCommand::SaveDocumentAs:
         SaveDocumentAs();

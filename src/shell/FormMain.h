@@ -10,6 +10,8 @@ class QMenu;
 class QAction;
 class QTimer;
 class TSuperRichEdit;
+class TPanelStats;
+class TExpressionEvaluator;
 
 // The program's one window: frameless and full screen, holding the editor.
 // Commands are its operations; logic lives in the modules they call.
@@ -29,6 +31,23 @@ public:
     void ClearStartHint();
     // The name shown for the document: "No name", the file name or its full path.
     QString DisplayName() const;
+    // Rebuilds the info bar's statistics line.
+    void UpdateInfoText();
+    // A short message in the info bar in place of the file name; it expires at
+    // the first refresh more than 10 seconds later.
+    void ShowImportant(const QString& text);
+    // Ctrl+B: shows or hides the info bar, with the background counting.
+    void ToggleInfoBar();
+    // Ctrl+K: the counts of the selection, or of the whole text.
+    void ShowStatistics();
+    // Ctrl+U: the document's target.
+    void EditTarget();
+    // Ctrl+1 to Ctrl+4: starts partial count n, or changes or ends it.
+    void EditPartialBase(int n);
+    // Ctrl+T: sets or stops the countdown alarm.
+    void EditAlarm();
+    // The end of the countdown: how many words were written in its time.
+    void tmrAlarmTimer();
     // Brings the window back from the task bar and to the front.
     void BringToFront();
     void ExitApp();
@@ -83,6 +102,8 @@ public:
     void ShowRecentFiles();
 
     TSuperRichEdit* rchMain = nullptr;
+    TPanelStats* pnlStats = nullptr;
+    TExpressionEvaluator* PageEvaluator = nullptr;
     QMenu* mnuEditor = nullptr;
     QAction* mnuOptionUndo = nullptr;
     QAction* mnuOptionRedo = nullptr;
@@ -93,6 +114,7 @@ public:
     QAction* mnuOptionDelete = nullptr;
     QAction* mnuOptionSelectAll = nullptr;
     QTimer* tmrAutoSave = nullptr;
+    QTimer* tmrAlarm = nullptr;
 
     TSettings AppSettings;
     bool IsUntitled = true;
@@ -100,11 +122,16 @@ public:
     int ParagraphsSinceSave = 0;
     TTextEncoding FileEncoding = teUTF8;
     TTextLineEnding FileLineEnding = tleUnix;
+    int AlarmStartWords = 0;
+    int AlarmMinutes = 0;
+    QDateTime AlarmStartTime; // null while no alarm was ever set
     QDateTime LastImportantTime;
     bool StartHintShown = false;
     QString AutocorrectBuffer;
     bool TrackChanges = true;
     QStringList IgnoredWords;
+    QString PageFormula;
+    bool FormulaRejected = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +145,7 @@ private:
     bool FormCloseQuery();
     void FormDestroy();
     void CreateEditor();
+    void ApplyInfoBarSettings();
     void CreateEditorMenu();
     void mnuEditorPopup();
     void rchMainKeyDown(int& key, Qt::KeyboardModifiers shift);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "shell/FormEncoding.h"
+#include "statistics/PanelStats.h"
 
 TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
     TfrmMain& w = Start();
@@ -24,9 +25,13 @@ TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
 
     // The column: 900 pixels, centred on the screen.
     const QRect screen = w.screen()->geometry();
+    const int bar = w.pnlStats->BarHeight();
     EXPECT_EQ(Editor().geometry(),
               QRect((screen.width() - 900) / 2, 0, screen.width() - 2 * ((screen.width() - 900) / 2),
-                    screen.height()));
+                    screen.height() - bar));
+    // The info bar along the bottom, with the start-up hint.
+    EXPECT_EQ(w.pnlStats->geometry(), QRect(0, screen.height() - bar, screen.width(), bar));
+    EXPECT_EQ(w.pnlStats->Important(), "Press F1 to show help card");
 
     // The first key expires the start-up hint.
     Key(Qt::Key_Right);
