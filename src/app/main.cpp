@@ -1,12 +1,12 @@
 // Process start and end.
 #include "DralVersion.h"
+#include "settings/SuperIniFile.h"
 #include "shell/AppInfo.h"
 #include "shell/DralApplication.h"
 #include "shell/FileUtils.h"
 #include "shell/FormMain.h"
 #include "shell/Questions.h"
 #include "shell/SingleInstance.h"
-#include "settings/SuperIniFile.h"
 #include "sound/SoundPlayer.h"
 
 #include <memory>

@@ -1,9 +1,13 @@
 #include "shell/Autocorrect.h"
 
 namespace {
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+char16_t AsciiUpper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
 
-bool IsTrimmed(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
+bool IsTrimmed(QChar c) {
+    return c.isSpace() || c.category() == QChar::Other_Control;
+}
 } // namespace
 
 int FeedAutocorrect(QString& buffer, char32_t typed, const QList<TAutocorrectionEntry>& entries) {

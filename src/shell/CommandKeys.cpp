@@ -3,52 +3,87 @@
 namespace {
 TCommand PlainCommand(int key) {
     switch (key) {
-    case VK::Escape: return TCommand::GoToEnd;
-    case VK::F1: return TCommand::ShowHelpCard;
-    case VK::F2: return TCommand::ExpandQuickText;
-    case VK::F3: return TCommand::FindAgain;
-    case VK::F5: return TCommand::InsertTimeStamp;
-    case VK::F6: return TCommand::ShowRecentFiles;
-    case VK::F7: return TCommand::CheckSpelling;
-    default: return TCommand::None;
+    case VK::Escape:
+        return TCommand::GoToEnd;
+    case VK::F1:
+        return TCommand::ShowHelpCard;
+    case VK::F2:
+        return TCommand::ExpandQuickText;
+    case VK::F3:
+        return TCommand::FindAgain;
+    case VK::F5:
+        return TCommand::InsertTimeStamp;
+    case VK::F6:
+        return TCommand::ShowRecentFiles;
+    case VK::F7:
+        return TCommand::CheckSpelling;
+    default:
+        return TCommand::None;
     }
 }
 
 TCommand CtrlCommand(int key) {
     switch (key) {
-    case 'A': return TCommand::SelectAllText;
-    case 'B': return TCommand::ToggleInfoBar;
+    case 'A':
+        return TCommand::SelectAllText;
+    case 'B':
+        return TCommand::ToggleInfoBar;
     case 'C':
-    case VK::Insert: return TCommand::CopySelection;
-    case 'D': return TCommand::SaveDocumentAs;
-    case 'E': return TCommand::ChangeFileFormat;
-    case 'F': return TCommand::ShowFindDialog;
-    case 'G': return TCommand::FindAgain;
-    case 'H': return TCommand::ShowNotes;
-    case 'J': return TCommand::ExpandQuickText;
-    case 'K': return TCommand::ShowStatistics;
-    case 'L': return TCommand::ChooseLanguage;
-    case 'N': return TCommand::NewDocument;
-    case 'O': return TCommand::OpenDocument;
-    case 'P': return TCommand::ShowSettingsDialog;
-    case 'Q': return TCommand::ExitApp;
-    case 'R': return TCommand::ShowReplaceDialog;
-    case 'S': return TCommand::SaveDocument;
-    case 'T': return TCommand::EditAlarm;
-    case 'U': return TCommand::EditTarget;
-    case 'V': return TCommand::PasteReformatted;
-    case 'X': return TCommand::CutSelection;
-    case 'Y': return TCommand::RedoEdit;
-    case 'Z': return TCommand::UndoEdit;
+    case VK::Insert:
+        return TCommand::CopySelection;
+    case 'D':
+        return TCommand::SaveDocumentAs;
+    case 'E':
+        return TCommand::ChangeFileFormat;
+    case 'F':
+        return TCommand::ShowFindDialog;
+    case 'G':
+        return TCommand::FindAgain;
+    case 'H':
+        return TCommand::ShowNotes;
+    case 'J':
+        return TCommand::ExpandQuickText;
+    case 'K':
+        return TCommand::ShowStatistics;
+    case 'L':
+        return TCommand::ChooseLanguage;
+    case 'N':
+        return TCommand::NewDocument;
+    case 'O':
+        return TCommand::OpenDocument;
+    case 'P':
+        return TCommand::ShowSettingsDialog;
+    case 'Q':
+        return TCommand::ExitApp;
+    case 'R':
+        return TCommand::ShowReplaceDialog;
+    case 'S':
+        return TCommand::SaveDocument;
+    case 'T':
+        return TCommand::EditAlarm;
+    case 'U':
+        return TCommand::EditTarget;
+    case 'V':
+        return TCommand::PasteReformatted;
+    case 'X':
+        return TCommand::CutSelection;
+    case 'Y':
+        return TCommand::RedoEdit;
+    case 'Z':
+        return TCommand::UndoEdit;
     case '1':
     case '2':
     case '3':
-    case '4': return TCommand::EditPartialBase;
-    default: return TCommand::None;
+    case '4':
+        return TCommand::EditPartialBase;
+    default:
+        return TCommand::None;
     }
 }
 
-bool PassesWithCtrl(int key) { return key == VK::Back || (key >= VK::Prior && key <= VK::Down); }
+bool PassesWithCtrl(int key) {
+    return key == VK::Back || (key >= VK::Prior && key <= VK::Down);
+}
 } // namespace
 
 TKeyDecision DecideCommandKey(int key, Qt::KeyboardModifiers modifiers, bool ctrlDown,

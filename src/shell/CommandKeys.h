@@ -71,9 +71,9 @@ enum class TCommand {
 
 struct TKeyDecision {
     TCommand Command = TCommand::None;
-    int Partial = 0;       // EditPartialBase: 1..4
-    char16_t Prefix = 0;   // InsertQuickText: the character whose code is the key
-    bool Swallow = false;  // the editor does not see the key
+    int Partial = 0;      // EditPartialBase: 1..4
+    char16_t Prefix = 0;  // InsertQuickText: the character whose code is the key
+    bool Swallow = false; // the editor does not see the key
 };
 
 // key and modifiers as the event reports them; ctrlDown and shiftDown as the

@@ -36,7 +36,9 @@ void TfrmEncoding::SetFormat(TTextEncoding encoding, TTextLineEnding lineEnding)
     cbLineEnding->setCurrentIndex(lineEnding);
 }
 
-TTextEncoding TfrmEncoding::Encoding() const { return TTextEncoding(cbEncoding->currentIndex()); }
+TTextEncoding TfrmEncoding::Encoding() const {
+    return TTextEncoding(cbEncoding->currentIndex());
+}
 
 TTextLineEnding TfrmEncoding::LineEnding() const {
     return TTextLineEnding(cbLineEnding->currentIndex());

@@ -121,7 +121,9 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     UpdateCaption();
 }
 
-void TfrmMain::FormShow() { RecountRequested = true; }
+void TfrmMain::FormShow() {
+    RecountRequested = true;
+}
 
 QString TfrmMain::DisplayName() const {
     if (IsUntitled)
@@ -262,9 +264,13 @@ void TfrmMain::BringToFront() {
     activateWindow();
 }
 
-void TfrmMain::ExitApp() { close(); }
+void TfrmMain::ExitApp() {
+    close();
+}
 
-void TfrmMain::MinimizeApp() { showMinimized(); }
+void TfrmMain::MinimizeApp() {
+    showMinimized();
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery())
@@ -420,9 +426,8 @@ void TfrmMain::LayoutEditor() {
     // The bar spans the screen at its top or bottom edge.
     pnlStats->setGeometry(0, AppSettings.InfoPosition == alTop ? 0 : size.height() - barHeight,
                           size.width(), barHeight);
-    TEditorPlacement placement =
-        PlacementFromSettings(AppSettings, size.width(), size.height(),
-                              qRound(screen->logicalDotsPerInchX()), barHeight);
+    TEditorPlacement placement = PlacementFromSettings(
+        AppSettings, size.width(), size.height(), qRound(screen->logicalDotsPerInchX()), barHeight);
     placement.InfoVisible = pnlStats->isVisibleTo(this);
     rchMain->setGeometry(EditorRect(placement));
 }
@@ -432,24 +437,38 @@ void TfrmMain::wheelEvent(QWheelEvent* event) {
     QCoreApplication::sendEvent(rchMain, event);
 }
 
-void TfrmMain::UndoEdit() { rchMain->Undo(); }
+void TfrmMain::UndoEdit() {
+    rchMain->Undo();
+}
 
-void TfrmMain::RedoEdit() { rchMain->Redo(); }
+void TfrmMain::RedoEdit() {
+    rchMain->Redo();
+}
 
-void TfrmMain::CutSelection() { rchMain->CutSelection(); }
+void TfrmMain::CutSelection() {
+    rchMain->CutSelection();
+}
 
-void TfrmMain::CopySelection() { rchMain->CopySelection(); }
+void TfrmMain::CopySelection() {
+    rchMain->CopySelection();
+}
 
-void TfrmMain::CopyAll() { QGuiApplication::clipboard()->setText(rchMain->ReadText()); }
+void TfrmMain::CopyAll() {
+    QGuiApplication::clipboard()->setText(rchMain->ReadText());
+}
 
-void TfrmMain::PasteReformatted() { rchMain->PasteReformatted(); }
+void TfrmMain::PasteReformatted() {
+    rchMain->PasteReformatted();
+}
 
 void TfrmMain::DeleteSelection() {
     if (rchMain->SelLength() > 0)
         rchMain->ReplaceSelection(QString());
 }
 
-void TfrmMain::SelectAllText() { rchMain->SelectAll(); }
+void TfrmMain::SelectAllText() {
+    rchMain->SelectAll();
+}
 
 void TfrmMain::GoToEnd() {
     rchMain->SetSelStart(rchMain->TextLength());
@@ -487,13 +506,13 @@ bool TfrmMain::WriteDocument(const QString& fileName) {
     QByteArray bytes = EncodeForSaving(rchMain->ReadText(), FileEncoding, FileLineEnding, &lost);
     if (lost) {
         // ANSI cannot hold every character of the text: never drop them unasked.
-        switch (Questions().Ask(
-            QMessageBox::Warning,
-            tr("The text contains characters that cannot be saved as ANSI.\n\n"
-               "Yes: save the file as UTF-8 instead.\n"
-               "No: save it as ANSI with \"?\" in place of those characters.\n"
-               "Cancel: do not save."),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        switch (Questions().Ask(QMessageBox::Warning,
+                                tr("The text contains characters that cannot be saved as ANSI.\n\n"
+                                   "Yes: save the file as UTF-8 instead.\n"
+                                   "No: save it as ANSI with \"?\" in place of those characters.\n"
+                                   "Cancel: do not save."),
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                QMessageBox::Yes)) {
         case QMessageBox::Yes:
             FileEncoding = teUTF8;
             bytes = EncodeForSaving(rchMain->ReadText(), FileEncoding, FileLineEnding);
@@ -535,7 +554,9 @@ void TfrmMain::NewDocument() {
     UpdateCaption();
 }
 
-bool TfrmMain::AskOpenFileName(QString& fileName) { return AskOpenFile(tr("Open"), fileName); }
+bool TfrmMain::AskOpenFileName(QString& fileName) {
+    return AskOpenFile(tr("Open"), fileName);
+}
 
 void TfrmMain::OpenDocument(const QString& fileName) {
     if (IsModified && !AskSaveChanges(tr("Save changes before opening a new file?")))
@@ -615,11 +636,21 @@ void TfrmMain::rchMainKeyDown(int& key, Qt::KeyboardModifiers shift) {
 void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
     const TKeyDecision d = DecideCommandKey(key, shift, IsCtrlDown(), IsShiftDown());
     switch (d.Command) {
-    case TCommand::GoToEnd: GoToEnd(); break;
-    case TCommand::ExpandQuickText: ExpandQuickText(); break;
-    case TCommand::SelectAllText: SelectAllText(); break;
-    case TCommand::ToggleInfoBar: ToggleInfoBar(); break;
-    case TCommand::ShowStatistics: ShowStatistics(); break;
+    case TCommand::GoToEnd:
+        GoToEnd();
+        break;
+    case TCommand::ExpandQuickText:
+        ExpandQuickText();
+        break;
+    case TCommand::SelectAllText:
+        SelectAllText();
+        break;
+    case TCommand::ToggleInfoBar:
+        ToggleInfoBar();
+        break;
+    case TCommand::ShowStatistics:
+        ShowStatistics();
+        break;
     case TCommand::EditTarget:
         EditTarget();
         UpdateCaption();
@@ -632,12 +663,16 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
         EditAlarm();
         UpdateCaption();
         break;
-    case TCommand::CopySelection: CopySelection(); break;
+    case TCommand::CopySelection:
+        CopySelection();
+        break;
     case TCommand::SaveDocumentAs:
         SaveDocumentAs();
         UpdateCaption();
         break;
-    case TCommand::ChangeFileFormat: ChangeFileFormat(); break;
+    case TCommand::ChangeFileFormat:
+        ChangeFileFormat();
+        break;
     case TCommand::NewDocument:
         NewDocument();
         UpdateCaption();
@@ -646,18 +681,34 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
         OpenDocument();
         UpdateCaption();
         break;
-    case TCommand::ExitApp: ExitApp(); break;
-    case TCommand::ShowRecentFiles: ShowRecentFiles(); break;
+    case TCommand::ExitApp:
+        ExitApp();
+        break;
+    case TCommand::ShowRecentFiles:
+        ShowRecentFiles();
+        break;
     case TCommand::SaveDocument:
         SaveDocument();
         UpdateCaption();
         break;
-    case TCommand::PasteReformatted: PasteReformatted(); break;
-    case TCommand::CutSelection: CutSelection(); break;
-    case TCommand::RedoEdit: RedoEdit(); break;
-    case TCommand::UndoEdit: UndoEdit(); break;
-    case TCommand::MinimizeApp: MinimizeApp(); break;
-    case TCommand::InsertQuickText: InsertQuickText(QString(QChar(d.Prefix)), false); break;
+    case TCommand::PasteReformatted:
+        PasteReformatted();
+        break;
+    case TCommand::CutSelection:
+        CutSelection();
+        break;
+    case TCommand::RedoEdit:
+        RedoEdit();
+        break;
+    case TCommand::UndoEdit:
+        UndoEdit();
+        break;
+    case TCommand::MinimizeApp:
+        MinimizeApp();
+        break;
+    case TCommand::InsertQuickText:
+        InsertQuickText(QString(QChar(d.Prefix)), false);
+        break;
     default:
         // The commands of the writing aids, statistics and settings windows
         // join here as they are built; until then their keys do nothing.

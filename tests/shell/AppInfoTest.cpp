@@ -1,5 +1,5 @@
-#include "TestUtils.h"
 #include "shell/AppInfo.h"
+#include "TestUtils.h"
 
 #include <QFile>
 #include <QFileInfo>

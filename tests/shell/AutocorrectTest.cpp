@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "shell/Autocorrect.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,11 @@ TEST(Autocorrect, Buffer) {
         {"--", {"2@1"}, ""},
         {"a--b", {"2@2"}, ""},
         {"(c)", {"3@2"}, ""},
-        {"((c)", {}, ""},   // the second "(" empties the buffer
-        {"(c", {}, "(c"},   // the beginning of an entry is kept
+        {"((c)", {}, ""}, // the second "(" empties the buffer
+        {"(c", {}, "(c"}, // the beginning of an entry is kept
         {"<<>>", {"0@1", "1@3"}, ""},
-        {"(C)", {}, ""},    // exact, case-sensitive
-        {"(\b", {}, ""},    // Backspace empties the buffer
+        {"(C)", {}, ""}, // exact, case-sensitive
+        {"(\b", {}, ""}, // Backspace empties the buffer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

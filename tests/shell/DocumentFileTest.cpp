@@ -1,5 +1,5 @@
-#include "TestUtils.h"
 #include "shell/DocumentFile.h"
+#include "TestUtils.h"
 #include "shell/Errors.h"
 #include "shell/Windows1252.h"
 
@@ -30,7 +30,8 @@ TEST(DocumentFile, DetectsFormatAndRoundTripsByteForByte) {
         {"CR LF", "a\r\nb\r\nc", teUTF8, tleDOS},
         {"CR", "a\rb\r", teUTF8, tleMac},
         {"ANSI with E9", "caf\xE9\nthe end", teANSI, tleUnix},
-        {"ANSI, all high bytes", [] {
+        {"ANSI, all high bytes",
+         [] {
              QByteArray b;
              for (int i = 0x80; i < 0x100; ++i)
                  b += char(i);
@@ -38,7 +39,10 @@ TEST(DocumentFile, DetectsFormatAndRoundTripsByteForByte) {
          }(),
          teANSI, tleUnix},
         {"plain ASCII", "Call me Ishmael.", teUTF8, tleUnix},
-        {"UTF-8", "\xC2\xAB" "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80\xC2\xBB\n", teUTF8, tleUnix},
+        {"UTF-8",
+         "\xC2\xAB"
+         "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80\xC2\xBB\n",
+         teUTF8, tleUnix},
         {"empty", "", teANSI, tleUnix},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
+#include "shell/FileUtils.h"
 #include "ScriptedQuestions.h"
 #include "TestUtils.h"
 #include "shell/Errors.h"
-#include "shell/FileUtils.h"
 
 #include <QFile>
 #include <QFileInfo>

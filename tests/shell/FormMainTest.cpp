@@ -27,8 +27,8 @@ TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
     const QRect screen = w.screen()->geometry();
     const int bar = w.pnlStats->BarHeight();
     EXPECT_EQ(Editor().geometry(),
-              QRect((screen.width() - 900) / 2, 0, screen.width() - 2 * ((screen.width() - 900) / 2),
-                    screen.height() - bar));
+              QRect((screen.width() - 900) / 2, 0,
+                    screen.width() - 2 * ((screen.width() - 900) / 2), screen.height() - bar));
     // The info bar along the bottom, with the start-up hint.
     EXPECT_EQ(w.pnlStats->geometry(), QRect(0, screen.height() - bar, screen.width(), bar));
     EXPECT_EQ(w.pnlStats->Important(), "Press F1 to show help card");
@@ -155,8 +155,7 @@ TEST_F(MainWindowTest, ClosingAsksAndStaysOpenWhenTheSaveIsCancelled) {
     EXPECT_FALSE(w.close()); // Yes, then the chooser is cancelled
     EXPECT_FALSE(w.close()); // Cancel
     EXPECT_TRUE(w.close());  // No
-    EXPECT_EQ(Questions.Asked,
-              QStringList(3, "Save changes before closing?"));
+    EXPECT_EQ(Questions.Asked, QStringList(3, "Save changes before closing?"));
 }
 
 TEST_F(MainWindowTest, OpenCancelledOrFailingChangesNothing) {
@@ -271,7 +270,7 @@ TEST_F(MainWindowTest, CtrlKeysNeverChangeTheText) {
     WriteBytes(Doc("a.txt"), "one two");
     Start({Doc("a.txt")});
     Key(Qt::Key_End);
-    const Qt::Key keys[] = {Qt::Key_E, Qt::Key_L, Qt::Key_R, Qt::Key_1, Qt::Key_2,
+    const Qt::Key keys[] = {Qt::Key_E, Qt::Key_L,      Qt::Key_R, Qt::Key_1, Qt::Key_2,
                             Qt::Key_5, Qt::Key_Delete, Qt::Key_I, Qt::Key_M};
     for (Qt::Key key : keys) {
         // Dialogs of keys whose commands exist are cancelled.

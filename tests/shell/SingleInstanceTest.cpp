@@ -1,5 +1,5 @@
-#include "TestUtils.h"
 #include "shell/SingleInstance.h"
+#include "TestUtils.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -95,8 +95,7 @@ TEST_F(MainWindowTest, TargetAndPartialCountsAreKeptPerDocument) {
 
     // Ctrl+1 again on a running count opens the dialog; Quit ends it.
     again.OpenDocument(Doc("a.txt"));
-    Questions.Dialogs.push_back(
-        Answer<TfrmCount>([](TfrmCount& d) { d.btnQuit->click(); }));
+    Questions.Dialogs.push_back(Answer<TfrmCount>([](TfrmCount& d) { d.btnQuit->click(); }));
     Key(Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(again.AppSettings.BaseCount[0], 0);
 }
