@@ -9,3 +9,5 @@ target_sources(dral_core PRIVATE
 target_sources(dral_core PRIVATE statistics/Alarm.cpp)
 target_sources(dral_ui PRIVATE statistics/FormCount.cpp statistics/FormAlarm.cpp)
 target_sources(dral_ui PRIVATE statistics/PanelStats.cpp statistics/FormStatistics.cpp)
+target_sources(dral_core PRIVATE statistics/StatisticsThread.cpp)
+target_sources(dral_ui PRIVATE statistics/DocumentCounts.cpp)

@@ -1,0 +1,161 @@
+#include "statistics/StatisticsThread.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QWaitCondition>
+#include <algorithm>
+
+// What the thread shares with the queued calls it posts. The calls hold it,
+// not the thread object, so a call that comes to run after the thread object
+// is gone finds the stop flag set and does nothing.
+struct TStatisticsThread::TShared {
+    TSteps Steps;
+    QMutex Mutex;
+    QWaitCondition Changed;
+    bool Stopping = false;
+    // The main-thread step in progress: its number, whether it has run, and
+    // the count step a fetch gave.
+    quint64 Step = 0;
+    bool StepDone = false;
+    TCountStep Fetched;
+};
+
+namespace {
+
+enum class TMainStep { Fetch, Publish };
+
+// Runs one step on the main thread and waits for it; false when the thread was
+// asked to end first (the step is then dropped).
+bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, TMainStep kind,
+                     TStatisticsThread::TCountStep* fetched) {
+    QCoreApplication* app = QCoreApplication::instance();
+    quint64 step;
+    {
+        QMutexLocker lock(&shared->Mutex);
+        if (shared->Stopping || !app)
+            return false;
+        step = ++shared->Step;
+        shared->StepDone = false;
+        shared->Fetched = nullptr;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [shared, step, kind] {
+            {
+                QMutexLocker lock(&shared->Mutex);
+                if (shared->Stopping || shared->Step != step)
+                    return;
+            }
+            TStatisticsThread::TCountStep result;
+            // The thread learns of the end of the step however it ends; an
+            // exception goes on to the application's error report.
+            struct TDone {
+                TStatisticsThread::TShared& Shared;
+                quint64 Step;
+                TStatisticsThread::TCountStep& Result;
+                ~TDone() {
+                    QMutexLocker lock(&Shared.Mutex);
+                    if (Shared.Step == Step) {
+                        Shared.StepDone = true;
+                        Shared.Fetched = std::move(Result);
+                    }
+                    Shared.Changed.wakeAll();
+                }
+            } done{*shared, step, result};
+            // The steps run without the mutex: one of them may call Stop().
+            if (kind == TMainStep::Fetch) {
+                RecountRequested = false;
+                if (shared->Steps.Fetch)
+                    result = shared->Steps.Fetch();
+            } else if (shared->Steps.Publish) {
+                shared->Steps.Publish();
+            }
+        },
+        Qt::QueuedConnection);
+    if (shared->Steps.StepQueued)
+        shared->Steps.StepQueued();
+
+    QMutexLocker lock(&shared->Mutex);
+    while (!shared->StepDone && !shared->Stopping)
+        shared->Changed.wait(&shared->Mutex);
+    if (shared->Stopping)
+        return false;
+    if (fetched)
+        *fetched = std::move(shared->Fetched);
+    shared->Fetched = nullptr;
+    return true;
+}
+
+// Sleeps, ending early when the thread is asked to end; false then.
+bool Sleep(TStatisticsThread::TShared& shared, int ms) {
+    QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&shared.Mutex);
+    while (!shared.Stopping && !deadline.hasExpired())
+        shared.Changed.wait(&shared.Mutex, deadline);
+    return !shared.Stopping;
+}
+
+} // namespace
+
+TStatisticsThread::TStatisticsThread(TSteps steps) : FShared(std::make_shared<TShared>()) {
+    FShared->Steps = std::move(steps);
+    start();
+}
+
+TStatisticsThread::~TStatisticsThread() {
+    Stop();
+}
+
+void TStatisticsThread::Stop() {
+    {
+        QMutexLocker lock(&FShared->Mutex);
+        FShared->Stopping = true;
+        FShared->Changed.wakeAll();
+    }
+    wait();
+}
+
+int TStatisticsThread::SleepMs(qint64 words) {
+    // 200 ms plus 0.01 ms per word beyond 5000, the fraction cut off; capped
+    // so that absurd counts still give a sleep that fits an int.
+    constexpr qint64 Cap = 24LL * 60 * 60 * 1000;
+    return int(std::min<qint64>(200 + std::max<qint64>(words - 5000, 0) / 100, Cap));
+}
+
+TStatisticsThread::TCountStep TStatisticsThread::CountTextStep(QString text) {
+    return [text = std::move(text)] { CountText(TrimForCount(text)); };
+}
+
+TStatisticsThread::TCountStep TStatisticsThread::PublishCountsStep(const TTextCounts& counts) {
+    return [counts] { PublishCounts(counts); };
+}
+
+void TStatisticsThread::run() {
+    const std::shared_ptr<TShared> shared = FShared;
+    for (;;) {
+        bool counted = false;
+        if (RecountRequested.load()) {
+            TCountStep count;
+            if (!RunOnMainThread(shared, TMainStep::Fetch, &count))
+                return;
+            if (count) {
+                // A failed count leaves the last counts; the next request
+                // counts again.
+                try {
+                    count();
+                } catch (...) {
+                    // Nothing may leave the thread's function.
+                }
+                counted = true;
+                if (!RunOnMainThread(shared, TMainStep::Publish, nullptr))
+                    return;
+            }
+        }
+        // Read without the lock: a stale value changes one sleep only. A pass
+        // that did not count (nothing to fetch yet) is cheap and comes back
+        // after the shortest sleep.
+        if (!Sleep(*shared, SleepMs(counted ? CurrentStatistics().Words : 0)))
+            return;
+    }
+}
