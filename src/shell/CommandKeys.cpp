@@ -3,19 +3,19 @@
 namespace {
 TCommand PlainCommand(int key) {
     switch (key) {
-    case VK::Escape:
+    case VirtualKey::VK_ESCAPE:
         return TCommand::GoToEnd;
-    case VK::F1:
+    case VirtualKey::VK_F1:
         return TCommand::ShowHelpCard;
-    case VK::F2:
+    case VirtualKey::VK_F2:
         return TCommand::ExpandQuickText;
-    case VK::F3:
+    case VirtualKey::VK_F3:
         return TCommand::FindAgain;
-    case VK::F5:
+    case VirtualKey::VK_F5:
         return TCommand::InsertTimeStamp;
-    case VK::F6:
+    case VirtualKey::VK_F6:
         return TCommand::ShowRecentFiles;
-    case VK::F7:
+    case VirtualKey::VK_F7:
         return TCommand::CheckSpelling;
     default:
         return TCommand::None;
@@ -29,7 +29,7 @@ TCommand CtrlCommand(int key) {
     case 'B':
         return TCommand::ToggleInfoBar;
     case 'C':
-    case VK::Insert:
+    case VirtualKey::VK_INSERT:
         return TCommand::CopySelection;
     case 'D':
         return TCommand::SaveDocumentAs;
@@ -82,7 +82,8 @@ TCommand CtrlCommand(int key) {
 }
 
 bool PassesWithCtrl(int key) {
-    return key == VK::Back || (key >= VK::Prior && key <= VK::Down);
+    return key == VirtualKey::VK_BACK ||
+           (key >= VirtualKey::VK_PRIOR && key <= VirtualKey::VK_DOWN);
 }
 } // namespace
 
@@ -91,11 +92,11 @@ TKeyDecision DecideCommandKey(int key, Qt::KeyboardModifiers modifiers, bool ctr
     TKeyDecision d;
     const Qt::KeyboardModifiers held =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (key == VK::F4 && (held & Qt::ControlModifier)) {
+    if (key == VirtualKey::VK_F4 && (held & Qt::ControlModifier)) {
         d.Command = TCommand::ExitApp;
         return d;
     }
-    if (key == VK::Return && shiftDown) {
+    if (key == VirtualKey::VK_RETURN && shiftDown) {
         d.Swallow = true;
         return d;
     }
@@ -106,7 +107,7 @@ TKeyDecision DecideCommandKey(int key, Qt::KeyboardModifiers modifiers, bool ctr
         if (d.Command == TCommand::EditPartialBase)
             d.Partial = key - '0';
     } else if (held == Qt::AltModifier) {
-        if (key == VK::Down) {
+        if (key == VirtualKey::VK_DOWN) {
             d.Command = TCommand::MinimizeApp;
         } else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
             d.Command = TCommand::InsertQuickText;

@@ -18,19 +18,19 @@ TEST(CommandKeys, Tables) {
         int partial = 0;
         char16_t prefix = 0;
     } cases[] = {
-        {VK::Escape, None, TCommand::GoToEnd, false},
-        {VK::F1, None, TCommand::ShowHelpCard, false},
-        {VK::F2, None, TCommand::ExpandQuickText, false},
-        {VK::F3, None, TCommand::FindAgain, false},
-        {VK::F4, None, TCommand::None, false},
-        {VK::F5, None, TCommand::InsertTimeStamp, false},
-        {VK::F6, None, TCommand::ShowRecentFiles, false},
-        {VK::F7, None, TCommand::CheckSpelling, false},
+        {VirtualKey::VK_ESCAPE, None, TCommand::GoToEnd, false},
+        {VirtualKey::VK_F1, None, TCommand::ShowHelpCard, false},
+        {VirtualKey::VK_F2, None, TCommand::ExpandQuickText, false},
+        {VirtualKey::VK_F3, None, TCommand::FindAgain, false},
+        {VirtualKey::VK_F4, None, TCommand::None, false},
+        {VirtualKey::VK_F5, None, TCommand::InsertTimeStamp, false},
+        {VirtualKey::VK_F6, None, TCommand::ShowRecentFiles, false},
+        {VirtualKey::VK_F7, None, TCommand::CheckSpelling, false},
         {'A', None, TCommand::None, false},
         {'A', Ctrl, TCommand::SelectAllText, true},
         {'B', Ctrl, TCommand::ToggleInfoBar, true},
         {'C', Ctrl, TCommand::CopySelection, true},
-        {VK::Insert, Ctrl, TCommand::CopySelection, true},
+        {VirtualKey::VK_INSERT, Ctrl, TCommand::CopySelection, true},
         {'D', Ctrl, TCommand::SaveDocumentAs, true},
         {'E', Ctrl, TCommand::ChangeFileFormat, true},
         {'F', Ctrl, TCommand::ShowFindDialog, true},
@@ -57,24 +57,24 @@ TEST(CommandKeys, Tables) {
         {'1', Ctrl, TCommand::EditPartialBase, true, 1},
         {'4', Ctrl, TCommand::EditPartialBase, true, 4},
         {'5', Ctrl, TCommand::None, true},
-        {VK::F4, Ctrl, TCommand::ExitApp, false},
-        {VK::F4, Ctrl | Shift | Alt, TCommand::ExitApp, false},
+        {VirtualKey::VK_F4, Ctrl, TCommand::ExitApp, false},
+        {VirtualKey::VK_F4, Ctrl | Shift | Alt, TCommand::ExitApp, false},
         // Ctrl with Backspace and the navigation keys reaches the editor.
-        {VK::Back, Ctrl, TCommand::None, false},
-        {VK::Delete, Ctrl, TCommand::None, true},
-        {VK::Left, Ctrl, TCommand::None, false},
-        {VK::Prior, Ctrl, TCommand::None, false},
-        {VK::Down, Ctrl, TCommand::None, false},
-        {VK::Left, Ctrl | Shift, TCommand::None, false},
+        {VirtualKey::VK_BACK, Ctrl, TCommand::None, false},
+        {VirtualKey::VK_DELETE, Ctrl, TCommand::None, true},
+        {VirtualKey::VK_LEFT, Ctrl, TCommand::None, false},
+        {VirtualKey::VK_PRIOR, Ctrl, TCommand::None, false},
+        {VirtualKey::VK_DOWN, Ctrl, TCommand::None, false},
+        {VirtualKey::VK_LEFT, Ctrl | Shift, TCommand::None, false},
         // Other combinations run nothing; Ctrl still swallows.
         {'Z', Ctrl | Shift, TCommand::None, true},
         {'E', Ctrl | Alt, TCommand::None, true},
         {'A', Shift, TCommand::None, false},
-        {VK::Insert, Shift, TCommand::None, false},
-        {VK::Down, Alt, TCommand::MinimizeApp, true},
+        {VirtualKey::VK_INSERT, Shift, TCommand::None, false},
+        {VirtualKey::VK_DOWN, Alt, TCommand::MinimizeApp, true},
         {'D', Alt, TCommand::InsertQuickText, true, 0, u'D'},
         {'7', Alt, TCommand::InsertQuickText, true, 0, u'7'},
-        {VK::F1, Alt, TCommand::None, true},
+        {VirtualKey::VK_F1, Alt, TCommand::None, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " mods " << int(c.mods));
@@ -89,9 +89,9 @@ TEST(CommandKeys, Tables) {
 
 TEST(CommandKeys, ShiftEnterAndTheKeyboardState) {
     // Shift+Enter does nothing, whatever the event says, when Shift is held.
-    EXPECT_TRUE(DecideCommandKey(VK::Return, Shift, false, true).Swallow);
-    EXPECT_TRUE(DecideCommandKey(VK::Return, None, false, true).Swallow);
-    EXPECT_FALSE(DecideCommandKey(VK::Return, None, false, false).Swallow);
+    EXPECT_TRUE(DecideCommandKey(VirtualKey::VK_RETURN, Shift, false, true).Swallow);
+    EXPECT_TRUE(DecideCommandKey(VirtualKey::VK_RETURN, None, false, true).Swallow);
+    EXPECT_FALSE(DecideCommandKey(VirtualKey::VK_RETURN, None, false, false).Swallow);
     // The swallow rule reads the keyboard, not the event.
     EXPECT_TRUE(DecideCommandKey('A', None, true, false).Swallow);
 }
