@@ -14,6 +14,7 @@
 #include "shell/SuperRichEdit.h"
 #include "sound/SoundPlayer.h"
 #include "statistics/Alarm.h"
+#include "statistics/DocumentCounts.h"
 #include "statistics/ExpressionEvaluator.h"
 #include "statistics/FormAlarm.h"
 #include "statistics/FormCount.h"
@@ -22,6 +23,7 @@
 #include "statistics/PageFormula.h"
 #include "statistics/PanelStats.h"
 #include "statistics/Statistics.h"
+#include "statistics/StatisticsThread.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,6 +68,7 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::FormCreate(const QStringList& arguments) {
     CreateEditor();
+    DocumentCounts = new TDocumentCounts(rchMain->document(), this);
     pnlStats = new TPanelStats(this);
     // The sound player's one message of the run (no device, unusable sounds).
     SetSoundMessageHandler([this](const QString& message) { ShowImportant(message); });
@@ -148,15 +151,23 @@ void TfrmMain::UpdateInfoText() {
 }
 
 void TfrmMain::ShowStatistics() {
+    // No background count may replace the selection's counts meanwhile.
+    const bool counting = StatisticsThread != nullptr;
+    StopStatistics();
     TfrmStatistics dialog(this);
     const bool selection = rchMain->SelLength() > 0;
     dialog.setWindowTitle(TfrmStatistics::Caption(selection));
-    CountText(TrimForCount(selection ? rchMain->SelectedText() : rchMain->ReadText()));
+    if (selection)
+        CountText(TrimForCount(rchMain->SelectedText()));
+    else
+        CountDocument();
     dialog.Fill(CurrentStatistics(), AppSettings.FormatSettings);
     Questions().Exec(dialog);
     // The info bar shows the document's counts again.
-    CountText(TrimForCount(rchMain->ReadText()));
+    CountDocument();
     UpdateCaption();
+    if (counting)
+        StartStatistics();
 }
 
 void TfrmMain::EditTarget() {
@@ -234,14 +245,41 @@ void TfrmMain::ShowImportant(const QString& text) {
     LastImportantTime = Clock::Now();
 }
 
+void TfrmMain::CountDocument() { PublishCounts(DocumentCounts->Totals()); }
+
+void TfrmMain::StartStatistics() {
+    StopStatistics();
+    StatisticsThread = std::make_unique<TStatisticsThread>(TStatisticsThread::TSteps{
+        .Fetch = [this] { return DocumentCounts->FetchStep(); },
+        .Publish = [this] { UpdateInfoText(); },
+        .StepQueued = {},
+    });
+    // Counted at once when the counts are at hand; a document still being
+    // read (just loaded) is counted by the thread as soon as it is.
+    if (DocumentCounts->UpToDate())
+        CountDocument();
+    else
+        RecountRequested = true;
+    UpdateCaption();
+}
+
+void TfrmMain::StopStatistics() {
+    if (StatisticsThread) {
+        StatisticsThread->Stop();
+        StatisticsThread.reset();
+    }
+}
+
 void TfrmMain::ToggleInfoBar() {
+    StopStatistics();
     if (pnlStats->isVisible()) {
         pnlStats->hide();
     } else {
-        CountText(TrimForCount(rchMain->ReadText()));
+        CountDocument();
         UpdateCaption();
         RecountRequested = true;
         pnlStats->show();
+        StartStatistics();
     }
     AppSettings.InfoVisible = !AppSettings.InfoVisible;
     SaveSettings();
@@ -294,6 +332,7 @@ bool TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::FormDestroy() {
+    StopStatistics();
     tmrAutoSave->stop();
     SetPageEvaluator(nullptr);
     SetSoundMessageHandler(nullptr);
@@ -382,10 +421,9 @@ void TfrmMain::ApplySettings() {
     const TPageFormulaChoice formula = SetPageFormula(*PageEvaluator, s.PageCountExpression);
     PageFormula = formula.Formula;
 
-    if (s.InfoVisible) {
-        CountText(TrimForCount(rchMain->ReadText()));
-        UpdateCaption();
-    }
+    StopStatistics();
+    if (s.InfoVisible)
+        StartStatistics();
 
     ApplyInfoBarSettings();
     LayoutEditor();

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class QMenu;
 class QAction;
@@ -12,6 +13,8 @@ class QTimer;
 class TSuperRichEdit;
 class TPanelStats;
 class TExpressionEvaluator;
+class TDocumentCounts;
+class TStatisticsThread;
 
 // The program's one window: frameless and full screen, holding the editor.
 // Commands are its operations; logic lives in the modules they call.
@@ -31,6 +34,12 @@ public:
     void ClearStartHint();
     // The name shown for the document: "No name", the file name or its full path.
     QString DisplayName() const;
+    // Starts the background counting (with a count at once); stops it and
+    // waits for its end.
+    void StartStatistics();
+    void StopStatistics();
+    // Counts the whole document at once, on this thread.
+    void CountDocument();
     // Rebuilds the info bar's statistics line.
     void UpdateInfoText();
     // A short message in the info bar in place of the file name; it expires at
@@ -104,6 +113,10 @@ public:
     TSuperRichEdit* rchMain = nullptr;
     TPanelStats* pnlStats = nullptr;
     TExpressionEvaluator* PageEvaluator = nullptr;
+    // The document's counts, kept per paragraph in step with its changes.
+    TDocumentCounts* DocumentCounts = nullptr;
+    // Runs while the info bar is shown.
+    std::unique_ptr<TStatisticsThread> StatisticsThread;
     QMenu* mnuEditor = nullptr;
     QAction* mnuOptionUndo = nullptr;
     QAction* mnuOptionRedo = nullptr;

@@ -159,3 +159,21 @@ TEST_F(MainWindowTest, StatisticsWindowCountsTheSelectionThenTheDocument) {
     EXPECT_EQ(CurrentStatistics().Words, 4); // the document again
     EXPECT_TRUE(w.pnlStats->Statistics().startsWith("Words: 4"));
 }
+
+TEST_F(MainWindowTest, BackgroundCountsFollowTypingAndStopWithTheBar) {
+    WriteBytes(Doc("a.txt"), "alpha beta\n\n..a note here\ngamma");
+    TfrmMain& w = Start({Doc("a.txt")});
+    ASSERT_TRUE(w.StatisticsThread);
+    EXPECT_EVENTUALLY(w.pnlStats->Statistics().startsWith("Words: 3    "), 3000);
+    Key(Qt::Key_End);
+    Type(" delta epsilon");
+    EXPECT_EVENTUALLY(w.pnlStats->Statistics().startsWith("Words: 5    "), 3000);
+
+    // Hidden, the bar gets no background counts; shown again, it counts at once.
+    Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(w.StatisticsThread);
+    Type(" zeta");
+    Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(w.StatisticsThread);
+    EXPECT_TRUE(w.pnlStats->Statistics().startsWith("Words: 6    "));
+}
