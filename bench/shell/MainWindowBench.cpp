@@ -1,0 +1,170 @@
+// The whole key path of the program: a typed character goes through the main
+// window's command keys, its typing pipeline (autocorrection, quick texts), the
+// editor and the change handler (modified mark, caption, info bar, recount
+// request), with the background counting running. For each generated
+// document (100 KB, 1 MB, 10 MB), in a process of its own:
+//   - open: the document loaded by the window (read, decoded, shown formatted);
+//   - the CPU cost of a typed character at the end and in the middle, with the
+//     default settings and with 200 autocorrection entries and 200 quick texts;
+//   - peak memory (ru_maxrss).
+// Usage: bench_mainwindow [folder for the documents]  (default: a temporary folder)
+#include "settings/SuperIniFile.h"
+#include "shell/AppInfo.h"
+#include "shell/DralApplication.h"
+#include "shell/FormMain.h"
+#include "shell/SuperRichEdit.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+long PeakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// CPU milliseconds per typed character at a position, without and with the
+// typing aids: the medians of rounds that alternate between the two, so that
+// the machine's load falls on both alike.
+std::pair<double, double> TypingCost(TfrmMain& window, int position, int count,
+                                     const TSettings& aids) {
+    TSuperRichEdit& edit = *window.rchMain;
+    const TSettings plain = window.AppSettings;
+    edit.SetSelStart(position);
+    QApplication::processEvents();
+    std::vector<double> perChar[2];
+    for (int round = 0; round < 10; ++round) {
+        const int withAids = round % 2;
+        window.AppSettings.Autocorrections = (withAids ? aids : plain).Autocorrections;
+        window.AppSettings.QuickTexts = (withAids ? aids : plain).QuickTexts;
+        const double start = CpuMs();
+        for (int i = 0; i < count; ++i) {
+            // Words and spaces, so that autocorrection sees every kind of key.
+            const QChar c = i % 6 == 5 ? QChar(u' ') : QChar(u'a' + (i * 7 % 26));
+            const int key = c == u' ' ? Qt::Key_Space : Qt::Key_A + (c.unicode() - u'a');
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &release);
+            QApplication::processEvents(); // the repaint the keystroke asked for
+        }
+        perChar[withAids].push_back((CpuMs() - start) / count);
+    }
+    return {Median(perChar[0]), Median(perChar[1])};
+}
+
+void AddTypingAids(TSettings& settings) {
+    settings.Autocorrections.clear();
+    settings.QuickTexts.clear();
+    // Entries that begin with the typed letters, so the buffer is often the
+    // beginning of one and both passes run.
+    for (int i = 0; i < 200; ++i) {
+        const QString word =
+            QString(QChar(u'a' + i % 26)) + QChar(u'a' + (i / 26) % 26) + QString::number(i);
+        settings.Autocorrections.append({word, word.toUpper()});
+        settings.QuickTexts.append(word + QStringLiteral(" quick text"));
+    }
+}
+
+int RunOne(const QString& path) {
+    QTemporaryDir programFolder;
+    InitAppInfo(programFolder.filePath("dral"), "1.0.0.0");
+    InitConfigStore(AppInfo().ProgramPath);
+
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuStart = CpuMs();
+    auto window = std::make_unique<TfrmMain>(QStringList{path});
+    window->resize(1280, 1024);
+    window->show();
+    window->rchMain->viewport()->repaint();
+    const double openWall = wall.nsecsElapsed() / 1e6;
+    const double openCpu = CpuMs() - cpuStart;
+    window->AppSettings.SoundsEnabled = false;
+
+    // Let the background layout and the first count finish before timing keys.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 3000)
+        QApplication::processEvents();
+
+    TSettings aids;
+    AddTypingAids(aids);
+    const auto [atEnd, atEndAids] = TypingCost(*window, window->rchMain->TextLength(), 60, aids);
+    const auto [inMiddle, inMiddleAids] =
+        TypingCost(*window, window->rchMain->TextLength() / 2, 60, aids);
+    const double peakMb = PeakKb() / 1024.0;
+
+    std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.3f\t%.3f\t%.1f\n",
+                qPrintable(QFileInfo(path).fileName()), openWall, openCpu, atEnd, inMiddle,
+                atEndAids, inMiddleAids, peakMb);
+    std::fflush(stdout);
+    window->IsModified = false; // no question at the end
+    window.reset();
+    DoneConfigStore();
+    DoneAppInfo();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TDralApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == "--one")
+        return RunOne(args[2]);
+
+    QTemporaryDir temporary;
+    const QString folder = args.size() >= 2 ? args[1] : temporary.path();
+    QDir().mkpath(folder);
+    const QStringList names = {"doc_100k.txt", "doc_1m.txt", "doc_10m.txt"};
+    if (!QFile::exists(QDir(folder).filePath(names.last()))) {
+        QProcess gen;
+        gen.start("python3", {QStringLiteral(DRAL_GEN_PROSE), folder});
+        if (!gen.waitForFinished(300000) || gen.exitCode() != 0) {
+            std::fprintf(stderr, "cannot make the documents with %s: %s\n", DRAL_GEN_PROSE,
+                         gen.readAllStandardError().constData());
+            return 1;
+        }
+    }
+
+    std::printf("document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
+                "with 200 autocorrections and quick texts: at end ms\tin middle ms\tpeak MB\n");
+    std::fflush(stdout);
+    for (const QString& name : names) {
+        QProcess one;
+        one.setProcessChannelMode(QProcess::ForwardedChannels);
+        one.start(app.applicationFilePath(), {"--one", QDir(folder).filePath(name)});
+        if (!one.waitForFinished(600000) || one.exitCode() != 0)
+            std::fprintf(stderr, "run on %s failed\n", qPrintable(name));
+    }
+    std::printf("targets: char at end <= 0.5 ms (all), char in middle <= 1 ms (1 MB), "
+                "10 MB open < 1000 ms, 10 MB peak < 150 MB; the typing aids add no "
+                "measurable delay\n");
+    return 0;
+}
