@@ -86,8 +86,8 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     // written is reported once; the program goes on with the settings read.
     try {
         AppSettings.Load();
-    } catch (...) {
-        ReportException();
+    } catch (const EDralError& e) {
+        ReportSettingsError(e.Message());
     }
 
     ApplySettings();
@@ -245,7 +245,9 @@ void TfrmMain::ShowImportant(const QString& text) {
     LastImportantTime = Clock::Now();
 }
 
-void TfrmMain::CountDocument() { PublishCounts(DocumentCounts->Totals()); }
+void TfrmMain::CountDocument() {
+    PublishCounts(DocumentCounts->Totals());
+}
 
 void TfrmMain::StartStatistics() {
     StopStatistics();
@@ -356,9 +358,19 @@ bool TfrmMain::AskSaveChanges(const QString& question) {
 void TfrmMain::SaveSettings() {
     try {
         AppSettings.Save();
-    } catch (...) {
-        ReportException();
+        LastSettingsError.clear();
+    } catch (const EDralError& e) {
+        ReportSettingsError(e.Message());
     }
+}
+
+void TfrmMain::ReportSettingsError(const QString& message) {
+    // Every command writes the settings: the same failure is told once, not
+    // at every command, until a write succeeds again.
+    if (message == LastSettingsError)
+        return;
+    LastSettingsError = message;
+    ShowError(message);
 }
 
 // ------------------------------------------------------------------ Editor
@@ -606,8 +618,9 @@ void TfrmMain::OpenDocument(const QString& fileName) {
     AppSettings.EditingFilename = name;
     try {
         AppSettings.AddRecentFile(name);
-    } catch (...) {
-        ReportException();
+        LastSettingsError.clear();
+    } catch (const EDralError& e) {
+        ReportSettingsError(e.Message());
     }
     if (!LoadDocument()) {
         // The document in the editor keeps its own file name, so that a later

@@ -166,4 +166,6 @@ private:
     bool AskSaveChanges(const QString& question);
     // Writes the settings; a failure is reported, the settings in memory stay.
     void SaveSettings();
+    void ReportSettingsError(const QString& message);
+    QString LastSettingsError;
 };

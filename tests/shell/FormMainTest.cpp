@@ -350,3 +350,21 @@ TEST_F(MainWindowTest, TimedAutoSave) {
     EXPECT_FALSE(w.IsModified);
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "text!");
 }
+
+TEST_F(MainWindowTest, UnwritableConfigurationIsReportedOnceAndTheProgramGoesOn) {
+    QDir().mkdir(Folder.Path("dral.ini")); // a folder where the file should be
+    WriteBytes(Doc("a.txt"), "text");
+    Questions.Buttons.push_back(QMessageBox::Ok);
+    TfrmMain& w = Start({Doc("a.txt")});
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_TRUE(Questions.Asked[0].contains(Folder.Path("dral.ini")))
+        << Questions.Asked[0].toStdString();
+    // The settings are in memory and the document is open.
+    EXPECT_EQ(w.AppSettings.MainFont.Name, "Courier New");
+    EXPECT_EQ(Editor().ReadText(), "text");
+    Key(Qt::Key_End);
+    Type("!");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(Doc("a.txt")), "text!");
+    EXPECT_EQ(Questions.Asked.size(), 1);
+}
