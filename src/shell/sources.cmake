@@ -19,4 +19,5 @@ target_sources(dral_ui PRIVATE
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp
+    shell/ColumnLayout.cpp
 )

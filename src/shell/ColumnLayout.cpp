@@ -1,0 +1,368 @@
+#include "shell/ColumnLayout.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimerEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A line's slot: its height in the column and how far its glyphs sit above the
+// slot's top, as Qt's own layout places them.
+struct TLineSlot {
+    double Height = 0;
+    double Adjustment = 0;
+};
+
+TLineSlot SlotOf(const QTextBlockFormat& format, const QTextLine& line, double scale) {
+    TLineSlot slot;
+    slot.Height = format.lineHeight(line.height(), scale);
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::FixedHeight:
+        slot.Adjustment = line.ascent() + std::max(line.leading(), qreal(0)) - slot.Height * 4 / 5;
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        slot.Adjustment = line.height() - slot.Height;
+        break;
+    default:
+        break;
+    }
+    return slot;
+}
+
+} // namespace
+
+void TColumnLayout::Reset() {
+    QTextDocument* doc = document();
+    FValid = true;
+    FPageWidth = doc->pageSize().width();
+    FMargin = doc->documentMargin();
+    const QPaintDevice* device = paintDevice();
+    FScale = device ? device->logicalDpiY() / 96.0 : 1.0;
+
+    const QTextBlock first = doc->firstBlock();
+    const QFontMetricsF metrics(first.charFormat().font());
+    FAverageChar = std::max(1.0, metrics.averageCharWidth());
+    const QTextBlockFormat format = first.blockFormat();
+    FEstimatedLine = format.lineHeight(metrics.lineSpacing(), FScale);
+    FEstimatedMargins = (format.topMargin() + format.bottomMargin()) * FScale;
+
+    if (!FShaped.isNull()) {
+        if (const QTextBlock shaped = FShaped.block(); shaped.isValid())
+            shaped.layout()->setCacheEnabled(false);
+        FShaped = QTextCursor();
+    }
+    std::vector<double> heights;
+    heights.reserve(size_t(doc->blockCount()));
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        block.clearLayout();
+        heights.push_back(EstimatedHeight(block));
+    }
+    FHeights.Assign(std::move(heights));
+    FFrontier = 0;
+    FFrontierBlock = first;
+    if (FHeights.Count() > 0)
+        FTimer.start(0, this);
+    EmitSizeIfChanged();
+    emit update(QRectF());
+}
+
+double TColumnLayout::EstimatedHeight(const QTextBlock& block) const {
+    const double width = std::max(1.0, FPageWidth - 2 * FMargin);
+    const double lines = std::max(1.0, std::ceil((block.length() - 1) * FAverageChar / width));
+    return lines * FEstimatedLine + FEstimatedMargins;
+}
+
+double TColumnLayout::LayoutParagraph(const QTextBlock& block) const {
+    const QTextDocument* doc = document();
+    const QTextBlockFormat format = block.blockFormat();
+    QTextLayout* layout = block.layout();
+
+    QTextOption option = doc->defaultTextOption();
+    const Qt::LayoutDirection direction = block.textDirection();
+    option.setTextDirection(direction);
+    option.setTabs(format.tabPositions());
+    Qt::Alignment alignment = option.alignment();
+    if (format.hasProperty(QTextFormat::BlockAlignment))
+        alignment = format.alignment();
+    option.setAlignment(QStyle::visualAlignment(direction, alignment));
+    if (format.nonBreakableLines() || FPageWidth < 0)
+        option.setWrapMode(QTextOption::ManualWrap);
+    layout->setTextOption(option);
+
+    const double left = format.leftMargin();
+    const double right = format.rightMargin();
+    const double width = FPageWidth - 2 * FMargin - left - right;
+    const bool rightToLeft = direction == Qt::RightToLeft;
+
+    double y = 0;
+    bool firstLine = true;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        const double indent = firstLine ? format.textIndent() : 0;
+        firstLine = false;
+        line.setLineWidth(std::max(0.0, width - indent));
+        const TLineSlot slot = SlotOf(format, line, FScale);
+        line.setPosition(QPointF(left + (rightToLeft ? 0 : indent), y - slot.Adjustment));
+        y += slot.Height;
+    }
+    layout->endLayout();
+    // Lines are relative to the paragraph; the paragraph's place comes from the
+    // heights, so it never needs moving.
+    layout->setPosition(QPointF(0, 0));
+    return TopMargin(format) + y + format.bottomMargin() * FScale;
+}
+
+void TColumnLayout::LayoutUpTo(int index) const {
+    if (!FValid || FFrontier > index || FFrontier >= FHeights.Count())
+        return;
+    if (!FFrontierBlock.isValid() || FFrontierBlock.blockNumber() != FFrontier)
+        FFrontierBlock = document()->findBlockByNumber(FFrontier);
+    while (FFrontier <= index && FFrontierBlock.isValid()) {
+        FHeights.Set(FFrontier, LayoutParagraph(FFrontierBlock));
+        FFrontierBlock = FFrontierBlock.next();
+        ++FFrontier;
+    }
+    // Exact heights replaced estimates: the view's scroll range must know,
+    // before it scrolls to what was just laid out. Not from inside a paint.
+    if (!FPainting)
+        EmitSizeIfChanged();
+}
+
+int TColumnLayout::ParagraphAt(double y) const {
+    // Laying out may change the estimates below; repeat until the paragraph
+    // found is an exact one.
+    int index = FHeights.IndexAt(y - FMargin);
+    while (index >= FFrontier && FFrontier < FHeights.Count()) {
+        LayoutUpTo(index);
+        index = FHeights.IndexAt(y - FMargin);
+    }
+    return index;
+}
+
+void TColumnLayout::EmitSizeIfChanged() const {
+    const QSizeF size = documentSize();
+    if (size != FReportedSize) {
+        FReportedSize = size;
+        emit const_cast<TColumnLayout*>(this)->documentSizeChanged(size);
+    }
+}
+
+void TColumnLayout::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != FTimer.timerId()) {
+        QAbstractTextDocumentLayout::timerEvent(event);
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    while (FValid && FFrontier < FHeights.Count() && slice.elapsed() < SliceMilliseconds)
+        LayoutUpTo(FFrontier + 16);
+    if (!FValid || FFrontier >= FHeights.Count())
+        FTimer.stop();
+    EmitSizeIfChanged();
+}
+
+void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
+    QTextDocument* doc = document();
+    if (doc->pageSize().isNull()) {
+        // Laid out once the page has a size again.
+        FValid = false;
+        FTimer.stop();
+        return;
+    }
+    const int characters = doc->characterCount();
+    if (!FValid || doc->pageSize().width() != FPageWidth || doc->documentMargin() != FMargin ||
+        (from == 0 && charsRemoved == 0 && charsAdded >= characters - 1)) {
+        Reset();
+        return;
+    }
+
+    const QTextBlock firstBlock = doc->findBlock(std::clamp(from, 0, characters - 1));
+    const QTextBlock lastBlock = doc->findBlock(std::clamp(from + charsAdded, 0, characters - 1));
+    const int first = firstBlock.blockNumber();
+    const int newCount = lastBlock.blockNumber() - first + 1;
+    const int delta = doc->blockCount() - FHeights.Count();
+    const int oldCount = newCount - delta;
+    if (first < 0 || newCount < 1 || oldCount < 1 || first + oldCount > FHeights.Count()) {
+        Reset(); // not a change this bookkeeping can follow
+        return;
+    }
+
+    const double oldTop = Top(first);
+    double oldHeight = 0;
+    for (int i = 0; i < oldCount; ++i)
+        oldHeight += FHeights.At(first + i);
+
+    // Paragraphs at the frontier or before it are laid out at once, unless
+    // there are so many that a paint is better placed to do it.
+    const bool eager = first < FFrontier && newCount <= EagerParagraphs;
+    std::vector<double> heights;
+    heights.reserve(size_t(newCount));
+    // The paragraph being typed in keeps its shaped glyphs for the paint that
+    // follows; the one that kept them before lets them go at its next paint.
+    // A cursor follows that paragraph through edits, unlike a block handle.
+    if (!FShaped.isNull()) {
+        if (const QTextBlock previous = FShaped.block(); previous.isValid())
+            previous.layout()->setCacheEnabled(false);
+    }
+    const bool shaped = eager && newCount == 1;
+    FShaped = shaped ? QTextCursor(firstBlock) : QTextCursor();
+    QTextBlock block = firstBlock;
+    for (int i = 0; i < newCount; ++i, block = block.next()) {
+        block.clearLayout();
+        if (shaped)
+            block.layout()->setCacheEnabled(true);
+        heights.push_back(eager ? LayoutParagraph(block) : EstimatedHeight(block));
+    }
+    FHeights.Splice(first, oldCount, heights);
+    if (FFrontier > first) {
+        if (!eager)
+            FFrontier = first;
+        else if (FFrontier >= first + oldCount)
+            FFrontier += delta;
+        else
+            FFrontier = first + newCount;
+    }
+    FFrontierBlock = QTextBlock();
+    if (FFrontier < FHeights.Count() && !FTimer.isActive())
+        FTimer.start(0, this);
+
+    double newHeight = 0;
+    for (const double h : heights)
+        newHeight += h;
+    const double wide = std::max(FPageWidth, 1.0) + 2 * FMargin;
+    if (delta == 0 && newHeight == oldHeight)
+        emit update(QRectF(0, oldTop, wide, oldHeight));
+    else
+        emit update(QRectF(0, oldTop, wide, 1e9)); // what follows moved
+    EmitSizeIfChanged();
+}
+
+QRectF TColumnLayout::blockBoundingRect(const QTextBlock& block) const {
+    if (!FValid || !block.isValid())
+        return QRectF();
+    const int index = block.blockNumber();
+    LayoutUpTo(index);
+    if (index >= FFrontier)
+        return QRectF();
+    const QTextBlockFormat format = block.blockFormat();
+    const double top = Top(index) + TopMargin(format);
+    const double height = FHeights.At(index) - TopMargin(format) - format.bottomMargin() * FScale;
+    return QRectF(FMargin, top, std::max(0.0, FPageWidth - 2 * FMargin), height);
+}
+
+double TColumnLayout::LineTop(const QTextBlock& block, int line) const {
+    const QRectF rect = blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (!layout || line < 0 || line >= layout->lineCount())
+        return rect.top();
+    const QTextLine textLine = layout->lineAt(line);
+    return rect.top() + textLine.y() + SlotOf(block.blockFormat(), textLine, FScale).Adjustment;
+}
+
+int TColumnLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
+    if (!FValid || FHeights.Count() == 0)
+        return -1;
+    const QTextDocument* doc = document();
+    if (point.y() < FMargin)
+        return accuracy == Qt::ExactHit ? -1 : 0;
+    const int index = ParagraphAt(point.y());
+    const QTextBlock block = doc->findBlockByNumber(index);
+    const QRectF rect = blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return accuracy == Qt::ExactHit ? -1 : block.position();
+
+    // The line whose slot holds y; above the first or below the last, those.
+    int lineIndex = 0;
+    const QTextBlockFormat format = block.blockFormat();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (rect.top() + line.y() + SlotOf(format, line, FScale).Adjustment <= point.y())
+            lineIndex = i;
+        else
+            break;
+    }
+    const QTextLine line = layout->lineAt(lineIndex);
+    const double x = point.x() - rect.left();
+    if (accuracy == Qt::ExactHit) {
+        const TLineSlot slot = SlotOf(format, line, FScale);
+        const double lineTop = rect.top() + line.y() + slot.Adjustment;
+        if (x < line.x() || x > line.x() + line.naturalTextWidth() || point.y() < lineTop ||
+            point.y() >= lineTop + slot.Height)
+            return -1;
+    }
+    return block.position() + line.xToCursor(x);
+}
+
+void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
+    if (!FValid || FHeights.Count() == 0)
+        return;
+    const QTextDocument* doc = document();
+    const QRectF clip =
+        context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), documentSize());
+    bool ok = false;
+    int cursorWidth = property("cursorWidth").toInt(&ok);
+    if (!ok)
+        cursorWidth = 1;
+
+    painter->save();
+    FPainting = true;
+    painter->setPen(context.palette.color(QPalette::Text));
+    int index = ParagraphAt(clip.top());
+    for (QTextBlock block = doc->findBlockByNumber(index); block.isValid();
+         block = block.next(), ++index) {
+        LayoutUpTo(index);
+        const QTextBlockFormat format = block.blockFormat();
+        const double top = Top(index);
+        if (top > clip.bottom())
+            break;
+        const QPointF offset(FMargin, top + TopMargin(format));
+        const int position = block.position();
+        const int length = block.length();
+        QTextLayout* layout = block.layout();
+
+        QList<QTextLayout::FormatRange> selections;
+        for (const Selection& range : context.selections) {
+            const int start = range.cursor.selectionStart() - position;
+            const int end = range.cursor.selectionEnd() - position;
+            if (start < length && end > 0 && end > start) {
+                QTextLayout::FormatRange r;
+                r.start = start;
+                r.length = end - start;
+                r.format = range.format;
+                selections.append(r);
+            } else if (!range.cursor.hasSelection() &&
+                       range.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                       block.contains(range.cursor.position())) {
+                const QTextLine line =
+                    layout->lineForTextPosition(range.cursor.position() - position);
+                QTextLayout::FormatRange r;
+                r.start = line.textStart();
+                r.length = line.textLength();
+                if (r.start + r.length == length - 1)
+                    ++r.length; // the paragraph end
+                r.format = range.format;
+                selections.append(r);
+            }
+        }
+        layout->draw(painter, offset, selections, clip);
+
+        int caret = context.cursorPosition;
+        if (caret < -1)
+            caret = layout->preeditAreaPosition() - (caret + 2) + position;
+        if (caret >= position && caret < position + length)
+            layout->drawCursor(painter, offset, caret - position, cursorWidth);
+    }
+    FPainting = false;
+    painter->restore();
+    if (documentSize() != FReportedSize)
+        QMetaObject::invokeMethod(
+            this, [this] { EmitSizeIfChanged(); }, Qt::QueuedConnection);
+}
