@@ -8,6 +8,7 @@
 #include "shell/EditorLayout.h"
 #include "shell/Errors.h"
 #include "shell/FileUtils.h"
+#include "shell/FontColor.h"
 #include "shell/FormEncoding.h"
 #include "shell/FormRecentFiles.h"
 #include "shell/Questions.h"
@@ -32,23 +33,6 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
-
-namespace {
-QColor ColorOf(TColor color) {
-    return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
-}
-
-QFont FontOf(const TFontValue& value) {
-    QFont font(value.Name);
-    if (value.Size > 0)
-        font.setPointSize(value.Size);
-    font.setBold(value.Style & fsBold);
-    font.setItalic(value.Style & fsItalic);
-    font.setUnderline(value.Style & fsUnderline);
-    font.setStrikeOut(value.Style & fsStrikeOut);
-    return font;
-}
-} // namespace
 
 TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {

@@ -2,6 +2,7 @@
 
 #include "shell/ColumnLayout.h"
 #include "shell/EditorLayout.h"
+#include "shell/FontColor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -55,10 +56,6 @@ QString NormaliseLineEnds(const QString& text) {
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.replace(u'\r', u'\n');
     return result;
-}
-
-QColor ColorOf(TColor color) {
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
 bool IsWordDelimiter(QChar c) {
@@ -475,15 +472,8 @@ void TSuperRichEdit::ApplyDocumentFormat(const TFontValue& font, int firstIndent
     block.setBottomMargin(metrics.BottomMargin);
     block.setLineHeight(metrics.LineHeight, QTextBlockFormat::FixedHeight);
 
-    QFont qfont(font.Name);
-    if (font.Size > 0)
-        qfont.setPointSize(font.Size);
-    qfont.setBold(font.Style & fsBold);
-    qfont.setItalic(font.Style & fsItalic);
-    qfont.setUnderline(font.Style & fsUnderline);
-    qfont.setStrikeOut(font.Style & fsStrikeOut);
     QTextCharFormat chars;
-    chars.setFont(qfont);
+    chars.setFont(FontOf(font));
     chars.setForeground(ColorOf(font.Color));
 
     FBlockFormat = block;

@@ -15,6 +15,7 @@ target_sources(dral_ui PRIVATE
     shell/Questions.cpp
     shell/SingleInstance.cpp
     shell/DralApplication.cpp
+    shell/FontColor.cpp
     shell/FormMain.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp

@@ -1,0 +1,16 @@
+#include "shell/FontColor.h"
+
+QColor ColorOf(TColor color) {
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+QFont FontOf(const TFontValue& font) {
+    QFont result(font.Name);
+    if (font.Size > 0)
+        result.setPointSize(font.Size);
+    result.setBold(font.Style & fsBold);
+    result.setItalic(font.Style & fsItalic);
+    result.setUnderline(font.Style & fsUnderline);
+    result.setStrikeOut(font.Style & fsStrikeOut);
+    return result;
+}

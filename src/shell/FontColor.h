@@ -1,0 +1,10 @@
+#pragma once
+
+#include "settings/SuperIniFile.h"
+
+#include <QColor>
+#include <QFont>
+
+// The configuration's colours (0x00BBGGRR) and fonts as the toolkit takes them.
+QColor ColorOf(TColor color);
+QFont FontOf(const TFontValue& font);
