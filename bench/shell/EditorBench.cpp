@@ -7,7 +7,9 @@
 // Usage: bench_editor [folder for the documents]  (default: a temporary folder)
 #include "shell/SuperRichEdit.h"
 
+#include "BenchSupport.h"
 #include <QAbstractTextDocumentLayout>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,23 +22,9 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
-
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-long PeakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 TFontValue DefaultFont() {
     TFontValue font;
@@ -44,11 +32,6 @@ TFontValue DefaultFont() {
     font.Size = 12;
     font.Color = 0x00C0C0C0;
     return font;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // CPU milliseconds per typed character at a position, the median of rounds of
@@ -117,7 +100,7 @@ int RunOne(const QString& path) {
     const double atEnd = TypingCost(*edit, edit->document()->characterCount() - 1, 40);
     const double inMiddle = TypingCost(*edit, edit->document()->characterCount() / 2, 40);
 
-    const double peakMb = PeakKb() / 1024.0;
+    const double peakMb = PeakMb();
     delete edit;
 
     // Reference: the stock widget with its own layout and no paragraph format,
@@ -151,26 +134,17 @@ int main(int argc, char** argv) {
     QTemporaryDir temporary;
     const QString folder = args.size() >= 2 ? args[1] : temporary.path();
     QDir().mkpath(folder);
-    const QStringList names = {"doc_100k.txt", "doc_1m.txt", "doc_10m.txt"};
-    if (!QFile::exists(QDir(folder).filePath(names.last()))) {
-        QProcess gen;
-        gen.start("python3", {QStringLiteral(DRAL_GEN_PROSE), folder});
-        if (!gen.waitForFinished(300000) || gen.exitCode() != 0) {
-            std::fprintf(stderr, "cannot make the documents with %s: %s\n", DRAL_GEN_PROSE,
-                         gen.readAllStandardError().constData());
-            return 1;
-        }
-    }
+    const QStringList documents = StandardBenchDocuments(folder);
 
     std::printf("document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
                 "peak MB\tstock QTextEdit: char at end ms\tchar in middle ms\n");
     std::fflush(stdout);
-    for (const QString& name : names) {
+    for (const QString& path : documents) {
         QProcess one;
         one.setProcessChannelMode(QProcess::ForwardedChannels);
-        one.start(app.applicationFilePath(), {"--one", QDir(folder).filePath(name)});
+        one.start(app.applicationFilePath(), {"--one", path});
         if (!one.waitForFinished(600000) || one.exitCode() != 0)
-            std::fprintf(stderr, "run on %s failed\n", qPrintable(name));
+            std::fprintf(stderr, "run on %s failed\n", qPrintable(path));
     }
     std::printf("targets: char at end <= 0.5 ms (all), char in middle <= 1 ms (1 MB), "
                 "10 MB open < 1000 ms, 10 MB peak < 150 MB\n");

@@ -8,6 +8,7 @@
 //     default settings and with 200 autocorrection entries and 200 quick texts;
 //   - peak memory (ru_maxrss).
 // Usage: bench_mainwindow [folder for the documents]  (default: a temporary folder)
+#include "BenchSupport.h"
 #include "settings/SuperIniFile.h"
 #include "shell/AppInfo.h"
 #include "shell/DralApplication.h"
@@ -23,28 +24,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
-
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-long PeakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // CPU milliseconds per typed character at a position, without and with the
 // typing aids: the medians of rounds that alternate between the two, so that
@@ -116,7 +98,7 @@ int RunOne(const QString& path) {
     const auto [atEnd, atEndAids] = TypingCost(*window, window->rchMain->TextLength(), 60, aids);
     const auto [inMiddle, inMiddleAids] =
         TypingCost(*window, window->rchMain->TextLength() / 2, 60, aids);
-    const double peakMb = PeakKb() / 1024.0;
+    const double peakMb = PeakMb();
 
     std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.3f\t%.3f\t%.1f\n",
                 qPrintable(QFileInfo(path).fileName()), openWall, openCpu, atEnd, inMiddle,
@@ -142,26 +124,17 @@ int main(int argc, char** argv) {
     QTemporaryDir temporary;
     const QString folder = args.size() >= 2 ? args[1] : temporary.path();
     QDir().mkpath(folder);
-    const QStringList names = {"doc_100k.txt", "doc_1m.txt", "doc_10m.txt"};
-    if (!QFile::exists(QDir(folder).filePath(names.last()))) {
-        QProcess gen;
-        gen.start("python3", {QStringLiteral(DRAL_GEN_PROSE), folder});
-        if (!gen.waitForFinished(300000) || gen.exitCode() != 0) {
-            std::fprintf(stderr, "cannot make the documents with %s: %s\n", DRAL_GEN_PROSE,
-                         gen.readAllStandardError().constData());
-            return 1;
-        }
-    }
+    const QStringList documents = StandardBenchDocuments(folder);
 
     std::printf("document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
                 "with 200 autocorrections and quick texts: at end ms\tin middle ms\tpeak MB\n");
     std::fflush(stdout);
-    for (const QString& name : names) {
+    for (const QString& path : documents) {
         QProcess one;
         one.setProcessChannelMode(QProcess::ForwardedChannels);
-        one.start(app.applicationFilePath(), {"--one", QDir(folder).filePath(name)});
+        one.start(app.applicationFilePath(), {"--one", path});
         if (!one.waitForFinished(600000) || one.exitCode() != 0)
-            std::fprintf(stderr, "run on %s failed\n", qPrintable(name));
+            std::fprintf(stderr, "run on %s failed\n", qPrintable(path));
     }
     std::printf("targets: char at end <= 0.5 ms (all), char in middle <= 1 ms (1 MB), "
                 "10 MB open < 1000 ms, 10 MB peak < 150 MB; the typing aids add no "

@@ -4,6 +4,7 @@
 //
 // usage: bench_statistics [folder for the generated documents]
 
+#include "BenchSupport.h"
 #include "statistics/ExpressionEvaluator.h"
 #include "statistics/PageFormula.h"
 #include "statistics/ParagraphCounter.h"
@@ -29,17 +30,6 @@ namespace {
 [[noreturn]] void Fail(const QString& message) {
     std::fprintf(stderr, "bench_statistics: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-QString Generate(const QString& folder, const QString& name, qint64 bytes) {
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral(DRAL_GEN_PROSE), folder, name, QString::number(bytes)});
-    if (!python.waitForFinished(600000) || python.exitStatus() != QProcess::NormalExit ||
-        python.exitCode() != 0)
-        Fail("cannot generate " + name + ": " +
-             QString::fromLocal8Bit(python.readAllStandardError()));
-    return folder + u'/' + name;
 }
 
 // Milliseconds of the fastest of runs calls.
@@ -194,8 +184,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    const QString doc1 = Generate(folder, QStringLiteral("doc_1m.txt"), 1'000'000);
-    const QString doc10 = Generate(folder, QStringLiteral("doc_10m.txt"), 10'000'000);
+    const QString doc1 = BenchDocument(folder, QStringLiteral("doc_1m.txt"), 1'000'000);
+    const QString doc10 = BenchDocument(folder, QStringLiteral("doc_10m.txt"), 10'000'000);
 
     TExpressionEvaluator evaluator;
     BindFormulaVariables(evaluator);

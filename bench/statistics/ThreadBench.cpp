@@ -11,6 +11,7 @@
 //
 // usage: bench_statthread [folder for the generated documents (kept)]
 
+#include "BenchSupport.h"
 #include "shell/SuperRichEdit.h"
 #include "statistics/DocumentCounts.h"
 #include "statistics/ExpressionEvaluator.h"
@@ -41,20 +42,6 @@ namespace {
 
 // The shared generator is deterministic: a document already in the folder is
 // the one it would make again.
-QString Document(const QString& folder, const QString& name, qint64 bytes) {
-    const QString path = folder + u'/' + name;
-    if (QFileInfo(path).size() > bytes * 9 / 10)
-        return path;
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral(DRAL_GEN_PROSE), folder, name, QString::number(bytes)});
-    if (!python.waitForFinished(600000) || python.exitStatus() != QProcess::NormalExit ||
-        python.exitCode() != 0)
-        Fail("cannot generate " + name + ": " +
-             QString::fromLocal8Bit(python.readAllStandardError()));
-    return path;
-}
-
 double Ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -231,8 +218,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    const QString doc1 = Document(folder, QStringLiteral("doc_1m.txt"), 1'000'000);
-    const QString doc10 = Document(folder, QStringLiteral("doc_10m.txt"), 10'000'000);
+    const QString doc1 = BenchDocument(folder, QStringLiteral("doc_1m.txt"), 1'000'000);
+    const QString doc10 = BenchDocument(folder, QStringLiteral("doc_10m.txt"), 10'000'000);
 
     TExpressionEvaluator evaluator;
     BindFormulaVariables(evaluator);

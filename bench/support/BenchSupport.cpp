@@ -1,0 +1,48 @@
+#include "BenchSupport.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sys/resource.h>
+
+QString BenchDocument(const QString& folder, const QString& name, qint64 bytes) {
+    const QString path = folder + u'/' + name;
+    if (QFileInfo(path).size() > bytes * 9 / 10)
+        return path;
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(DRAL_GEN_PROSE), folder, name, QString::number(bytes)});
+    if (!python.waitForFinished(600000) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0) {
+        std::fprintf(stderr, "cannot make %s with %s: %s\n", qPrintable(name), DRAL_GEN_PROSE,
+                     python.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return path;
+}
+
+QStringList StandardBenchDocuments(const QString& folder) {
+    return {BenchDocument(folder, QStringLiteral("doc_100k.txt"), 100'000),
+            BenchDocument(folder, QStringLiteral("doc_1m.txt"), 1'000'000),
+            BenchDocument(folder, QStringLiteral("doc_10m.txt"), 10'000'000)};
+}
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double PeakMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the benchmarks share: the generated documents, CPU time, peak memory.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// A document of about `bytes` bytes of prose in folder, made by the shared
+// generator unless it is there already. Ends the process with a message when
+// it cannot be made.
+QString BenchDocument(const QString& folder, const QString& name, qint64 bytes);
+// The three documents every benchmark compares: 100 KB, 1 MB and 10 MB.
+QStringList StandardBenchDocuments(const QString& folder);
+
+// CPU milliseconds used by the process so far.
+double CpuMs();
+// Peak resident memory of the process, in MB.
+double PeakMb();
+double Median(std::vector<double> values);
