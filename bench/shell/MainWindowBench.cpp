@@ -15,12 +15,10 @@
 #include "shell/FormMain.h"
 #include "shell/SuperRichEdit.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -121,23 +119,11 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[1] == "--one")
         return RunOne(args[2]);
 
-    QTemporaryDir temporary;
-    const QString folder = args.size() >= 2 ? args[1] : temporary.path();
-    QDir().mkpath(folder);
-    const QStringList documents = StandardBenchDocuments(folder);
-
-    std::printf("document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
-                "with 200 autocorrections and quick texts: at end ms\tin middle ms\tpeak MB\n");
-    std::fflush(stdout);
-    for (const QString& path : documents) {
-        QProcess one;
-        one.setProcessChannelMode(QProcess::ForwardedChannels);
-        one.start(app.applicationFilePath(), {"--one", path});
-        if (!one.waitForFinished(600000) || one.exitCode() != 0)
-            std::fprintf(stderr, "run on %s failed\n", qPrintable(path));
-    }
-    std::printf("targets: char at end <= 0.5 ms (all), char in middle <= 1 ms (1 MB), "
-                "10 MB open < 1000 ms, 10 MB peak < 150 MB; the typing aids add no "
-                "measurable delay\n");
-    return 0;
+    return RunForEachDocument(
+        args,
+        "document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
+        "with 200 autocorrections and quick texts: at end ms\tin middle ms\tpeak MB",
+        "targets: char at end <= 0.5 ms (all), char in middle <= 1 ms (1 MB), "
+        "10 MB open < 1000 ms, 10 MB peak < 150 MB; the typing aids add no "
+        "measurable delay");
 }

@@ -1,7 +1,9 @@
 #include "BenchSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,24 @@ QStringList StandardBenchDocuments(const QString& folder) {
     return {BenchDocument(folder, QStringLiteral("doc_100k.txt"), 100'000),
             BenchDocument(folder, QStringLiteral("doc_1m.txt"), 1'000'000),
             BenchDocument(folder, QStringLiteral("doc_10m.txt"), 10'000'000)};
+}
+
+int RunForEachDocument(const QStringList& arguments, const char* header, const char* footer) {
+    QTemporaryDir temporary;
+    const QString folder = arguments.size() >= 2 ? arguments[1] : temporary.path();
+    QDir().mkpath(folder);
+    const QStringList documents = StandardBenchDocuments(folder);
+    std::printf("%s\n", header);
+    std::fflush(stdout);
+    for (const QString& path : documents) {
+        QProcess one;
+        one.setProcessChannelMode(QProcess::ForwardedChannels);
+        one.start(arguments.first(), {QStringLiteral("--one"), path});
+        if (!one.waitForFinished(600000) || one.exitCode() != 0)
+            std::fprintf(stderr, "run on %s failed\n", qPrintable(path));
+    }
+    std::printf("%s\n", footer);
+    return 0;
 }
 
 double CpuMs() {

@@ -1,5 +1,6 @@
 #include "settings/SuperIniFile.h"
 
+#include "shell/AppInfo.h"
 #include "shell/Errors.h"
 #include "shell/FileUtils.h"
 #include "shell/Windows1252.h"
@@ -16,7 +17,6 @@ namespace {
 QString configFilePath;
 QStringList baseFolders;
 
-const QString PatchedPrefix = QStringLiteral("__patched_");
 const QString ConfigFileName = QStringLiteral("dral.ini");
 
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252 (files written by
