@@ -9,8 +9,8 @@
 //   - peak memory (ru_maxrss).
 // Usage: bench_mainwindow [folder for the documents]  (default: a temporary folder)
 #include "BenchSupport.h"
+#include "base/AppInfo.h"
 #include "settings/SuperIniFile.h"
-#include "shell/AppInfo.h"
 #include "shell/DralApplication.h"
 #include "shell/FormMain.h"
 #include "shell/SuperRichEdit.h"

@@ -4,8 +4,8 @@
 //
 // Usage: bench_sound [plays]    (SDL_AUDIODRIVER chooses the output; without a
 // device the dummy driver is used, which paces its periods like a sound card)
+#include "base/AppInfo.h"
 #include "lib/DSMixer.h"
-#include "shell/AppInfo.h"
 #include "sound/SoundPlayer.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 // usage: bench_statistics [folder for the generated documents]
 
 #include "BenchSupport.h"
+#include "statistics/DocumentCounts.h"
 #include "statistics/ExpressionEvaluator.h"
 #include "statistics/PageFormula.h"
 #include "statistics/ParagraphCounter.h"
@@ -80,16 +81,6 @@ void CompareWithWc(const QString& path) {
                 wc.Ms / countMs);
 }
 
-class TDocumentParagraphs : public TParagraphText {
-public:
-    explicit TDocumentParagraphs(const QTextDocument& doc) : FDoc(doc) {}
-    int ParagraphCount() const override { return FDoc.blockCount(); }
-    QString ParagraphText(int index) const override { return FDoc.findBlockByNumber(index).text(); }
-
-private:
-    const QTextDocument& FDoc;
-};
-
 struct TSummary {
     double Median, Max;
 };
@@ -100,7 +91,8 @@ TSummary Summarise(std::vector<double> ms) {
 }
 
 // The main thread's statistics step after edits: the change notification
-// handled by the counter, then totals and publication (page formula).
+// merged by the document's counts, then the changed paragraphs read, totals
+// and publication (page formula).
 void PerParagraphUpdates(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -110,19 +102,17 @@ void PerParagraphUpdates(const QString& path) {
     QTextDocument doc;
     doc.setPlainText(text);
     doc.documentLayout(); // as in the editor; notifications need it
-    TDocumentParagraphs paragraphs(doc);
-    TParagraphCounter counter;
-    const double resetMs = BestMs(1, [&] { counter.Reset(paragraphs); });
+    TDocumentCounts counts(&doc);
+    const double resetMs = BestMs(1, [&] { counts.Totals(); });
     const double fullMs = BestMs(3, [&] { CountText(TrimForCount(text)); });
     const TTextStatistics whole = CurrentStatistics();
 
     double notifyMs = 0;
-    QObject::connect(&doc, &QTextDocument::contentsChange, [&](int pos, int removed, int added) {
-        QElapsedTimer t;
-        t.start();
-        counter.ContentsChange(pos, removed, added, paragraphs);
-        notifyMs = double(t.nsecsElapsed()) / 1e6;
-    });
+    // Handlers run in the order they were connected: the counts' one first,
+    // then this one stops the clock started before the edit.
+    QElapsedTimer notification;
+    QObject::connect(&doc, &QTextDocument::contentsChange,
+                     [&] { notifyMs = double(notification.nsecsElapsed()) / 1e6; });
 
     QRandomGenerator random(7);
     struct TKind {
@@ -147,21 +137,23 @@ void PerParagraphUpdates(const QString& path) {
             cursor.setPosition(
                 int(random.bounded(doc.characterCount() / 4, doc.characterCount() * 3 / 4)));
             notifyMs = -1;
+            notification.start();
             kind.Edit(cursor);
             if (notifyMs < 0)
                 Fail(QStringLiteral("no change notification"));
             QElapsedTimer t;
             t.start();
-            PublishCounts(counter.Totals(paragraphs));
+            PublishCounts(counts.Totals());
             const double totalsMs = double(t.nsecsElapsed()) / 1e6;
             notify.push_back(notifyMs);
             totals.push_back(totalsMs);
             step.push_back(notifyMs + totalsMs);
         }
         const TSummary n = Summarise(notify), t = Summarise(totals), s = Summarise(step);
-        std::printf("  %-20s notification %.4f ms (max %.4f), totals + publication %.4f ms "
-                    "(max %.4f), step %.4f ms (max %.4f)\n",
-                    kind.Name, n.Median, n.Max, t.Median, t.Max, s.Median, s.Max);
+        std::printf(
+            "  %-20s notification %.4f ms (max %.4f), reading + totals + publication %.4f ms "
+            "(max %.4f), step %.4f ms (max %.4f)\n",
+            kind.Name, n.Median, n.Max, t.Median, t.Max, s.Median, s.Max);
     }
     // The counter's totals still equal a whole count of the edited text.
     QString edited;
@@ -169,10 +161,10 @@ void PerParagraphUpdates(const QString& path) {
         edited += b.text() + QStringLiteral("\r\n");
     CountText(TrimForCount(edited));
     const TTextStatistics recount = CurrentStatistics();
-    PublishCounts(counter.Totals(paragraphs));
-    std::printf("  after the edits: counter %s a whole count (%d words, was %d); fallbacks %d\n",
+    PublishCounts(counts.Totals());
+    std::printf("  after the edits: counts %s a whole count (%d words, was %d); recounts %d\n",
                 CurrentStatistics() == recount ? "equals" : "DIFFERS FROM", recount.Words,
-                whole.Words, counter.Fallbacks());
+                whole.Words, counts.Rebuilds());
 }
 
 } // namespace

@@ -4,8 +4,7 @@
 //     once (ReadText + CountText, or the per-paragraph counts' Totals), and
 //     the same read in slices between events, as the statistics thread gets it;
 //   - typing: the change notification of each typed character (merged into
-//     the pending range, next to feeding the per-paragraph counter at once)
-//     and the fetch step of the next background recount;
+//     the pending range) and the fetch step of the next background recount;
 //   - a large paste, read in slices.
 // Worst and median of each; the goal is no main-thread step above 8 ms.
 //
@@ -144,19 +143,12 @@ void Measure(const QString& path) {
 
     // --- Typing: bursts of three characters at random places in the middle
     // half, then the fetch step of the recount that follows.
-    std::vector<double> merged, immediate, keystroke, fetch, perRecount;
-    double mergedMs = 0, immediateMs = 0;
+    std::vector<double> merged, keystroke, fetch, perRecount;
+    double mergedMs = 0;
     // Handlers run in the order they were connected: this one, after the
-    // counts' handler, stops the clock, then times a counter fed at once.
-    TDocumentParagraphs paragraphs(*edit.document());
-    TParagraphCounter immediateCounter;
-    immediateCounter.Reset(paragraphs);
-    QObject::connect(edit.document(), &QTextDocument::contentsChange, [&](int p, int r, int a) {
+    // counts' handler, stops the clock.
+    QObject::connect(edit.document(), &QTextDocument::contentsChange, [&] {
         mergedMs = Ms(notification); // the counts' handler ran before this one
-        QElapsedTimer i;
-        i.start();
-        immediateCounter.ContentsChange(p, r, a, TDocumentParagraphs(*edit.document()));
-        immediateMs = Ms(i);
     });
     QRandomGenerator random(7);
     for (int recount = 0; recount < 200; ++recount) {
@@ -169,7 +161,6 @@ void Measure(const QString& path) {
             QTest::keyClick(&edit, c);
             keystroke.push_back(Ms(key));
             merged.push_back(mergedMs);
-            immediate.push_back(immediateMs);
             recountMs += mergedMs;
         }
         t.restart();
@@ -182,8 +173,7 @@ void Measure(const QString& path) {
         step();
     }
     std::printf("  typing (200 recounts after three characters each):\n");
-    Row("  notification, merged (this design)", Summarise(merged));
-    Row("  notification, counter fed at once", Summarise(immediate));
+    Row("  notification (merged into the pending range)", Summarise(merged));
     Row("  fetch step", Summarise(fetch));
     Row("  statistics per recount (3 notifications + fetch)", Summarise(perRecount));
     Row("  the whole keystroke in the editor, for scale", Summarise(keystroke));

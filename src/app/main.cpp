@@ -1,9 +1,10 @@
 // Process start and end.
 #include "DralVersion.h"
+#include "base/AppInfo.h"
+#include "base/FileUtils.h"
 #include "settings/SuperIniFile.h"
-#include "shell/AppInfo.h"
 #include "shell/DralApplication.h"
-#include "shell/FileUtils.h"
+#include "shell/FileUtilsGui.h"
 #include "shell/FormMain.h"
 #include "shell/Questions.h"
 #include "shell/SingleInstance.h"
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     const QString relaunchPath = ReplaceProgramFile(AppInfo());
     DeleteLeftoverCopy(AppInfo());
     InitSounds();
-    InitConfigStore(AppInfo().ProgramPath);
+    // An updated copy reads the configuration of the program it replaces.
+    InitConfigStore(relaunchPath.isEmpty() ? AppInfo().ProgramPath : relaunchPath);
 
     int exitCode = 0;
     {

@@ -62,7 +62,7 @@ TAudioFileReader::TAudioFileReader(const QString& fileName) : FFileName(fileName
     FFormat.AvgBytesPerSec = FFormat.SamplesPerSec * FFormat.BlockAlign;
     FFrames = info.frames;
     FDuration = TimeOf(FFrames);
-    if (bits == 8 || bits == 24)
+    if (bits == 8)
         FScratch.resize(std::max<size_t>(4096, size_t(info.channels)));
 }
 
@@ -91,6 +91,9 @@ void TAudioFileReader::Fail() const {
 }
 
 qint64 TAudioFileReader::Read(void* memory, qint64 size) {
+    // Only the widths the mixer plays are decoded; wider ones are only described.
+    if (FFloat || (FFormat.BitsPerSample != 8 && FFormat.BitsPerSample != 16))
+        throw EAudioReadError(QStringLiteral("Invalid number of bits per sample."));
     const qint64 wanted = size > 0 ? size / FFormat.BlockAlign : 0;
     if (wanted == 0 || !memory)
         throw EAudioReadError(QStringLiteral("Invalid buffer size."), InvalidBufferSizeCode);
@@ -113,30 +116,17 @@ qint64 TAudioFileReader::Decode(char* memory, qint64 frames) {
         char* out = memory + done * FFormat.BlockAlign;
         const qint64 ask = frames - done;
         sf_count_t got = 0;
-        if (FFloat) {
-            got = sf_readf_float(FFile, reinterpret_cast<float*>(out), ask);
-        } else if (FFormat.BitsPerSample == 16) {
+        if (FFormat.BitsPerSample == 16) {
             got = sf_readf_short(FFile, reinterpret_cast<short*>(out), ask);
-        } else if (FFormat.BitsPerSample == 32) {
-            got = sf_readf_int(FFile, reinterpret_cast<int*>(out), ask);
         } else {
-            // 8 and 24 bits go through the scratch block: libsndfile gives
-            // left-aligned 32-bit integers, of which the top bytes are kept.
+            // 8 bits go through the scratch block: libsndfile gives left-aligned
+            // 32-bit integers, of which the top byte is kept.
             const qint64 chunk = std::min<qint64>(ask, qint64(FScratch.size()) / channels);
             got = sf_readf_int(FFile, FScratch.data(), chunk);
             const qint64 samples = got * channels;
             auto* bytes = reinterpret_cast<unsigned char*>(out);
-            if (FFormat.BitsPerSample == 8) {
-                for (qint64 i = 0; i < samples; ++i)
-                    bytes[i] = static_cast<unsigned char>((FScratch[size_t(i)] >> 24) + 128);
-            } else {
-                for (qint64 i = 0; i < samples; ++i) {
-                    const auto v = static_cast<quint32>(FScratch[size_t(i)]);
-                    bytes[3 * i] = static_cast<unsigned char>(v >> 8);
-                    bytes[3 * i + 1] = static_cast<unsigned char>(v >> 16);
-                    bytes[3 * i + 2] = static_cast<unsigned char>(v >> 24);
-                }
-            }
+            for (qint64 i = 0; i < samples; ++i)
+                bytes[i] = static_cast<unsigned char>((FScratch[size_t(i)] >> 24) + 128);
         }
         if (got <= 0) {
             if (sf_error(FFile) != SF_ERR_NO_ERROR)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Errors.h"
+#include "base/Errors.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -33,9 +33,10 @@ constexpr int InvalidBufferSizeCode = 0x08000001;
 
 // Decodes an audio file into PCM on request. Files whose samples are 8 bits wide
 // decode to unsigned 8-bit PCM; 16-bit and compressed formats (mu-law, A-law,
-// ADPCM, FLAC, Vorbis, ...) to signed 16-bit PCM; wider integers keep their width
-// and floating-point files give 32-bit floats, so that a caller sees the file's
-// true depth. An optional window (start and length) limits what is read.
+// ADPCM, FLAC, Vorbis, ...) to signed 16-bit PCM. Wider integers and
+// floating-point files are described with their true depth (so that a caller
+// can refuse them) but not decoded: reading them throws. An optional window
+// (start and length) limits what is read.
 //
 // Times are in units of 100 ns and come from exact frame positions: the time of
 // frame f is f * 10^7 / rate, rounded down, and the frame of a time is the frame
@@ -92,5 +93,5 @@ private:
     qint64 FLength = 0;
     qint64 FSampleStart = 0;
     qint64 FSampleEnd = 0;
-    std::vector<int> FScratch; // for widths libsndfile does not deliver directly
+    std::vector<int> FScratch; // for 8-bit samples, which libsndfile does not deliver directly
 };

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Errors.h"
 #include "lib/AudioFileRead.h"
-#include "shell/Errors.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
 
-#include "shell/Errors.h"
+#include "base/Errors.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -1,9 +1,8 @@
 #include "settings/SuperIniFile.h"
 
-#include "shell/AppInfo.h"
-#include "shell/Errors.h"
-#include "shell/FileUtils.h"
-#include "shell/Windows1252.h"
+#include "base/Errors.h"
+#include "base/FileUtils.h"
+#include "base/Windows1252.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -179,9 +178,7 @@ void InitConfigStore(const QString& programPath) {
     QString folder = program.absolutePath();
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    QString name = program.fileName();
-    if (name.startsWith(PatchedPrefix))
-        name.remove(0, PatchedPrefix.size());
+    const QString name = program.fileName();
 
     baseFolders = ComputeBaseFolders(folder);
     const QFileInfo folderInfo(folder);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FontValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,20 +11,6 @@
 // The configuration file: an INI-style text file held in memory as sections of
 // lines, with typed values on top of plain text. A store is opened for one load
 // or one save of the settings and destroyed right after.
-
-// Colours are 0x00BBGGRR (red in the low byte), 0 to 0xFFFFFF.
-using TColor = unsigned;
-
-enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-
-// What a font key reads into and is written from.
-struct TFontValue {
-    QString Name;
-    int Size = 0;
-    int Style = 0; // TFontStyle flags
-    TColor Color = 0;
-    bool operator==(const TFontValue&) const = default;
-};
 
 // An enumeration as the store sees it: its members' names in order
 // ("wsExact", "wsMargin", ...). The written form of a member is its name from
@@ -37,9 +25,9 @@ struct TEnumType {
 // once at start from the program's path (see InitConfigStore).
 const QString& ConfigFilePath();
 const QStringList& BaseFolders();
-// programPath: the running program. The file is the program's path with
-// ".ini", or $XDG_CONFIG_HOME/dral/dral.ini when the program's folder cannot be
-// written. A "__patched_" copy uses the file of the program it replaces.
+// programPath: the program whose configuration this is (an updated copy gives
+// the program it replaces). The file is the program's path with ".ini", or
+// $XDG_CONFIG_HOME/dral/dral.ini when the program's folder cannot be written.
 void InitConfigStore(const QString& programPath);
 void DoneConfigStore();
 // Computes the base folders of a program folder (ending with "/"): the folder,

@@ -1,8 +1,8 @@
 #include "shell/DocumentFile.h"
 
-#include "shell/Errors.h"
-#include "shell/FileUtils.h"
-#include "shell/Windows1252.h"
+#include "base/Errors.h"
+#include "base/FileUtils.h"
+#include "base/Windows1252.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "shell/DralApplication.h"
 
-#include "shell/Errors.h"
+#include "base/Errors.h"
 #include "shell/Questions.h"
 
 TDralApplication::TDralApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -1,6 +1,6 @@
-// The helpers of FileUtils that need the desktop: choosers, shell and keyboard.
-#include "shell/FileUtils.h"
+#include "shell/FileUtilsGui.h"
 
+#include "base/FileUtils.h"
 #include "shell/Questions.h"
 
 #include <QCoreApplication>
@@ -14,8 +14,7 @@ namespace {
 std::optional<Qt::KeyboardModifiers> keyStateForTesting;
 
 QString DefaultFileTypes() {
-    return QCoreApplication::translate("FileUtils",
-                                       "Text files (*.txt)|*.txt|All files (*.*)|*.*");
+    return QCoreApplication::translate("FileUtils", "Text files (*.txt)|*.txt|All files (*.*)|*.*");
 }
 
 Qt::KeyboardModifiers KeyState() {
@@ -65,11 +64,17 @@ bool AskOpenFile(const QString& title, QString& fileName, const QString& default
     return true;
 }
 
-bool AskColor(unsigned& color) { return Questions().AskColor(color); }
+bool AskColor(unsigned& color) {
+    return Questions().AskColor(color);
+}
 
-bool IsCtrlDown() { return KeyState() & Qt::ControlModifier; }
+bool IsCtrlDown() {
+    return KeyState() & Qt::ControlModifier;
+}
 
-bool IsShiftDown() { return KeyState() & Qt::ShiftModifier; }
+bool IsShiftDown() {
+    return KeyState() & Qt::ShiftModifier;
+}
 
 void SetKeyStateForTesting(std::optional<Qt::KeyboardModifiers> modifiers) {
     keyStateForTesting = modifiers;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/SuperIniFile.h"
+#include "base/FontValue.h"
 
 #include <QColor>
 #include <QFont>

@@ -63,15 +63,25 @@ bool TQtQuestions::AskColor(unsigned& color) {
     return true;
 }
 
-int TQtQuestions::Exec(QDialog& dialog) { return dialog.exec(); }
+int TQtQuestions::Exec(QDialog& dialog) {
+    return dialog.exec();
+}
 
-TQuestions& Questions() { return current ? *current : qtQuestions; }
+TQuestions& Questions() {
+    return current ? *current : qtQuestions;
+}
 
-void SetQuestions(TQuestions* questions) { current = questions; }
+void SetQuestions(TQuestions* questions) {
+    current = questions;
+}
 
-void SetQuestionsParent(QWidget* parent) { parentWidget = parent; }
+void SetQuestionsParent(QWidget* parent) {
+    parentWidget = parent;
+}
 
-QWidget* QuestionsParent() { return parentWidget; }
+QWidget* QuestionsParent() {
+    return parentWidget;
+}
 
 void ShowMessage(const QString& text) {
     Questions().Ask(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);

@@ -18,7 +18,9 @@ TSingleInstance::TSingleInstance(const QString& configFilePath, QObject* parent)
     connect(&FServer, &QLocalServer::newConnection, this, &TSingleInstance::OnNewConnection);
 }
 
-TSingleInstance::~TSingleInstance() { Release(); }
+TSingleInstance::~TSingleInstance() {
+    Release();
+}
 
 QString TSingleInstance::KeyFor(const QString& configFilePath) {
     const QByteArray hash =

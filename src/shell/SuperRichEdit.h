@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/SuperIniFile.h"
+#include "base/FontValue.h"
 #include "shell/CommandKeys.h"
 
 #include <QTextBlock>
@@ -8,13 +8,6 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <functional>
-
-
-// The virtual-key number of a Qt key event, 0 when the key has none.
-// nativeScanCode: the XKB key code (evdev code + 8) where the platform gives
-// one, else 0. It lets the letter and digit keys keep their numbers on layouts
-// that print other characters on them (Cyrillic, the AZERTY digit row).
-int VirtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode = 0);
 
 // The editor surface: a rich-text edit used for plain text in one document
 // format. Positions follow one rule everywhere: a paragraph end is one position.

@@ -1,14 +1,10 @@
 # Sources of src/shell.
 target_sources(dral_core PRIVATE
-    shell/AppInfo.cpp
     shell/Autocorrect.cpp
-    shell/Clock.cpp
     shell/CommandKeys.cpp
+    shell/VirtualKeys.cpp
     shell/DocumentFile.cpp
     shell/EditorLayout.cpp
-    shell/Errors.cpp
-    shell/FileUtils.cpp
-    shell/Windows1252.cpp
 )
 target_sources(dral_ui PRIVATE
     shell/FileUtilsGui.cpp
@@ -17,6 +13,7 @@ target_sources(dral_ui PRIVATE
     shell/DralApplication.cpp
     shell/FontColor.cpp
     shell/FormMain.cpp
+    shell/FormMainStatistics.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp

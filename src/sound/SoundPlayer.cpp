@@ -1,9 +1,9 @@
 #include "sound/SoundPlayer.h"
 
+#include "base/AppInfo.h"
+#include "base/Clock.h"
+#include "base/FileUtils.h"
 #include "lib/DSMixer.h"
-#include "shell/AppInfo.h"
-#include "shell/Clock.h"
-#include "shell/FileUtils.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "statistics/Alarm.h"
 
-#include "shell/Clock.h"
+#include "base/Clock.h"
 #include "statistics/InfoText.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "statistics/ExpressionEvaluator.h"
 
-#include "shell/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include <QCoreApplication>
 #include <cmath>

@@ -10,7 +10,7 @@
 // parentheses. Tabs and spaces separate tokens; any other character makes the
 // formula invalid.
 
-#include "shell/Errors.h"
+#include "base/Errors.h"
 
 #include <QList>
 #include <QObject>

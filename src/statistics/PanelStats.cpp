@@ -1,6 +1,6 @@
 #include "statistics/PanelStats.h"
 
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 #include <QEvent>
 #include <QFontMetrics>

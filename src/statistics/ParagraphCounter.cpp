@@ -127,24 +127,6 @@ void TParagraphCounter::FindIndex(int index, size_t& chunk, size_t& offset) cons
     offset = 0;
 }
 
-int TParagraphCounter::FindPosition(qint64 position) const {
-    int index = 0;
-    for (const TChunk& chunk : FChunks) {
-        if (position >= chunk.Positions) {
-            position -= chunk.Positions;
-            index += int(chunk.Items.size());
-            continue;
-        }
-        for (const TEntry& e : chunk.Items) {
-            if (position <= e.Length)
-                return index;
-            position -= qint64(e.Length) + 1;
-            ++index;
-        }
-    }
-    return std::max(FParagraphCount - 1, 0);
-}
-
 void TParagraphCounter::ReplaceParagraphs(int first, int removedCount, int addedCount,
                                           const TParagraphText& document) {
     if (first < 0 || removedCount < 0 || addedCount < 0 || first + removedCount > FParagraphCount ||
@@ -185,36 +167,6 @@ void TParagraphCounter::ReplaceParagraphs(int first, int removedCount, int added
                 items.begin() + qsizetype(offset) + removedCount);
     items.insert(items.begin() + qsizetype(offset), added.begin(), added.end());
     RebuildChunks(chunk, lastChunk - chunk + 1, items);
-}
-
-void TParagraphCounter::ContentsChange(int position, int charsRemoved, int charsAdded,
-                                       const TParagraphText& document) {
-    if (FParagraphCount == 0 || position < 0 || position >= FPositionCount || charsRemoved < 0 ||
-        charsAdded < 0) {
-        FallBack(document);
-        return;
-    }
-    const qint64 positionsBefore = FPositionCount;
-    const int fallbacksBefore = FFallbacks;
-    // The first paragraph starts before position and the last one holds the
-    // first position after the removed ones, so both keep their place; the
-    // paragraphs between them were replaced.
-    const int first = FindPosition(position);
-    const int last = FindPosition(qint64(position) + charsRemoved);
-    const int removedCount = last - first + 1;
-    const int addedCount = removedCount + document.ParagraphCount() - FParagraphCount;
-    if (addedCount < 1) {
-        FallBack(document);
-        return;
-    }
-    const bool wholeDocument = first == 0 && last == FParagraphCount - 1;
-    ReplaceParagraphs(first, removedCount, addedCount, document);
-    // A replacement of the whole text is told with the final paragraph end
-    // among the removed and the added positions, though it stays: nothing to
-    // check then, every paragraph was scanned again anyway.
-    if (FFallbacks == fallbacksBefore && !wholeDocument &&
-        FPositionCount != positionsBefore - charsRemoved + charsAdded)
-        FallBack(document);
 }
 
 TTextCounts TParagraphCounter::Totals(const TParagraphText& document) {

@@ -49,13 +49,6 @@ public:
     void ReplaceParagraphs(int first, int removedCount, int addedCount,
                            const TParagraphText& document);
 
-    // The editor's change notification: charsRemoved positions from position
-    // were replaced by charsAdded; document is the text after the change.
-    // Rescans the paragraphs the change touched; when the notification does
-    // not fit what the counter knows, counts everything again.
-    void ContentsChange(int position, int charsRemoved, int charsAdded,
-                        const TParagraphText& document);
-
     // The counts of the whole document. Scans only the first and last
     // paragraphs that have content. Counts everything again first when the
     // document's paragraph count differs from the counter's.
@@ -90,8 +83,6 @@ private:
     void FallBack(const TParagraphText& document);
     // The chunk holding paragraph index (index == count: the end of the last chunk).
     void FindIndex(int index, size_t& chunk, size_t& offset) const;
-    // The paragraph holding position (clamped to the document).
-    int FindPosition(qint64 position) const;
     void Recalculate(TChunk& chunk) const;
     void RebuildChunks(size_t firstChunk, size_t lastChunk, std::vector<TEntry>& items);
 

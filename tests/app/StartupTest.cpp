@@ -33,8 +33,7 @@ private:
 
 // The pid written in the single-instance lock file of the running program.
 qint64 RunningPid(const TProgramFolder& folder) {
-    const QStringList locks =
-        QDir(folder.Path("runtime")).entryList({"dral-*.lock"}, QDir::Files);
+    const QStringList locks = QDir(folder.Path("runtime")).entryList({"dral-*.lock"}, QDir::Files);
     if (locks.size() != 1)
         return 0;
     QFile lock(folder.Path("runtime/" + locks.first()));
@@ -50,7 +49,7 @@ TEST(Startup, FirstStartWritesTheDefaultConfigurationAndASecondStartEnds) {
     TRunningProgram first(folder, program);
     const QString ini = folder.Path("dral.ini");
     ASSERT_EVENTUALLY(QFileInfo::exists(ini) && RunningPid(folder) != 0, 15000);
-    EXPECT_EQ(ReadBytes(ini), ReadBytes(QStringLiteral(DRAL_TEST_DATA "/default-dral.ini")));
+    EXPECT_EQ(ReadBytes(ini), DefaultConfigBytes());
 
     // A second start, with or without a document, ends at once and leaves the
     // first running.

@@ -64,8 +64,12 @@ TEST(AudioFileReader, FormatAndDurationOfEachEncoding) {
         EXPECT_EQ(f.BlockAlign, c.bits / 8 * c.channels);
         EXPECT_EQ(f.AvgBytesPerSec, quint32(c.rate * f.BlockAlign));
         EXPECT_EQ(reader.Duration(), 3000 * 10000000LL / c.rate);
-        // Every encoding delivers all of its frames.
-        EXPECT_EQ(ReadAll(reader, 4096 * f.BlockAlign).size(), 3000 * f.BlockAlign);
+        // Every encoding the mixer plays delivers all of its frames; wider ones
+        // are described but not decoded.
+        if (c.bits <= 16)
+            EXPECT_EQ(ReadAll(reader, 4096 * f.BlockAlign).size(), 3000 * f.BlockAlign);
+        else
+            EXPECT_THROW(ReadAll(reader, 4096 * f.BlockAlign), EAudioReadError);
     }
 }
 
@@ -94,7 +98,7 @@ TEST(AudioFileReader, DeliversExactSamplesShortOnlyAtTheEnd) {
     EXPECT_EQ(odd.SampleEnd(), 6 * 10000000LL / 44100);
 }
 
-TEST(AudioFileReader, EightAndTwentyFourBitSamples) {
+TEST(AudioFileReader, EightBitSamples) {
     TProgramFolder dir;
     const QString path = dir.Path("f.wav");
     const std::vector<qint16> samples{-32768, -256, 0, 256, 32512, 12345};
@@ -103,16 +107,6 @@ TEST(AudioFileReader, EightAndTwentyFourBitSamples) {
     WriteWav(path, samples, 8000, 2, SF_FORMAT_PCM_U8);
     TAudioFileReader narrow(path);
     EXPECT_EQ(ReadAll(narrow, 64), QByteArray::fromHex("007f8081ffb0"));
-
-    // 24-bit files keep their width: three little-endian bytes a sample.
-    WriteWav(path, samples, 8000, 1, SF_FORMAT_PCM_24);
-    TAudioFileReader wide(path);
-    EXPECT_EQ(ReadAll(wide, 60), QByteArray::fromHex("000080"
-                                                     "0000ff"
-                                                     "000000"
-                                                     "000001"
-                                                     "00007f"
-                                                     "003930"));
 }
 
 TEST(AudioFileReader, SeekClampsAndRewindsAfterTheEnd) {

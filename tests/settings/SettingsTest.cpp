@@ -1,5 +1,5 @@
 #include "settings/Settings.h"
-#include "shell/Errors.h"
+#include "base/Errors.h"
 
 #include "SettingsTestSupport.h"
 #include "TestUtils.h"
@@ -34,79 +34,12 @@ protected:
     TProgramFolder Dir;
 };
 
-const char* const DefaultFile =
-    "[Theme]\r\n"
-    "MainBackgroundColor=000\r\n"
-    "InfoBackgroundColor=101010\r\n"
-    "MainFont=Courier New:12:[]:D0A000\r\n"
-    "InfoFont=Verdana:8:[]:404040\r\n"
-    "ExtraForegroundColor=78B900\r\n"
-    "\r\n"
-    "[Layout]\r\n"
-    "WidthStyle=Exact\r\n"
-    "WidthExact=900\r\n"
-    "WidthMargin=85\r\n"
-    "LineSpacing=110\r\n"
-    "FirstIndent=0\r\n"
-    "SpaceAfter=75\r\n"
-    "Units=Pixels\r\n"
-    "TopMargin=0\r\n"
-    "BottomMargin=0\r\n"
-    "\r\n"
-    "[Defaults]\r\n"
-    "Encoding=UTF8\r\n"
-    "LineEndings=Unix\r\n"
-    "\r\n"
-    "[AutoSave]\r\n"
-    "AutoAfterTimeActive=False\r\n"
-    "AutoAfterParagraphsActive=False\r\n"
-    "AutoAfterTime=5\r\n"
-    "AutoAfterParagraphs=5\r\n"
-    "\r\n"
-    "[Misc]\r\n"
-    "Language=english\r\n"
-    "InfoVisible=True\r\n"
-    "InfoPosition=Bottom\r\n"
-    "CreateBackup=False\r\n"
-    "ShowFilePath=False\r\n"
-    "ShowClock=True\r\n"
-    "SoundsEnabled=True\r\n"
-    "SoundsVolume=500\r\n"
-    "AutocorrectEnabled=True\r\n"
-    "OpenLastFile=True\r\n"
-    "SpellDictionary=en_US\r\n"
-    "AutocorrectEntries=<<:\xC2\xAB;>>:\xC2\xBB;--:\xE2\x80\x94;(c):\xC2\xA9;(r):\xC2\xAE\r\n"
-    "QuickTexts=\r\n"
-    "NotesWindowWidth=430\r\n"
-    "NotesWindowHeight=460\r\n"
-    "NotesFilter=\r\n"
-    "TimeStampFormat={y}/{m}/{d}\r\n"
-    "\r\n"
-    "[Statistics]\r\n"
-    "PageCountExpression=lines / 24\r\n"
-    "WordsInfo=True\r\n"
-    "PagesInfo=True\r\n"
-    "ParagraphsInfo=False\r\n"
-    "LinesInfo=False\r\n"
-    "CharactersInfo=True\r\n"
-    "BaseCountName1=\r\n"
-    "BaseCountName2=\r\n"
-    "BaseCountName3=\r\n"
-    "BaseCountName4=\r\n"
-    "\r\n"
-    "[Alarms]\r\n"
-    "AlarmTimer=0\r\n"
-    "\r\n"
-    "[Status]\r\n"
-    "EditingFilename=\r\n"
-    "\r\n";
-
 } // namespace
 
 TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
     TSettings settings;
     settings.Load();
-    EXPECT_EQ(ReadBytes(Ini()), DefaultFile);
+    EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
     EXPECT_EQ(settings.MainFont, (TFontValue{"Courier New", 12, 0, 0x00A0D0}));
     EXPECT_EQ(settings.InfoPosition, alBottom);
     ASSERT_EQ(settings.Autocorrections.size(), 5);
@@ -114,7 +47,7 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
 
     TSettings again; // a second start changes nothing
     again.Load();
-    EXPECT_EQ(ReadBytes(Ini()), DefaultFile);
+    EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
 }
 
 TEST_F(SettingsTest, EveryFieldSurvivesSaveAndLoad) {

@@ -1,6 +1,6 @@
 #include "settings/SuperIniFile.h"
+#include "base/Errors.h"
 #include "settings/Settings.h"
-#include "shell/Errors.h"
 
 #include "TestUtils.h"
 
@@ -67,9 +67,6 @@ TEST(ConfigStore, FileBesideProgramOrInUserConfigFolder) {
     EXPECT_EQ(ConfigFilePath(), dir.Path("dral.ini"));
     EXPECT_EQ(BaseFolders().first(), dir.Folder() + '/');
     EXPECT_EQ(BaseFolders().last(), "/");
-
-    InitConfigStore(dir.Path("__patched_dral"));
-    EXPECT_EQ(ConfigFilePath(), dir.Path("dral.ini"));
 
     // A folder that cannot be written: the user's configuration folder, made.
     {

@@ -1,7 +1,7 @@
 #include "shell/DocumentFile.h"
 #include "TestUtils.h"
-#include "shell/Errors.h"
-#include "shell/Windows1252.h"
+#include "base/Errors.h"
+#include "base/Windows1252.h"
 
 #include <QDir>
 #include <QFile>

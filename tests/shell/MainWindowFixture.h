@@ -2,9 +2,10 @@
 
 #include "ScriptedQuestions.h"
 #include "TestUtils.h"
+#include "base/AppInfo.h"
+#include "base/FileUtils.h"
 #include "settings/SuperIniFile.h"
-#include "shell/AppInfo.h"
-#include "shell/FileUtils.h"
+#include "shell/FileUtilsGui.h"
 #include "shell/FormMain.h"
 #include "shell/SuperRichEdit.h"
 

@@ -1,7 +1,7 @@
 // The statistics commands of the main window: info bar, target, partial
 // counts, alarm and the statistics window.
 #include "MainWindowFixture.h"
-#include "shell/Clock.h"
+#include "base/Clock.h"
 #include "statistics/FormAlarm.h"
 #include "statistics/FormCount.h"
 #include "statistics/FormStatistics.h"

@@ -1,9 +1,9 @@
 #include "sound/SoundPlayer.h"
 #include "SoundTestUtils.h"
 #include "TestUtils.h"
+#include "base/AppInfo.h"
+#include "base/Clock.h"
 #include "lib/DSMixer.h"
-#include "shell/AppInfo.h"
-#include "shell/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "statistics/Alarm.h"
 
 #include "QtPrinters.h"
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "ScriptedQuestions.h"
 #include "TestUtils.h"
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "statistics/PanelStats.h"
 #include "TestUtils.h"
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 #include <QFontMetrics>
 #include <QImage>

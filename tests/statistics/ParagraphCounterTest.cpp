@@ -84,9 +84,15 @@ void RandomEdit(QRandomGenerator& random, TModelDocument& doc, TParagraphCounter
         removed = int(random.bounded(length - position + 1));
     }
     const QString added = random.bounded(3) == 0 ? QString() : RandomText(random, 12);
+    // The paragraphs the edit touched: the one holding its start, and as many
+    // more as it removed and added paragraph ends.
+    const int first = int(QStringView(doc.Text).left(position).count(TModelDocument::Separator));
+    const int removedCount =
+        1 + int(QStringView(doc.Text).mid(position, removed).count(TModelDocument::Separator));
+    const int addedCount = 1 + int(added.count(TModelDocument::Separator));
     doc.Text.replace(position, removed, added);
     doc.Sync();
-    counter.ContentsChange(position, removed, int(added.size()), doc.Paragraphs);
+    counter.ReplaceParagraphs(first, removedCount, addedCount, doc.Paragraphs);
 }
 
 } // namespace
@@ -187,71 +193,13 @@ TEST(ParagraphCounter, RecountsEverythingWhenANotificationDoesNotFit) {
     doc.Text = QString("one") + TModelDocument::Separator + "four five six" +
                TModelDocument::Separator + "seven";
     doc.Sync();
-    counter.ContentsChange(0, 1, 1, doc.Paragraphs);
+    counter.ReplaceParagraphs(0, 1, 1, doc.Paragraphs);
     EXPECT_EQ(counter.Fallbacks(), 1);
     EXPECT_EQ(counter.Totals(doc.Paragraphs), WholeTextCounts(doc.Paragraphs.List));
-    // A notice past the end, and totals asked of a document of another size.
-    counter.ContentsChange(1000, 0, 5, doc.Paragraphs);
+    // A change past the end, and totals asked of a document of another size.
+    counter.ReplaceParagraphs(1000, 0, 5, doc.Paragraphs);
     EXPECT_EQ(counter.Fallbacks(), 2);
     doc.Paragraphs.List << "eight";
     EXPECT_EQ(counter.Totals(doc.Paragraphs), WholeTextCounts(doc.Paragraphs.List));
     EXPECT_EQ(counter.Fallbacks(), 3);
-}
-
-namespace {
-
-// The real editor's document, read paragraph by paragraph.
-class TDocumentParagraphs : public TParagraphText {
-public:
-    explicit TDocumentParagraphs(const QTextDocument& doc) : FDoc(doc) {}
-    int ParagraphCount() const override { return FDoc.blockCount(); }
-    QString ParagraphText(int index) const override { return FDoc.findBlockByNumber(index).text(); }
-    QStringList All() const {
-        QStringList list;
-        for (QTextBlock b = FDoc.begin(); b.isValid(); b = b.next())
-            list << b.text();
-        return list;
-    }
-
-private:
-    const QTextDocument& FDoc;
-};
-
-} // namespace
-
-TEST(ParagraphCounter, FollowsAQTextDocumentThroughEditsUndoAndRedo) {
-    QTextDocument doc;
-    doc.documentLayout(); // as in the editor: without a layout there are no notifications
-    TDocumentParagraphs paragraphs(doc);
-    TParagraphCounter counter(8);
-    counter.Reset(paragraphs);
-    QObject::connect(&doc, &QTextDocument::contentsChange,
-                     [&](int position, int removed, int added) {
-                         counter.ContentsChange(position, removed, added, paragraphs);
-                     });
-    QRandomGenerator random(4242);
-    for (int step = 0; step < 1500; ++step) {
-        const int length = doc.characterCount() - 1;
-        QTextCursor cursor(&doc);
-        const int action = int(random.bounded(10));
-        if (action == 0) {
-            doc.undo();
-        } else if (action == 1) {
-            doc.redo();
-        } else if (action == 2 && step % 50 == 0) {
-            doc.setPlainText(RandomText(random, 40).replace(QChar(0x2029), u'\n'));
-        } else {
-            const int position = int(random.bounded(length + 1));
-            cursor.setPosition(position);
-            if (action < 6) {
-                cursor.setPosition(int(random.bounded(position, length + 1)),
-                                   QTextCursor::KeepAnchor);
-            }
-            // Paragraph ends typed as Enter would make them.
-            cursor.insertText(RandomText(random, 8).replace(QChar(0x2029), u'\n'));
-        }
-        ASSERT_EQ(counter.Totals(paragraphs), WholeTextCounts(paragraphs.All()))
-            << "step " << step << ": " << doc.toPlainText().toStdString();
-    }
-    EXPECT_EQ(counter.Fallbacks(), 0);
 }

@@ -3,9 +3,13 @@
 #include <QDialog>
 #include <gtest/gtest.h>
 
-TScriptedQuestions::TScriptedQuestions() { SetQuestions(this); }
+TScriptedQuestions::TScriptedQuestions() {
+    SetQuestions(this);
+}
 
-TScriptedQuestions::~TScriptedQuestions() { SetQuestions(nullptr); }
+TScriptedQuestions::~TScriptedQuestions() {
+    SetQuestions(nullptr);
+}
 
 QMessageBox::StandardButton TScriptedQuestions::Ask(QMessageBox::Icon, const QString& text,
                                                     QMessageBox::StandardButtons buttons,

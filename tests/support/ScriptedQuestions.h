@@ -29,9 +29,9 @@ public:
     // give its result (QDialog::Accepted or Rejected).
     std::deque<std::function<int(QDialog&)>> Dialogs;
 
-    QStringList Asked;           // texts of the message boxes, in order
-    QStringList FileTitles;      // titles of the file choosers, in order
-    QStringList FileFilters;     // their filters
+    QStringList Asked;            // texts of the message boxes, in order
+    QStringList FileTitles;       // titles of the file choosers, in order
+    QStringList FileFilters;      // their filters
     QStringList FileNamesOffered; // the names the save chooser started with
 
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text,

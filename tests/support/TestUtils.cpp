@@ -25,7 +25,9 @@ TProgramFolder::TProgramFolder() {
     FFolder = QDir(FDir.path()).canonicalPath();
 }
 
-QString TProgramFolder::Path(const QString& name) const { return FFolder + u'/' + name; }
+QString TProgramFolder::Path(const QString& name) const {
+    return FFolder + u'/' + name;
+}
 
 QString TProgramFolder::CopyProgram(const QString& name) const {
     const QString target = Path(name);
@@ -43,4 +45,8 @@ QProcessEnvironment ProgramEnvironment(const QString& folder) {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
     return env;
+}
+
+QByteArray DefaultConfigBytes() {
+    return ReadBytes(QStringLiteral(DRAL_TEST_DATA "/default-dral.ini"));
 }

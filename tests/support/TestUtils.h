@@ -11,6 +11,8 @@
 // Reads or writes a whole file; failures fail the test.
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
+// The configuration file a first start writes (tests/data/default-dral.ini).
+QByteArray DefaultConfigBytes();
 
 // A fresh program folder for one test, removed afterwards.
 class TProgramFolder {
@@ -34,8 +36,8 @@ QProcessEnvironment ProgramEnvironment(const QString& folder);
 // Waits, serving events, until the condition holds or the time is up; a
 // GoogleTest expectation (Qt's QTRY_* macros report to Qt Test, not here).
 #define EXPECT_EVENTUALLY(condition, timeoutMs)                                                    \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                      \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                       \
         << "still false after " << (timeoutMs) << " ms: " #condition
 #define ASSERT_EVENTUALLY(condition, timeoutMs)                                                    \
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                      \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                       \
         << "still false after " << (timeoutMs) << " ms: " #condition

@@ -1,6 +1,6 @@
-#include "shell/FileUtils.h"
+#include "base/FileUtils.h"
 
-#include "shell/Errors.h"
+#include "base/Errors.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,10 +2,10 @@
 
 #include <QFileDevice>
 #include <QString>
-#include <Qt>
 #include <optional>
 
-// Small helpers for files, the shell, the keyboard and strings. No state.
+// Small helpers for files and strings, without windows. No state.
+// The desktop half (choosers, shell, keyboard) is in shell/FileUtilsGui.h.
 
 // Returns once ms milliseconds have passed, serving the application's pending
 // events meanwhile.
@@ -33,30 +33,6 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists)
 // *error, when it cannot.
 bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
-
-// Starts a program, or opens a document with the desktop's handler, detached
-// from this process. parameters are split at blanks; folder may be empty.
-bool ShellRun(const QString& fileName, const QString& parameters = QString(),
-              const QString& folder = QString(), int showMode = 0);
-// Opens a file or an address with the desktop's handler.
-bool ShellOpen(const QString& fileOrAddress);
-
-// The file choosers. fileName is in and out; an empty defaultExt means "txt",
-// an empty fileTypes the program's text-file list ("Description|pattern|...").
-// True when the user confirmed a file, whose full path is then in fileName.
-bool AskSaveFileName(const QString& title, QString& fileName, const QString& defaultExt = {},
-                     const QString& startFolder = {}, const QString& fileTypes = {});
-bool AskOpenFile(const QString& title, QString& fileName, const QString& defaultExt = {},
-                 const QString& startFolder = {}, const QString& fileTypes = {});
-// The colour chooser; color is 0x00BBGGRR, in and out.
-bool AskColor(unsigned& color);
-
-// The Ctrl and Shift keys as held at this moment.
-bool IsCtrlDown();
-bool IsShiftDown();
-// Tests: answers the two questions above with the given modifiers, or, with
-// nothing, from the keyboard again.
-void SetKeyStateForTesting(std::optional<Qt::KeyboardModifiers> modifiers);
 
 // Replaces accented Latin letters by plain ones (Página gives Pagina).
 QString FoldAccents(const QString& text);

@@ -1,6 +1,6 @@
-#include "shell/AppInfo.h"
+#include "base/AppInfo.h"
 
-#include "shell/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -35,12 +35,15 @@ void InitAppInfo(const QString& programPath, const QString& fullVersion) {
     appInfo = std::make_unique<TAppInfo>(programPath, fullVersion);
 }
 
-void DoneAppInfo() { appInfo.reset(); }
+void DoneAppInfo() {
+    appInfo.reset();
+}
 
 QString ReplaceProgramFile(const TAppInfo& info) {
     if (!StartsWith(info.ProgramFileName, PatchedPrefix))
         return QString();
-    const QString target = info.ProgramFolder + DropFirst(info.ProgramFileName, PatchedPrefix.size());
+    const QString target =
+        info.ProgramFolder + DropFirst(info.ProgramFileName, PatchedPrefix.size());
     CopyFileTo(info.ProgramPath, target, false); // a failed copy is not reported
     return target;
 }

@@ -1,4 +1,4 @@
-#include "shell/Windows1252.h"
+#include "base/Windows1252.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "shell/SuperRichEdit.h"
+#include "shell/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,18 @@
+#include "base/Clock.h"
+
+namespace {
+QDateTime fixedNow;
+}
+
+QDateTime Clock::Now() {
+    return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+}
+
+void Clock::SetNowForTesting(const QDateTime& now) {
+    fixedNow = now;
+}
+
+void Clock::AdvanceForTesting(qint64 msecs) {
+    if (fixedNow.isValid())
+        fixedNow = fixedNow.addMSecs(msecs);
+}

@@ -1,0 +1,161 @@
+// The statistics commands of the main window: info bar, counts of the
+// selection, target, partial counts and the countdown alarm.
+#include "shell/FormMain.h"
+
+#include "base/Clock.h"
+#include "shell/Questions.h"
+#include "shell/SuperRichEdit.h"
+#include "sound/SoundPlayer.h"
+#include "statistics/Alarm.h"
+#include "statistics/DocumentCounts.h"
+#include "statistics/FormAlarm.h"
+#include "statistics/FormCount.h"
+#include "statistics/FormStatistics.h"
+#include "statistics/InfoText.h"
+#include "statistics/PanelStats.h"
+#include "statistics/Statistics.h"
+#include "statistics/StatisticsThread.h"
+
+#include <QTimer>
+
+void TfrmMain::UpdateInfoText() {
+    pnlStats->SetStatistics(InfoStatisticsText(CurrentStatistics(), AppSettings));
+}
+
+void TfrmMain::ShowStatistics() {
+    // No background count may replace the selection's counts meanwhile.
+    const bool counting = StatisticsThread != nullptr;
+    StopStatistics();
+    TfrmStatistics dialog(this);
+    const bool selection = rchMain->SelLength() > 0;
+    dialog.setWindowTitle(TfrmStatistics::Caption(selection));
+    if (selection)
+        CountText(TrimForCount(rchMain->SelectedText()));
+    else
+        CountDocument();
+    dialog.Fill(CurrentStatistics(), AppSettings.FormatSettings);
+    Questions().Exec(dialog);
+    // The info bar shows the document's counts again.
+    CountDocument();
+    UpdateCaption();
+    if (counting)
+        StartStatistics();
+}
+
+void TfrmMain::EditTarget() {
+    TSettings& s = AppSettings;
+    TfrmCount dialog(TfrmCount::cmTarget, s.TargetCount, s.TargetCountUnits, CurrentStatistics(),
+                     this);
+    dialog.setWindowTitle(TargetCountCaption());
+    if (Questions().Exec(dialog) == QDialog::Accepted) {
+        s.TargetCount = dialog.Count();
+        s.TargetCountUnits = dialog.Units();
+    }
+    // Remembered for the document whatever the answer.
+    StoreCurrentFileEntry(s);
+    SaveSettings();
+}
+
+void TfrmMain::EditPartialBase(int n) {
+    TSettings& s = AppSettings;
+    const int i = n - 1;
+    if (s.BaseCount[i] == 0) {
+        // Off: the partial count starts now, without a question.
+        s.BaseCount[i] = CountForBase(CurrentStatistics(), s.BaseCountUnits[i]);
+    } else {
+        TfrmCount dialog(TfrmCount::cmPartial, s.BaseCount[i], s.BaseCountUnits[i],
+                         CurrentStatistics(), this);
+        dialog.setWindowTitle(PartialCountCaption(n, s.BaseCountName[i]));
+        if (Questions().Exec(dialog) == QDialog::Accepted) {
+            s.BaseCount[i] = dialog.Count();
+            s.BaseCountUnits[i] = dialog.Units();
+        }
+    }
+    StoreCurrentFileEntry(s);
+    SaveSettings();
+}
+
+void TfrmMain::EditAlarm() {
+    bool pending = tmrAlarm->isActive();
+    tmrAlarm->stop();
+    LastImportantTime = Clock::Now().addDays(-1);
+    UpdateCaption();
+
+    TfrmAlarm dialog(AlarmMinutes, pending, AlarmStartTime, this);
+    switch (Questions().Exec(dialog)) {
+    case TfrmAlarm::arStop:
+        ShowImportant(AlarmStoppedText());
+        pending = false;
+        break;
+    case TfrmAlarm::arSet:
+        if (dialog.Minutes() > 0) {
+            AlarmMinutes = dialog.Minutes();
+            AlarmStartTime = Clock::Now();
+            AlarmStartWords = CurrentStatistics().Words;
+            ShowImportant(AlarmSetText(AlarmMinutes, AppSettings.FormatSettings));
+            pending = true;
+        }
+        break;
+    default:
+        break;
+    }
+    // The end stays where it was set, also while the dialog was open.
+    if (pending)
+        tmrAlarm->start(int(AlarmTimeLeftMs(AlarmMinutes, AlarmStartTime)));
+}
+
+void TfrmMain::tmrAlarmTimer() {
+    tmrAlarm->stop();
+    ShowImportant(TimeIsOverText(qint64(CurrentStatistics().Words) - AlarmStartWords, AlarmMinutes,
+                                 AppSettings.FormatSettings));
+    if (AppSettings.SoundsEnabled)
+        PlayAlarmSound();
+}
+
+void TfrmMain::ShowImportant(const QString& text) {
+    pnlStats->SetImportant(text);
+    LastImportantTime = Clock::Now();
+}
+
+void TfrmMain::CountDocument() {
+    PublishCounts(DocumentCounts->Totals());
+}
+
+void TfrmMain::StartStatistics() {
+    StopStatistics();
+    StatisticsThread = std::make_unique<TStatisticsThread>(TStatisticsThread::TSteps{
+        .Fetch = [this] { return DocumentCounts->FetchStep(); },
+        .Publish = [this] { UpdateInfoText(); },
+        .StepQueued = {},
+    });
+    // Counted at once when the counts are at hand; a document still being
+    // read (just loaded) is counted by the thread as soon as it is.
+    if (DocumentCounts->UpToDate())
+        CountDocument();
+    else
+        RecountRequested = true;
+    UpdateCaption();
+}
+
+void TfrmMain::StopStatistics() {
+    if (StatisticsThread) {
+        StatisticsThread->Stop();
+        StatisticsThread.reset();
+    }
+}
+
+void TfrmMain::ToggleInfoBar() {
+    StopStatistics();
+    if (pnlStats->isVisible()) {
+        pnlStats->hide();
+    } else {
+        CountDocument();
+        UpdateCaption();
+        RecountRequested = true;
+        pnlStats->show();
+        StartStatistics();
+    }
+    AppSettings.InfoVisible = !AppSettings.InfoVisible;
+    SaveSettings();
+    LayoutEditor();
+}
