@@ -39,7 +39,7 @@ namespace {
     std::exit(1);
 }
 
-// The shared generator is deterministic: a document already in the folder is
+// The prose generator is deterministic: a document already in the folder is
 // the one it would make again.
 double Ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;

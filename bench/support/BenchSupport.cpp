@@ -16,10 +16,10 @@ QString BenchDocument(const QString& folder, const QString& name, qint64 bytes) 
         return path;
     QProcess python;
     python.start(QStringLiteral("python3"),
-                 {QStringLiteral(DRAL_GEN_PROSE), folder, name, QString::number(bytes)});
+                 {QStringLiteral(DRAL_MAKE_PROSE), folder, name, QString::number(bytes)});
     if (!python.waitForFinished(600000) || python.exitStatus() != QProcess::NormalExit ||
         python.exitCode() != 0) {
-        std::fprintf(stderr, "cannot make %s with %s: %s\n", qPrintable(name), DRAL_GEN_PROSE,
+        std::fprintf(stderr, "cannot make %s with %s: %s\n", qPrintable(name), DRAL_MAKE_PROSE,
                      python.readAllStandardError().constData());
         std::exit(1);
     }

@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <vector>
 
-// A document of about `bytes` bytes of prose in folder, made by the shared
-// generator unless it is there already. Ends the process with a message when
-// it cannot be made.
+// A document of about `bytes` bytes of prose in folder, made by the prose
+// generator (support/make_prose.py) unless it is there already. Ends the process with a message
+// when it cannot be made.
 QString BenchDocument(const QString& folder, const QString& name, qint64 bytes);
 // The three documents every benchmark compares: 100 KB, 1 MB and 10 MB.
 QStringList StandardBenchDocuments(const QString& folder);
