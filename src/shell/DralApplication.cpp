@@ -3,9 +3,23 @@
 #include "base/Errors.h"
 #include "shell/Questions.h"
 
-TDralApplication::TDralApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QAbstractEventDispatcher>
+
+TDralApplication::TDralApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    FStallWatch.ConfigureFromEnvironment();
+    FStallWatch.Attach(QAbstractEventDispatcher::instance());
+}
 
 bool TDralApplication::notify(QObject* receiver, QEvent* event) {
+    if (!FStallWatch.Enabled())
+        return Deliver(receiver, event);
+    const int token = FStallWatch.Enter(receiver, event);
+    const bool result = Deliver(receiver, event);
+    FStallWatch.Leave(token);
+    return result;
+}
+
+bool TDralApplication::Deliver(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -11,6 +11,7 @@ target_sources(dral_ui PRIVATE
     shell/Questions.cpp
     shell/SingleInstance.cpp
     shell/DralApplication.cpp
+    shell/StallWatch.cpp
     shell/FontColor.cpp
     shell/FormMain.cpp
     shell/FormMainStatistics.cpp

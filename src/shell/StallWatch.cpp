@@ -1,0 +1,142 @@
+#include "shell/StallWatch.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaEnum>
+#include <QObject>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+bool OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+QString NameOf(const QObject* object) {
+    QString name = QString::fromLatin1(object->metaObject()->className());
+    if (!object->objectName().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(object->objectName());
+    return name;
+}
+
+QString Ms(double ms) {
+    return QString::number(ms, 'f', 1) + QStringLiteral(" ms");
+}
+
+} // namespace
+
+void TStallWatch::Configure(double thresholdMs, TReport report) {
+    FThresholdMs = thresholdMs;
+    FReport = std::move(report);
+}
+
+void TStallWatch::ConfigureFromEnvironment() {
+    if (!qEnvironmentVariableIsSet("DRAL_STALL_WATCH"))
+        return;
+    bool ok = false;
+    const double ms = qEnvironmentVariable("DRAL_STALL_WATCH").toDouble(&ok);
+    Configure(ok && ms >= 0 ? ms : 16.0, [](const QString& line) {
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    });
+}
+
+void TStallWatch::Attach(QAbstractEventDispatcher* dispatcher) {
+    if (!dispatcher)
+        return;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                     [this] { AboutToBlock(); });
+}
+
+int TStallWatch::Enter(const QObject* receiver, const QEvent* event) {
+    if (!Enabled() || !OnMainThread())
+        return 0;
+    if (!FInStep)
+        StartStep();
+    if (FDepth++ == FTopDepth) {
+        // Described now: the receiver may be gone once the event is handled.
+        FCurrent = Describe(receiver, event);
+        FCurrentTimer.start();
+        return 2;
+    }
+    return 1;
+}
+
+void TStallWatch::Leave(int token) {
+    if (token == 0 || FDepth == 0)
+        return;
+    --FDepth;
+    if (token == 2 && FDepth == FTopDepth && FCurrentTimer.isValid()) {
+        const double ms = double(FCurrentTimer.nsecsElapsed()) / 1e6;
+        ++FTopEvents;
+        if (ms > FLongestMs) {
+            FLongestMs = ms;
+            FLongest = FCurrent;
+        }
+        FCurrentTimer.invalidate();
+    }
+    if (FDepth < FTopDepth)
+        FTopDepth = FDepth; // a nested loop ended: its events were the top
+}
+
+void TStallWatch::StartStep() {
+    FInStep = true;
+    FStep.start();
+    FTopDepth = FDepth;
+    FCurrentTimer.invalidate();
+    FLongest.clear();
+    FLongestMs = -1;
+    FTopEvents = 0;
+}
+
+void TStallWatch::AboutToBlock() {
+    if (!Enabled() || !OnMainThread() || !FInStep)
+        return;
+    FInStep = false;
+    const bool start = !FWaitedBefore;
+    FWaitedBefore = true;
+    const double ms = double(FStep.nsecsElapsed()) / 1e6;
+    if (ms <= FThresholdMs || !FReport)
+        return;
+    // An event that opened a nested loop is still being handled: its time so
+    // far belongs to this step.
+    if (FCurrentTimer.isValid()) {
+        const double current = double(FCurrentTimer.nsecsElapsed()) / 1e6;
+        ++FTopEvents;
+        if (current > FLongestMs) {
+            FLongestMs = current;
+            FLongest = FCurrent;
+        }
+    }
+    QString line = QStringLiteral("dral: stall ") + Ms(ms) + QStringLiteral(": ");
+    if (start)
+        line += QStringLiteral("start-up, before the event loop first waited; ");
+    if (FTopEvents == 0) {
+        // Only the end of an event that ran a nested loop, or the loop's own work.
+        line += QStringLiteral("no event began in it");
+    } else {
+        line += FLongest + u' ' + Ms(FLongestMs);
+        if (FTopEvents > 1)
+            line += QStringLiteral(", %1 more events").arg(FTopEvents - 1);
+    }
+    FReport(line);
+}
+
+QString TStallWatch::Describe(const QObject* receiver, const QEvent* event) {
+    QString text;
+    if (event) {
+        const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+        text = type ? QString::fromLatin1(type) : QString::number(int(event->type()));
+    } else {
+        text = QStringLiteral("event");
+    }
+    if (receiver) {
+        text += QStringLiteral(" to ") + NameOf(receiver);
+        if (const QObject* parent = receiver->parent())
+            text += QStringLiteral(" (child of %1)").arg(NameOf(parent));
+    }
+    return text;
+}
