@@ -14,9 +14,7 @@
 
 int main(int argc, char** argv) {
     TDralApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Dral"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Dral"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(DRAL_VERSION));
+    SetUpApplication();
 
     // Start-up work of the modules: the program's own file first (an updated
     // copy puts itself in place of the program), then the configuration paths.

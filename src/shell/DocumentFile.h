@@ -29,8 +29,10 @@ QByteArray EncodeForSaving(const QString& readText, TTextEncoding encoding,
 constexpr qint64 MaxDocumentBytes = 32 * 1024 * 1024;
 
 // Reads a document file. Throws EDralError "Cannot open file "<path>". <reason>"
-// when it cannot be read, is too large or is not text (it holds NUL bytes).
-QByteArray ReadDocumentFile(const QString& fileName);
+// when it cannot be read, is not a regular file (a folder, a device, a pipe or
+// a socket: refused before anything is read), is larger than maxBytes or is
+// not text (it holds NUL bytes). Never reads more than maxBytes + 1 bytes.
+QByteArray ReadDocumentFile(const QString& fileName, qint64 maxBytes = MaxDocumentBytes);
 // Writes a document file in one step: the old file stays whole until the new
 // one is complete. With createBackup, an existing file is first copied to its
 // backup name (name + ".bak") unless a backup exists already. Throws

@@ -1,5 +1,6 @@
 #include "shell/DralApplication.h"
 
+#include "DralVersion.h"
 #include "base/Errors.h"
 #include "shell/Questions.h"
 
@@ -26,6 +27,13 @@ bool TDralApplication::Deliver(QObject* receiver, QEvent* event) {
         ReportException();
         return true;
     }
+}
+
+void SetUpApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Dral"));
+    // No display name: the toolkit appends it to every window title, and the
+    // caption is already the whole title ("Dral - story.txt").
+    QCoreApplication::setApplicationVersion(QStringLiteral(DRAL_VERSION));
 }
 
 void ReportException() {

@@ -19,6 +19,11 @@ private:
     TStallWatch FStallWatch;
 };
 
+// The application's identity, as the program's entry sets it (the tests' main
+// calls it too): its name and version. No display name is set: the toolkit
+// would append it to every window title ("Dral - story.txt — Dral").
+void SetUpApplication();
+
 // The general error report: shows the message of the exception being handled.
 // Called from a catch block.
 void ReportException();

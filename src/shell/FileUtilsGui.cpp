@@ -41,15 +41,29 @@ bool ShellOpen(const QString& fileOrAddress) {
 bool AskSaveFileName(const QString& title, QString& fileName, const QString& defaultExt,
                      const QString& startFolder, const QString& fileTypes) {
     const QString suffix = defaultExt.isEmpty() ? QStringLiteral("txt") : defaultExt;
+    const QString filter = FileTypesToFilter(fileTypes.isEmpty() ? DefaultFileTypes() : fileTypes);
     QString name = fileName;
-    if (!Questions().AskSaveFileName(
-            title, name, suffix, startFolder,
-            FileTypesToFilter(fileTypes.isEmpty() ? DefaultFileTypes() : fileTypes)))
-        return false;
-    // A typed name without an extension gets the default one.
-    if (QFileInfo(name).suffix().isEmpty() && !name.endsWith(u'.'))
-        name += u'.' + suffix;
-    fileName = QFileInfo(name).absoluteFilePath();
+    for (;;) {
+        if (!Questions().AskSaveFileName(title, name, suffix, startFolder, filter))
+            return false;
+        // A typed name without an extension gets the default one.
+        if (QFileInfo(name).suffix().isEmpty() && !name.endsWith(u'.'))
+            name += u'.' + suffix;
+        name = QFileInfo(name).absoluteFilePath();
+        // The question about replacing a file is asked here, about the final
+        // name; the chooser's own is off (it may come before the extension).
+        const QFileInfo target(name);
+        if (!target.exists() || target.isDir() ||
+            Questions().Ask(
+                QMessageBox::Warning,
+                QCoreApplication::translate(
+                    "FileUtils", "The file \"%1\" already exists. Do you want to replace it?")
+                    .arg(name),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            break;
+        // No: back to the chooser, with the name given.
+    }
+    fileName = name;
     return true;
 }
 

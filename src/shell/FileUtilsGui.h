@@ -16,6 +16,9 @@ bool ShellOpen(const QString& fileOrAddress);
 // The file choosers. fileName is in and out; an empty defaultExt means "txt",
 // an empty fileTypes the program's text-file list ("Description|pattern|...").
 // True when the user confirmed a file, whose full path is then in fileName.
+// The Save chooser adds the default extension to a name without one, then asks
+// before replacing an existing file of that final name; No goes back to the
+// chooser.
 bool AskSaveFileName(const QString& title, QString& fileName, const QString& defaultExt = {},
                      const QString& startFolder = {}, const QString& fileTypes = {});
 bool AskOpenFile(const QString& title, QString& fileName, const QString& defaultExt = {},

@@ -511,8 +511,9 @@ void TfrmMain::ChangeFileFormat() {
 }
 
 void TfrmMain::tmrAutoSaveTimer() {
-    // An untitled document is never saved automatically.
-    if (IsModified && !IsUntitled)
+    // An untitled document is never saved automatically, nor while a question
+    // is open (the tick may come from the event loop of another save's question).
+    if (IsModified && !IsUntitled && OpenQuestions() == 0)
         SaveDocument();
 }
 
@@ -623,9 +624,11 @@ void TfrmMain::rchMainKeyPress(char32_t& character) {
     }
     if (character == U'\r' && AppSettings.AutoAfterParagraphsActive &&
         AppSettings.AutoAfterParagraphs > 0 && !IsUntitled && IsModified) {
-        // Saved before the new paragraph end is inserted.
-        if (++ParagraphsSinceSave >= AppSettings.AutoAfterParagraphs) {
+        // Saved before the new paragraph end is inserted. A failed save is
+        // told once: the count starts again, as after a save.
+        if (++ParagraphsSinceSave >= AppSettings.AutoAfterParagraphs && OpenQuestions() == 0) {
             SaveDocument();
+            ParagraphsSinceSave = 0;
             UpdateCaption();
         }
     }

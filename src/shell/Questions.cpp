@@ -9,6 +9,50 @@ namespace {
 TQtQuestions qtQuestions;
 TQuestions* current = nullptr;
 QPointer<QWidget> parentWidget;
+int openQuestions = 0;
+
+// Counts a question as open while it runs.
+class TOpenQuestion {
+public:
+    TOpenQuestion() { ++openQuestions; }
+    ~TOpenQuestion() { --openQuestions; }
+    TOpenQuestion(const TOpenQuestion&) = delete;
+    TOpenQuestion& operator=(const TOpenQuestion&) = delete;
+};
+
+// What Questions() gives: passes every question on to the questions in use
+// and keeps it counted while it is open.
+class TCountingQuestions final : public TQuestions {
+public:
+    QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override {
+        const TOpenQuestion open;
+        return Target().Ask(icon, text, buttons, defaultButton);
+    }
+    bool AskSaveFileName(const QString& title, QString& fileName, const QString& suffix,
+                         const QString& folder, const QString& filter) override {
+        const TOpenQuestion open;
+        return Target().AskSaveFileName(title, fileName, suffix, folder, filter);
+    }
+    bool AskOpenFile(const QString& title, QString& fileName, const QString& suffix,
+                     const QString& folder, const QString& filter) override {
+        const TOpenQuestion open;
+        return Target().AskOpenFile(title, fileName, suffix, folder, filter);
+    }
+    bool AskColor(unsigned& color) override {
+        const TOpenQuestion open;
+        return Target().AskColor(color);
+    }
+    int Exec(QDialog& dialog) override {
+        const TOpenQuestion open;
+        return Target().Exec(dialog);
+    }
+
+private:
+    static TQuestions& Target() { return current ? *current : qtQuestions; }
+};
+TCountingQuestions countingQuestions;
 
 unsigned FromQColor(const QColor& c) {
     return unsigned(c.red()) | unsigned(c.green()) << 8 | unsigned(c.blue()) << 16;
@@ -25,6 +69,9 @@ bool RunFileDialog(QFileDialog::AcceptMode mode, const QString& title, QString& 
     dialog.setDefaultSuffix(suffix);
     if (mode == QFileDialog::AcceptSave) {
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The caller asks about replacing a file itself, once the name is
+        // final: a chooser may add the default extension after its question.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!fileName.isEmpty())
             dialog.selectFile(fileName);
     } else {
@@ -68,7 +115,11 @@ int TQtQuestions::Exec(QDialog& dialog) {
 }
 
 TQuestions& Questions() {
-    return current ? *current : qtQuestions;
+    return countingQuestions;
+}
+
+int OpenQuestions() {
+    return openQuestions;
 }
 
 void SetQuestions(TQuestions* questions) {

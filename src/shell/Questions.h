@@ -42,7 +42,12 @@ public:
 };
 
 // The questions in use; the toolkit's unless a test has put others in place.
+// Every question asked through it counts as open until it is answered.
 TQuestions& Questions();
+// How many questions are open at this moment (a question asked while another
+// is open, from a timer in its event loop, counts twice). The auto-save waits
+// while any is open.
+int OpenQuestions();
 // Puts questions in place (not owned); nullptr goes back to the toolkit's.
 void SetQuestions(TQuestions* questions);
 

@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -42,10 +43,23 @@ bool TSingleInstance::Acquire() {
         NotifyRunningInstance();
         return false;
     }
-    // A socket left by a process that died would block listening.
-    QLocalServer::removeServer(FKey);
     FServer.setSocketOptions(QLocalServer::UserAccessOption);
-    FServer.listen(FKey);
+    if (!FServer.listen(FKey)) {
+        // A socket left by a process that died blocks listening: remove it
+        // and try once more.
+        QLocalServer::removeServer(FKey);
+        if (!FServer.listen(FKey)) {
+            // Holding the lock without listening would make every later start
+            // wait and end without bringing this window forward: run without
+            // the guard instead, and say so.
+            std::fprintf(stderr,
+                         "dral: cannot listen on the single-instance socket \"%s\" (%s); "
+                         "running without the single-instance guard.\n",
+                         qPrintable(FKey), qPrintable(FServer.errorString()));
+            std::fflush(stderr);
+            Release();
+        }
+    }
     return true;
 }
 

@@ -17,7 +17,10 @@ public:
 
     // True when this process is now the running instance. False when another
     // one runs (it has been asked to come to the front) or the lock cannot be
-    // taken at all, which counts as another instance.
+    // taken at all, which counts as another instance. When the socket cannot
+    // be listened on (even after removing a stale one), the lock is let go
+    // again, a line on standard error says so, and the result is true: the
+    // program runs without the guard.
     bool Acquire();
     // Lets go of the lock and the socket.
     void Release();

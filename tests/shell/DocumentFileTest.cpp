@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The editor's read text of a decoded file: every paragraph end as CR LF.
@@ -116,6 +121,62 @@ TEST(DocumentFile, ReadFailuresNameTheFileAndTheReason) {
             EXPECT_TRUE(e.Message().startsWith("Cannot open file \"" + c.path + "\". "))
                 << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(c.reason)) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(DocumentFile, WhatIsNotARegularFileIsRefusedWithoutReading) {
+    TProgramFolder dir;
+    const QString fifo = dir.Path("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString cases[] = {fifo, "/dev/zero", "/dev/null"};
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        // On a thread: opening a pipe could wait for a writer, and reading
+        // /dev/zero would never end.
+        auto read = std::async(std::launch::async, [&] {
+            try {
+                ReadDocumentFile(path);
+                return QString("read");
+            } catch (const EDralError& e) {
+                return e.Message();
+            }
+        });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "still reading after 5 s";
+            if (path == fifo) // a writer lets the waiting open go on
+                ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            continue; // /dev/zero: the thread cannot be stopped
+        }
+        const QString message = read.get();
+        EXPECT_TRUE(message.startsWith("Cannot open file \"" + path + "\". "))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains("not a regular file")) << message.toStdString();
+    }
+}
+
+TEST(DocumentFile, NeverReadsMoreThanTheLimit) {
+    TProgramFolder dir;
+    WriteBytes(dir.Path("100"), QByteArray(100, 'a'));
+    WriteBytes(dir.Path("101"), QByteArray(101, 'a'));
+    const struct {
+        QString path;
+        bool read;
+    } cases[] = {
+        {dir.Path("100"), true},
+        {dir.Path("101"), false},
+        // A regular file whose size says 0 while it holds more than the limit,
+        // as a file that grows while it is read.
+        {"/proc/self/maps", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            EXPECT_EQ(ReadDocumentFile(c.path, 100), QByteArray(100, 'a'));
+            EXPECT_TRUE(c.read);
+        } catch (const EDralError& e) {
+            EXPECT_FALSE(c.read);
+            EXPECT_TRUE(e.Message().contains("too large")) << e.Message().toStdString();
         }
     }
 }

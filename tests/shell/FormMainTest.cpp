@@ -9,9 +9,22 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <functional>
 
 #include "shell/FormEncoding.h"
 #include "statistics/PanelStats.h"
+
+#include <qpa/qplatformwindow.h>
+
+namespace {
+// The title the desktop shows for a window's caption (task bar, window list).
+QString DesktopTitle(const QString& caption) {
+    struct TPlatformWindow : QPlatformWindow {
+        using QPlatformWindow::formatWindowTitle;
+    };
+    return TPlatformWindow::formatWindowTitle(caption, QString::fromUtf8(" \u2014 "));
+}
+} // namespace
 
 TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
     TfrmMain& w = Start();
@@ -201,6 +214,42 @@ TEST_F(MainWindowTest, SaveAsKeepsFormatAndParagraphCounter) {
     EXPECT_EQ(w.ParagraphsSinceSave, 0);
 }
 
+TEST_F(MainWindowTest, SaveAsAsksBeforeReplacingTheFileWithTheDefaultExtension) {
+    WriteBytes(Doc("story.txt"), "the old story");
+    TfrmMain& w = Start();
+    Type("new text");
+    // "story" becomes story.txt, which exists: No goes back to the chooser,
+    // which is then cancelled.
+    Questions.SaveFiles = {{true, Doc("story")}, {false, {}}};
+    Questions.Buttons.push_back(QMessageBox::No);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Questions.Asked, QStringList("The file \"" + Doc("story.txt") +
+                                           "\" already exists. Do you want to replace it?"));
+    EXPECT_EQ(Questions.FileTitles, QStringList({"Save as", "Save as"}));
+    EXPECT_EQ(ReadBytes(Doc("story.txt")), "the old story");
+    EXPECT_TRUE(w.IsUntitled);
+    EXPECT_TRUE(w.IsModified);
+
+    // Yes replaces it.
+    Questions.SaveFiles = {{true, Doc("story")}};
+    Questions.Buttons.push_back(QMessageBox::Yes);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(Doc("story.txt")), "new text");
+    EXPECT_EQ(w.windowTitle(), "Dral - story.txt");
+    EXPECT_FALSE(w.IsModified);
+}
+
+TEST_F(MainWindowTest, TheDesktopShowsTheCaptionAsItIs) {
+    // The toolkit appends the application's display name, when one is set, to
+    // the title that the task bar and the window list show.
+    WriteBytes(Doc("story.txt"), "text");
+    TfrmMain& w = Start();
+    EXPECT_EQ(DesktopTitle(w.windowTitle()), "Dral - No name");
+    Window.reset();
+    TfrmMain& story = Start({Doc("story.txt")});
+    EXPECT_EQ(DesktopTitle(story.windowTitle()), "Dral - story.txt");
+}
+
 TEST_F(MainWindowTest, ChangeFileFormat) {
     WriteBytes(Doc("a.txt"), "a\nb");
     TfrmMain& w = Start({Doc("a.txt")});
@@ -349,6 +398,91 @@ TEST_F(MainWindowTest, TimedAutoSave) {
     w.tmrAutoSaveTimer();
     EXPECT_FALSE(w.IsModified);
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "text!");
+}
+
+TEST_F(MainWindowTest, FailedAutoSaveAfterParagraphsIsToldOnceNotAtEveryEnter) {
+    WriteBytes(Doc("a.txt"), "text");
+    TfrmMain& w = Start({Doc("a.txt")});
+    w.AppSettings.AutoAfterParagraphsActive = true;
+    w.AppSettings.AutoAfterParagraphs = 2;
+    // The file cannot be written any more: a folder has taken its name.
+    ASSERT_TRUE(QFile::remove(Doc("a.txt")));
+    ASSERT_TRUE(QDir().mkdir(Doc("a.txt")));
+    Key(Qt::Key_End);
+    Type("x");
+    // Enter presses and the messages told after each.
+    const int told[] = {0, 1, 1, 2, 2, 3};
+    for (int enter = 0; enter < 6; ++enter) {
+        SCOPED_TRACE(enter + 1);
+        if (enter % 2 == 1)
+            Questions.Buttons.push_back(QMessageBox::Ok);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Questions.Asked.size(), told[enter]);
+        EXPECT_TRUE(Questions.Buttons.empty());
+    }
+    for (const QString& message : Questions.Asked)
+        EXPECT_TRUE(message.startsWith("Cannot create file \"" + Doc("a.txt")))
+            << message.toStdString();
+    EXPECT_TRUE(w.IsModified);
+}
+
+TEST_F(MainWindowTest, NoAutoSaveStartsWhileAQuestionIsOpen) {
+    WriteBytes(Doc("a.txt"), "text");
+    TfrmMain& w = Start({Doc("a.txt")});
+    w.AppSettings.AutoAfterParagraphsActive = true;
+    w.AppSettings.AutoAfterParagraphs = 1;
+    Key(Qt::Key_End);
+    Type("!");
+    ASSERT_EQ(OpenQuestions(), 0);
+    // The timer's tick and an Enter that arrive while a dialog of the program
+    // is open (from its event loop) save nothing.
+    Questions.Dialogs.push_back([&](QDialog&) {
+        EXPECT_EQ(OpenQuestions(), 1);
+        w.tmrAutoSaveTimer();
+        char32_t enter = U'\r';
+        w.rchMainKeyPress(enter);
+        EXPECT_EQ(ReadBytes(Doc("a.txt")), "text");
+        return int(QDialog::Rejected);
+    });
+    Key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(OpenQuestions(), 0);
+    EXPECT_EQ(ReadBytes(Doc("a.txt")), "text");
+    EXPECT_TRUE(w.IsModified);
+    w.tmrAutoSaveTimer(); // once the dialog is closed, the tick saves
+    EXPECT_EQ(ReadBytes(Doc("a.txt")), "text!");
+
+    // Nor while a question of a save is open (the question about ANSI): the
+    // tick comes while it waits for its answer.
+    Window.reset();
+    WriteBytes(Doc("b.txt"), "caf\xE9");
+    TfrmMain& ansi = Start({Doc("b.txt")});
+    Key(Qt::Key_End);
+    QTest::sendKeyEvent(QTest::Click, &Editor(), Qt::Key_unknown, u"\u03A9"_qs, Qt::NoModifier);
+    {
+        struct TTickingQuestions : TScriptedQuestions {
+            std::function<void()> OnAsk;
+            QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) override {
+                OnAsk();
+                return TScriptedQuestions::Ask(icon, text, buttons, defaultButton);
+            }
+        } ticking;
+        int ticks = 0;
+        ticking.OnAsk = [&] {
+            if (++ticks > 1)
+                return; // a save started inside the question asks again
+            EXPECT_EQ(OpenQuestions(), 1);
+            ansi.tmrAutoSaveTimer();
+        };
+        ticking.Buttons.push_back(QMessageBox::Cancel);
+        EXPECT_FALSE(ansi.SaveDocument());
+        EXPECT_EQ(ticks, 1);
+        EXPECT_EQ(ticking.Asked.size(), 1);
+    }
+    SetQuestions(&Questions);
+    EXPECT_EQ(ReadBytes(Doc("b.txt")), "caf\xE9");
+    EXPECT_TRUE(ansi.IsModified);
 }
 
 TEST_F(MainWindowTest, UnwritableConfigurationIsReportedOnceAndTheProgramGoesOn) {
