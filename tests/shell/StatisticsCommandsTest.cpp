@@ -154,8 +154,8 @@ TEST_F(MainWindowTest, StatisticsWindowCountsTheSelectionThenTheDocument) {
         return d.result();
     });
     Key(Qt::Key_K, Qt::ControlModifier);
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Words: 1\rPages: 1\rLines: 1\r"));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith("\r\r"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Words: 1\nPages: 1\nLines: 1\n"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith("\n\n"));
     EXPECT_EQ(CurrentStatistics().Words, 4); // the document again
     EXPECT_TRUE(w.pnlStats->Statistics().startsWith("Words: 4"));
 }
