@@ -445,6 +445,10 @@ void TSuperRichEdit::keyPressEvent(QKeyEvent* event) {
         QGuiApplication::platformName() == u"xcb" || QGuiApplication::platformName() == u"wayland";
     int key = VirtualKeyFromQtKey(event->key(), event->modifiers(),
                                   scanCodesArePlaces ? event->nativeScanCode() : 0);
+    // Letters beyond the key table (ü, ß, ...) are still keys that type a
+    // character: they take the number of such keys and pass every stage.
+    if (key == 0 && !event->text().isEmpty())
+        key = VK_PACKET;
     bool swallowed = false;
     if (OnKeyDown && key != 0) {
         OnKeyDown(key, modifiers);

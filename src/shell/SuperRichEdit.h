@@ -95,7 +95,8 @@ public:
     void UnlockDrawing();
 
     // --- Events ---------------------------------------------------------------
-    // Key-down stage: virtual-key number (in/out, 0 swallows the key: the widget
+    // Key-down stage: virtual-key number (VK_PACKET for a key that types text
+    // but has no number of its own; in/out, 0 swallows the key: the widget
     // does not handle it and its character is not inserted) and the Shift, Ctrl
     // and Alt state. The character of a swallowed key still passes the character
     // stage, as the platform's character message would.

@@ -38,6 +38,18 @@ TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
     EXPECT_FALSE(w.StartHintShown);
 }
 
+TEST_F(MainWindowTest, LettersBeyondTheKeyTableExpireTheStartHintAndAreTyped) {
+    TfrmMain& w = Start();
+    ASSERT_TRUE(w.StartHintShown);
+    // ü on a German layout: a key with text and no number of the key tables.
+    QTest::sendKeyEvent(QTest::Press, &Editor(), Qt::Key_Udiaeresis, QStringLiteral("ü"),
+                        Qt::NoModifier);
+    EXPECT_FALSE(w.StartHintShown);
+    EXPECT_EQ(w.pnlStats->Important(), "");
+    EXPECT_EQ(Editor().ReadText(), "ü");
+    EXPECT_TRUE(w.IsModified);
+}
+
 TEST_F(MainWindowTest, CommandLineDocumentWinsOverTheLastFile) {
     WriteBytes(Doc("last.txt"), "last");
     WriteBytes(Doc("story.txt"), "Line one\r\nLine two");
