@@ -37,6 +37,24 @@ QString NormaliseLineEnds(const QString& text) {
     return result;
 }
 
+// The document's paragraph ends (U+2029) as CR LF, as the read text has them.
+QString ParagraphEndsAsCrLf(const QString& raw, qsizetype paragraphEnds) {
+    if (paragraphEnds == 0)
+        return raw;
+    QString text(raw.size() + paragraphEnds, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : raw) {
+        if (c.unicode() == ParagraphEnd) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
+        }
+    }
+    text.truncate(qsizetype(out - text.constData()));
+    return text;
+}
+
 bool IsWordDelimiter(QChar c) {
     return c.isSpace() || c.isNull();
 }
@@ -69,22 +87,8 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
 // ---------------------------------------------------------------- Text
 
 QString TSuperRichEdit::ReadText() const {
-    const QString raw = document()->toRawText(); // paragraph ends as U+2029
-    const int paragraphEnds = document()->blockCount() - 1;
-    if (paragraphEnds == 0)
-        return raw;
-    QString text(raw.size() + paragraphEnds, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const QChar c : raw) {
-        if (c.unicode() == ParagraphEnd) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        } else {
-            *out++ = c;
-        }
-    }
-    text.truncate(int(out - text.constData()));
-    return text;
+    // toRawText gives the paragraph ends as U+2029.
+    return ParagraphEndsAsCrLf(document()->toRawText(), document()->blockCount() - 1);
 }
 
 int TSuperRichEdit::TextLength() const {
@@ -182,6 +186,11 @@ QString TSuperRichEdit::SelectedText() const {
     QString text = textCursor().selectedText();
     text.replace(QChar(ParagraphEnd), u'\r');
     return text;
+}
+
+QString TSuperRichEdit::SelectedReadText() const {
+    const QString raw = textCursor().selectedText();
+    return ParagraphEndsAsCrLf(raw, raw.count(QChar(ParagraphEnd)));
 }
 
 void TSuperRichEdit::InsertPlain(const QString& text, const QTextCharFormat* format) {

@@ -40,6 +40,8 @@ public:
     void SetSelLength(int length);
     // The selection with a single CR for each paragraph end.
     QString SelectedText() const;
+    // The selection as the read text has it: CR LF for each paragraph end.
+    QString SelectedReadText() const;
     // Replaces the selection (or inserts at the caret) as one undoable step, in
     // the character format current at the caret; the caret ends after the text.
     // CR, LF and CR LF end paragraphs.
