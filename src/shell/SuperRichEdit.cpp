@@ -2,6 +2,7 @@
 
 #include "shell/ColumnLayout.h"
 #include "shell/EditorLayout.h"
+#include "shell/EditorText.h"
 #include "shell/FontColor.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -25,17 +26,6 @@ using namespace VirtualKey;
 namespace {
 
 constexpr char16_t ParagraphEnd = 0x2029; // QChar::ParagraphSeparator
-
-// Paragraph ends of incoming text: CR LF, CR and LF all become LF, which the
-// document turns into one paragraph end each.
-QString NormaliseLineEnds(const QString& text) {
-    if (!text.contains(u'\r'))
-        return text;
-    QString result = text;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(u'\r', u'\n');
-    return result;
-}
 
 // The document's paragraph ends (U+2029) as CR LF, as the read text has them.
 QString ParagraphEndsAsCrLf(const QString& raw, qsizetype paragraphEnds) {
@@ -108,7 +98,7 @@ void TSuperRichEdit::WithoutLayout(Work work) {
 }
 
 void TSuperRichEdit::SetText(const QString& text) {
-    const QString plain = NormaliseLineEnds(text);
+    const QString plain = TextForEditor(text);
     LockDrawing();
     WithoutLayout([&](QTextDocument* doc) {
         // Without undo the old text is dropped from the document's buffer.
@@ -196,9 +186,9 @@ QString TSuperRichEdit::SelectedReadText() const {
 void TSuperRichEdit::InsertPlain(const QString& text, const QTextCharFormat* format) {
     QTextCursor cursor = textCursor();
     if (format)
-        cursor.insertText(NormaliseLineEnds(text), *format);
+        cursor.insertText(TextForEditor(text), *format);
     else
-        cursor.insertText(NormaliseLineEnds(text));
+        cursor.insertText(TextForEditor(text));
     setTextCursor(cursor);
 }
 

@@ -21,7 +21,8 @@ public:
     // The whole text with CR LF between paragraphs (none after the last one, so
     // "abc" reads as "abc" and a trailing empty paragraph as a final CR LF).
     QString ReadText() const;
-    // Replaces the whole text; CR, LF and CR LF all end paragraphs. The new text
+    // Replaces the whole text; CR, LF, CR LF and U+2029 all end paragraphs (the
+    // text is held as TextForEditor gives it). The new text
     // takes the document format, the caret goes to the start, the view to the
     // top, and the undo history is cleared.
     void SetText(const QString& text);

@@ -68,12 +68,25 @@ TEST_F(EditorTest, ReadTextPutsCrLfBetweenParagraphs) {
         // Characters the plain-text export would alter stay as they are.
         {QString::fromUtf16(u"no\u00A0break\u2028line"),
          QString::fromUtf16(u"no\u00A0break\u2028line"), 1},
+        // The characters the text document keeps for itself: U+2029 is a
+        // paragraph end, the frame marks come in as U+FFFD, never as paragraphs.
+        {QString::fromUtf16(u"a\u2029b"), "a\r\nb", 2},
+        {QString::fromUtf16(u"\uFDD0a\uFDD1b\uFDD0"), QString::fromUtf16(u"\uFFFDa\uFFFDb\uFFFD"),
+         1},
     };
     for (const Case& c : cases) {
         Edit->SetText(c.set);
         EXPECT_EQ(Edit->ReadText(), c.read) << c.set.toStdString();
         EXPECT_EQ(Edit->TextLength(), c.read.size()) << c.set.toStdString();
         EXPECT_EQ(Edit->document()->blockCount(), c.paragraphs) << c.set.toStdString();
+        // Inserted or pasted, the text comes in the same way.
+        Edit->SetText("");
+        Edit->ReplaceSelection(c.set);
+        EXPECT_EQ(Edit->ReadText(), c.read) << c.set.toStdString();
+        Edit->SetText("");
+        QApplication::clipboard()->setText(c.set);
+        Edit->PasteClipboard();
+        EXPECT_EQ(Edit->ReadText(), c.read) << c.set.toStdString();
     }
 }
 
