@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <sndfile.h>
 
 namespace {
@@ -59,7 +60,10 @@ TAudioFileReader::TAudioFileReader(const QString& fileName) : FFileName(fileName
     FFormat.SamplesPerSec = quint32(info.samplerate);
     FFormat.BitsPerSample = quint16(bits);
     FFormat.BlockAlign = quint16(std::min(bits / 8 * info.channels, 0xFFFF));
-    FFormat.AvgBytesPerSec = FFormat.SamplesPerSec * FFormat.BlockAlign;
+    // The field is 32 bits wide: a rate near the top of the header's range
+    // would wrap the product, so it stops at the largest value instead.
+    FFormat.AvgBytesPerSec = quint32(std::min<quint64>(
+        quint64(FFormat.SamplesPerSec) * FFormat.BlockAlign, std::numeric_limits<quint32>::max()));
     FFrames = info.frames;
     FDuration = TimeOf(FFrames);
     if (bits == 8)

@@ -317,6 +317,9 @@ void TDSMixerChannel::OpenFile(const QString& name) {
         return;
     auto reader = std::make_unique<TAudioFileReader>(name);
     const TAudioFormat& format = reader->Format();
+    // First, since the duration is counted in the file's rate.
+    if (format.SamplesPerSec < MinFileRate || format.SamplesPerSec > MaxFileRate)
+        throw EAudioReadError(Tr("Invalid sample rate."));
     const qint64 durationMs = reader->Duration() / 10000;
     if (durationMs == 0)
         throw EAudioReadError(Tr("Audio file is empty."));

@@ -158,8 +158,9 @@ public:
     TDSMixerChannel& operator=(const TDSMixerChannel&) = delete;
 
     // Opens a file (an empty name only releases the current one); volume and pan
-    // go back to 0. Throws EAudioReadError, or EDralError for a file the mixer
-    // cannot play: no samples, other than 1 or 2 channels, other than 8 or 16 bits.
+    // go back to 0. Throws EAudioReadError for a file the mixer cannot play: no
+    // samples, other than 1 or 2 channels, other than 8 or 16 bits, a sample rate
+    // outside MinFileRate ... MaxFileRate.
     void OpenFile(const QString& name);
     // Starts the sound where it stands (from its beginning after a stop): the
     // whole buffer is filled first. Throws "No file opened" and device errors.
@@ -189,6 +190,10 @@ public:
     const TPositionTimes& WriteLog() const { return FWriteLog; }
 
     static constexpr int BufferMs = 4000;
+    // The sample rates a file may have. The ring holds BufferMs of the file's
+    // own format, so a header claiming an absurd rate would size it in gigabytes.
+    static constexpr quint32 MinFileRate = 1000;
+    static constexpr quint32 MaxFileRate = 384000;
     static constexpr int IntervalMs = BufferMs / 10;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +27,15 @@ QString TrimBlanks(const QString& s) {
 
 QString Numbered(const char* name, qsizetype n) {
     return QLatin1String(name) + QString::number(n);
+}
+
+int ReadIntIn(const TSuperIniFile& ini, const QString& key, int defaultValue, int low, int high) {
+    return std::clamp(ini.ReadInt(key, defaultValue), low, high);
+}
+
+double ReadWidth(const TSuperIniFile& ini, const QString& key, double defaultValue) {
+    const double value = ini.ReadFloat(key, defaultValue);
+    return std::isfinite(value) ? std::clamp(value, 0.0, TSettings::MaxWidth) : defaultValue;
 }
 
 QString EscapeAutocorrection(QString text) {
@@ -140,14 +150,14 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     ini.Section = QStringLiteral("Layout");
     WidthStyle =
         TWidthStyle(ini.ReadEnum(QStringLiteral("WidthStyle"), WidthStyleType(), {}, wsExact));
-    WidthExact = ini.ReadFloat(QStringLiteral("WidthExact"), 900);
-    WidthMargin = ini.ReadFloat(QStringLiteral("WidthMargin"), 85);
-    LineSpacing = ini.ReadInt(QStringLiteral("LineSpacing"), 110);
-    FirstIndent = ini.ReadInt(QStringLiteral("FirstIndent"), 0);
-    SpaceAfter = ini.ReadInt(QStringLiteral("SpaceAfter"), 75);
+    WidthExact = ReadWidth(ini, QStringLiteral("WidthExact"), 900);
+    WidthMargin = ReadWidth(ini, QStringLiteral("WidthMargin"), 85);
+    LineSpacing = ReadIntIn(ini, QStringLiteral("LineSpacing"), 110, 0, MaxLayoutValue);
+    FirstIndent = ReadIntIn(ini, QStringLiteral("FirstIndent"), 0, 0, MaxLayoutValue);
+    SpaceAfter = ReadIntIn(ini, QStringLiteral("SpaceAfter"), 75, 0, MaxLayoutValue);
     Units = TLayoutUnits(ini.ReadEnum(QStringLiteral("Units"), LayoutUnitsType(), {}, luPixels));
-    TopMargin = ini.ReadInt(QStringLiteral("TopMargin"), 0);
-    BottomMargin = ini.ReadInt(QStringLiteral("BottomMargin"), 0);
+    TopMargin = ReadIntIn(ini, QStringLiteral("TopMargin"), 0, 0, MaxLayoutValue);
+    BottomMargin = ReadIntIn(ini, QStringLiteral("BottomMargin"), 0, 0, MaxLayoutValue);
 
     ini.Section = QStringLiteral("Defaults");
     Encoding =
@@ -158,8 +168,9 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     ini.Section = QStringLiteral("AutoSave");
     AutoAfterTimeActive = ini.ReadFlag(QStringLiteral("AutoAfterTimeActive"), false);
     AutoAfterParagraphsActive = ini.ReadFlag(QStringLiteral("AutoAfterParagraphsActive"), false);
-    AutoAfterTime = ini.ReadInt(QStringLiteral("AutoAfterTime"), 5);
-    AutoAfterParagraphs = ini.ReadInt(QStringLiteral("AutoAfterParagraphs"), 5);
+    AutoAfterTime = ReadIntIn(ini, QStringLiteral("AutoAfterTime"), 5, MinAutoSave, MaxAutoSave);
+    AutoAfterParagraphs =
+        ReadIntIn(ini, QStringLiteral("AutoAfterParagraphs"), 5, MinAutoSave, MaxAutoSave);
 
     ini.Section = QStringLiteral("Misc");
     Language = ini.ReadText(QStringLiteral("Language"), QStringLiteral("english"));
@@ -170,7 +181,8 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     ShowFilePath = ini.ReadFlag(QStringLiteral("ShowFilePath"), false);
     ShowClock = ini.ReadFlag(QStringLiteral("ShowClock"), true);
     SoundsEnabled = ini.ReadFlag(QStringLiteral("SoundsEnabled"), true);
-    SoundsVolume = ini.ReadInt(QStringLiteral("SoundsVolume"), 500);
+    SoundsVolume =
+        ReadIntIn(ini, QStringLiteral("SoundsVolume"), 500, MinSoundsVolume, MaxSoundsVolume);
     AutocorrectEnabled = ini.ReadFlag(QStringLiteral("AutocorrectEnabled"), true);
     OpenLastFile = ini.ReadFlag(QStringLiteral("OpenLastFile"), true);
     SpellDictionary = ini.ReadText(QStringLiteral("SpellDictionary"), QStringLiteral("en_US"));

@@ -121,6 +121,17 @@ public:
     TFormatSettings FormatSettings;
 
     static constexpr int MaxRecentFiles = 20;
+    // The ranges the settings dialog offers. Values read from the file are kept
+    // within them, so that none reaches the layout or the timers out of range
+    // (a negative line pitch, minutes that overflow as milliseconds).
+    static constexpr int MaxLayoutValue = 10000; // paragraph values and margins, from 0
+    static constexpr int MinAutoSave = 1;        // AutoAfterTime, AutoAfterParagraphs
+    static constexpr int MaxAutoSave = 10000;
+    static constexpr int MinSoundsVolume = 1;
+    static constexpr int MaxSoundsVolume = 1000;
+    // Column widths in any unit, from 0: far wider than any screen, and small
+    // enough that their pixels fit the layout's integers.
+    static constexpr double MaxWidth = 10000;
 
     // Reads every field from the configuration file, then saves. Throws
     // EDralError when the file cannot be read (every field then holds its

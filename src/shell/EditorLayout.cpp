@@ -1,6 +1,7 @@
 #include "shell/EditorLayout.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -35,6 +36,11 @@ long long RoundHalfEven(long long numerator, long long denominator) {
     if (twice > denominator || (twice == denominator && (quotient % 2 != 0)))
         ++quotient;
     return quotient;
+}
+
+int ToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -87,12 +93,13 @@ QRect EditorRect(const TEditorPlacement& p) {
 
 TDocumentFormat ComputeDocumentFormat(int fontSize, int firstIndent, int spaceAfter,
                                       int lineSpacing) {
+    // In 64 bits: a font size from the configuration file is not bounded, and the
+    // products of two ints must not overflow.
     TDocumentFormat f;
     f.FirstIndent = firstIndent;
-    f.SpaceAfter = fontSize * spaceAfter / 100; // truncating
+    f.SpaceAfter = ToInt(static_cast<long long>(fontSize) * spaceAfter / 100); // truncating
     // size * (LineSpacing * 1.2) / 100 == size * LineSpacing * 12 / 1000
-    f.LineSpacing =
-        static_cast<int>(RoundHalfEven(static_cast<long long>(fontSize) * lineSpacing * 12, 1000));
+    f.LineSpacing = ToInt(RoundHalfEven(static_cast<long long>(fontSize) * lineSpacing * 12, 1000));
     return f;
 }
 

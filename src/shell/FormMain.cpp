@@ -8,6 +8,7 @@
 #include "shell/DocumentFile.h"
 #include "shell/DralApplication.h"
 #include "shell/EditorLayout.h"
+#include "shell/EditorText.h"
 #include "shell/FileUtilsGui.h"
 #include "shell/FontColor.h"
 #include "shell/FormEncoding.h"
@@ -387,6 +388,10 @@ bool TfrmMain::LoadDocument() {
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);
     ApplySettings();
     UpdateCaption();
+    // Said once the document is in place and unmodified, so that nothing (the
+    // auto-save neither) can write the file while the writer reads it.
+    if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding); !warning.isEmpty())
+        Questions().Ask(QMessageBox::Warning, warning, QMessageBox::Ok, QMessageBox::Ok);
     return true;
 }
 

@@ -29,8 +29,10 @@ void TfrmMain::ShowStatistics() {
     TfrmStatistics dialog(this);
     const bool selection = rchMain->SelLength() > 0;
     dialog.setWindowTitle(TfrmStatistics::Caption(selection));
+    // The selection with the paragraph ends of the read text, so that it is
+    // counted by the same rules as the whole document (note lines follow LF).
     if (selection)
-        CountText(TrimForCount(rchMain->SelectedText()));
+        CountText(TrimForCount(rchMain->SelectedReadText()));
     else
         CountDocument();
     dialog.Fill(CurrentStatistics(), AppSettings.FormatSettings);

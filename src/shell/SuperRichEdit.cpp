@@ -2,6 +2,7 @@
 
 #include "shell/ColumnLayout.h"
 #include "shell/EditorLayout.h"
+#include "shell/EditorText.h"
 #include "shell/FontColor.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,15 +27,22 @@ namespace {
 
 constexpr char16_t ParagraphEnd = 0x2029; // QChar::ParagraphSeparator
 
-// Paragraph ends of incoming text: CR LF, CR and LF all become LF, which the
-// document turns into one paragraph end each.
-QString NormaliseLineEnds(const QString& text) {
-    if (!text.contains(u'\r'))
-        return text;
-    QString result = text;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(u'\r', u'\n');
-    return result;
+// The document's paragraph ends (U+2029) as CR LF, as the read text has them.
+QString ParagraphEndsAsCrLf(const QString& raw, qsizetype paragraphEnds) {
+    if (paragraphEnds == 0)
+        return raw;
+    QString text(raw.size() + paragraphEnds, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : raw) {
+        if (c.unicode() == ParagraphEnd) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
+        }
+    }
+    text.truncate(qsizetype(out - text.constData()));
+    return text;
 }
 
 bool IsWordDelimiter(QChar c) {
@@ -69,22 +77,8 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
 // ---------------------------------------------------------------- Text
 
 QString TSuperRichEdit::ReadText() const {
-    const QString raw = document()->toRawText(); // paragraph ends as U+2029
-    const int paragraphEnds = document()->blockCount() - 1;
-    if (paragraphEnds == 0)
-        return raw;
-    QString text(raw.size() + paragraphEnds, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const QChar c : raw) {
-        if (c.unicode() == ParagraphEnd) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        } else {
-            *out++ = c;
-        }
-    }
-    text.truncate(int(out - text.constData()));
-    return text;
+    // toRawText gives the paragraph ends as U+2029.
+    return ParagraphEndsAsCrLf(document()->toRawText(), document()->blockCount() - 1);
 }
 
 int TSuperRichEdit::TextLength() const {
@@ -104,7 +98,7 @@ void TSuperRichEdit::WithoutLayout(Work work) {
 }
 
 void TSuperRichEdit::SetText(const QString& text) {
-    const QString plain = NormaliseLineEnds(text);
+    const QString plain = TextForEditor(text);
     LockDrawing();
     WithoutLayout([&](QTextDocument* doc) {
         // Without undo the old text is dropped from the document's buffer.
@@ -184,12 +178,17 @@ QString TSuperRichEdit::SelectedText() const {
     return text;
 }
 
+QString TSuperRichEdit::SelectedReadText() const {
+    const QString raw = textCursor().selectedText();
+    return ParagraphEndsAsCrLf(raw, raw.count(QChar(ParagraphEnd)));
+}
+
 void TSuperRichEdit::InsertPlain(const QString& text, const QTextCharFormat* format) {
     QTextCursor cursor = textCursor();
     if (format)
-        cursor.insertText(NormaliseLineEnds(text), *format);
+        cursor.insertText(TextForEditor(text), *format);
     else
-        cursor.insertText(NormaliseLineEnds(text));
+        cursor.insertText(TextForEditor(text));
     setTextCursor(cursor);
 }
 
@@ -445,6 +444,10 @@ void TSuperRichEdit::keyPressEvent(QKeyEvent* event) {
         QGuiApplication::platformName() == u"xcb" || QGuiApplication::platformName() == u"wayland";
     int key = VirtualKeyFromQtKey(event->key(), event->modifiers(),
                                   scanCodesArePlaces ? event->nativeScanCode() : 0);
+    // Letters beyond the key table (ü, ß, ...) are still keys that type a
+    // character: they take the number of such keys and pass every stage.
+    if (key == 0 && !event->text().isEmpty())
+        key = VK_PACKET;
     bool swallowed = false;
     if (OnKeyDown && key != 0) {
         OnKeyDown(key, modifiers);

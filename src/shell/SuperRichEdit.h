@@ -21,7 +21,8 @@ public:
     // The whole text with CR LF between paragraphs (none after the last one, so
     // "abc" reads as "abc" and a trailing empty paragraph as a final CR LF).
     QString ReadText() const;
-    // Replaces the whole text; CR, LF and CR LF all end paragraphs. The new text
+    // Replaces the whole text; CR, LF, CR LF and U+2029 all end paragraphs (the
+    // text is held as TextForEditor gives it). The new text
     // takes the document format, the caret goes to the start, the view to the
     // top, and the undo history is cleared.
     void SetText(const QString& text);
@@ -40,6 +41,8 @@ public:
     void SetSelLength(int length);
     // The selection with a single CR for each paragraph end.
     QString SelectedText() const;
+    // The selection as the read text has it: CR LF for each paragraph end.
+    QString SelectedReadText() const;
     // Replaces the selection (or inserts at the caret) as one undoable step, in
     // the character format current at the caret; the caret ends after the text.
     // CR, LF and CR LF end paragraphs.
@@ -95,7 +98,8 @@ public:
     void UnlockDrawing();
 
     // --- Events ---------------------------------------------------------------
-    // Key-down stage: virtual-key number (in/out, 0 swallows the key: the widget
+    // Key-down stage: virtual-key number (VK_PACKET for a key that types text
+    // but has no number of its own; in/out, 0 swallows the key: the widget
     // does not handle it and its character is not inserted) and the Shift, Ctrl
     // and Alt state. The character of a swallowed key still passes the character
     // stage, as the platform's character message would.

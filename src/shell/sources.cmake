@@ -4,6 +4,7 @@ target_sources(dral_core PRIVATE
     shell/CommandKeys.cpp
     shell/VirtualKeys.cpp
     shell/DocumentFile.cpp
+    shell/EditorText.cpp
     shell/EditorLayout.cpp
 )
 target_sources(dral_ui PRIVATE

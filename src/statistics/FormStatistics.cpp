@@ -75,10 +75,12 @@ QString TfrmStatistics::ClipboardText() const {
         {lblLabelLines, lblLines},           {lblLabelParagraphs, lblParagraphs},
         {lblLabelCharacters, lblCharacters}, {lblLabelNonSpaces, lblNonSpace},
     };
+    // Line feeds: a bare carriage return pastes as one line into terminals and
+    // most programs of the desktop.
     QString text;
     for (const auto& [name, value] : rows)
-        text += name->text() + QStringLiteral(": ") + value->text() + u'\r';
-    return text + u'\r';
+        text += name->text() + QStringLiteral(": ") + value->text() + u'\n';
+    return text + u'\n';
 }
 
 QString TfrmStatistics::Caption(bool selection) {

@@ -19,8 +19,8 @@ public:
 
     // The values in the writer's number format, pages rounded up.
     void Fill(const TTextStatistics& statistics, const TFormatSettings& format);
-    // The six rows as "name: value", each ended by a carriage return alone, the
-    // last by two: the text the clipboard button copies.
+    // The six rows as "name: value", each ended by a line feed, the last by
+    // two: the text the clipboard button copies.
     QString ClipboardText() const;
     // "Selection statistics" or "Statistics", translated.
     static QString Caption(bool selection);

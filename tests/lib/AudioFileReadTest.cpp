@@ -73,6 +73,25 @@ TEST(AudioFileReader, FormatAndDurationOfEachEncoding) {
     }
 }
 
+TEST(AudioFileReader, ByteRateOfAHugeSampleRateDoesNotWrap) {
+    TProgramFolder dir;
+    const struct {
+        quint32 rate;
+        quint32 byteRate;
+    } cases[] = {
+        {100000000, 400000000},
+        {2000000000, 0xFFFFFFFF}, // 8e9 does not fit: the largest value, not 8e9 mod 2^32
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.Path("fast.wav");
+        WriteWav(path, Ramp(2 * 100), 8000, 2, SF_FORMAT_PCM_16);
+        SetWavSampleRate(path, c.rate);
+        TAudioFileReader reader(path);
+        EXPECT_EQ(reader.Format().SamplesPerSec, c.rate);
+        EXPECT_EQ(reader.Format().AvgBytesPerSec, c.byteRate) << c.rate;
+    }
+}
+
 TEST(AudioFileReader, DeliversExactSamplesShortOnlyAtTheEnd) {
     TProgramFolder dir;
     const QString path = dir.Path("ramp.wav");

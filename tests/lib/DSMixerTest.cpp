@@ -73,6 +73,37 @@ TEST(DSMixer, OpenFileRefusesWhatItCannotPlay) {
     EXPECT_FALSE(mixer.IsOpen());
 }
 
+TEST(DSMixer, OpenFileRefusesSampleRatesOutsideItsRange) {
+    // The ring holds four seconds of the file's own format: an absurd rate in a
+    // header must be refused before anything is sized by it.
+    TProgramFolder dir;
+    const struct {
+        quint32 rate;
+        bool accepted;
+    } cases[] = {
+        {999, false},    {1000, true},       {384000, true},
+        {384001, false}, {100000000, false}, {2000000000, false},
+    };
+    TDSMixer mixer;
+    auto* channel = new TDSMixerChannel(&mixer);
+    for (const auto& c : cases) {
+        const QString path = dir.Path(QStringLiteral("rate%1.wav").arg(c.rate));
+        // Long enough to last over a millisecond at 10^8 Hz.
+        WriteWav(path, Pattern(120000), 8000, 1, SF_FORMAT_PCM_16);
+        SetWavSampleRate(path, c.rate);
+        try {
+            channel->OpenFile(path);
+            EXPECT_TRUE(c.accepted) << c.rate << " Hz accepted";
+            EXPECT_EQ(channel->Format().SamplesPerSec, c.rate);
+        } catch (const EAudioReadError& e) {
+            EXPECT_FALSE(c.accepted) << c.rate << " Hz: " << e.Message().toStdString();
+            EXPECT_EQ(e.Message(), "Invalid sample rate.") << c.rate;
+            EXPECT_EQ(channel->FileName(), "");
+        }
+    }
+    EXPECT_FALSE(mixer.IsOpen());
+}
+
 TEST(DSMixer, PropertiesAndChannelDefaults) {
     TProgramFolder dir;
     TDSMixer mixer;

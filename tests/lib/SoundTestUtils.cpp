@@ -19,6 +19,23 @@ void WriteWav(const QString& path, const std::vector<qint16>& samples, int rate,
     sf_close(file);
 }
 
+void SetWavSampleRate(const QString& path, quint32 rate) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    QByteArray bytes = file.readAll();
+    const qsizetype fmt = bytes.indexOf("fmt ");
+    ASSERT_GE(fmt, 12) << "no format chunk";
+    // After the chunk's id and size: tag, channels, rate, byte rate, block align.
+    const qsizetype at = fmt + 8;
+    quint16 blockAlign;
+    std::memcpy(&blockAlign, bytes.constData() + at + 12, 2);
+    const quint32 byteRate = rate * blockAlign;
+    std::memcpy(bytes.data() + at + 4, &rate, 4); // little-endian, as on this machine
+    std::memcpy(bytes.data() + at + 8, &byteRate, 4);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 TScopedEnv::TScopedEnv(const char* name, const QByteArray& value)
     : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name)) {
     qputenv(name, value);

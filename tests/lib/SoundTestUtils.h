@@ -13,6 +13,11 @@
 void WriteWav(const QString& path, const std::vector<qint16>& samples, int rate, int channels,
               int encoding);
 
+// Rewrites the sample rate in the format chunk of a WAV file, and its byte rate
+// as a 32-bit product (wrapping, as a careless writer would leave it): the
+// header of a file that claims that rate for the same samples.
+void SetWavSampleRate(const QString& path, quint32 rate);
+
 // Sets an environment variable for the life of the object, then restores it.
 class TScopedEnv {
 public:

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +191,53 @@ TEST_F(SettingsTest, MalformedValuesReadAsTheirRulesSay) {
     // Written back in their proper forms.
     EXPECT_EQ(SectionText("Defaults"), "[Defaults]\r\nEncoding=UTF8\r\nLineEndings=Unix\r\n\r\n");
     EXPECT_TRUE(ReadBytes(Ini()).contains("\r\nInfoPosition=Bottom\r\n"));
+}
+
+TEST_F(SettingsTest, NumbersOutOfRangeAreKeptWithinTheDialogsRange) {
+    // Each value alone in the file, so that one field's rule cannot hide another's.
+    const struct {
+        const char* section;
+        const char* key;
+        const char* written;
+        double expected;
+        std::function<double(const TSettings&)> read;
+    } cases[] = {
+        // 35792 minutes overflow as milliseconds.
+        {"AutoSave", "AutoAfterTime", "35792", 10000, [](auto& s) { return s.AutoAfterTime; }},
+        {"AutoSave", "AutoAfterTime", "2147483647", 10000, [](auto& s) { return s.AutoAfterTime; }},
+        {"AutoSave", "AutoAfterTime", "0", 1, [](auto& s) { return s.AutoAfterTime; }},
+        {"AutoSave", "AutoAfterTime", "-5", 1, [](auto& s) { return s.AutoAfterTime; }},
+        {"AutoSave", "AutoAfterTime", "10000", 10000, [](auto& s) { return s.AutoAfterTime; }},
+        {"AutoSave", "AutoAfterParagraphs", "-1", 1, [](auto& s) { return s.AutoAfterParagraphs; }},
+        {"AutoSave", "AutoAfterParagraphs", "99999", 10000,
+         [](auto& s) { return s.AutoAfterParagraphs; }},
+        {"Layout", "LineSpacing", "-110", 0, [](auto& s) { return s.LineSpacing; }},
+        {"Layout", "LineSpacing", "2147483647", 10000, [](auto& s) { return s.LineSpacing; }},
+        {"Layout", "SpaceAfter", "-75", 0, [](auto& s) { return s.SpaceAfter; }},
+        {"Layout", "SpaceAfter", "10001", 10000, [](auto& s) { return s.SpaceAfter; }},
+        {"Layout", "FirstIndent", "-2147483648", 0, [](auto& s) { return s.FirstIndent; }},
+        {"Layout", "FirstIndent", "10000", 10000, [](auto& s) { return s.FirstIndent; }},
+        {"Layout", "TopMargin", "-1", 0, [](auto& s) { return s.TopMargin; }},
+        {"Layout", "BottomMargin", "2147483647", 10000, [](auto& s) { return s.BottomMargin; }},
+        {"Layout", "BottomMargin", "0", 0, [](auto& s) { return s.BottomMargin; }},
+        {"Misc", "SoundsVolume", "0", 1, [](auto& s) { return s.SoundsVolume; }},
+        {"Misc", "SoundsVolume", "5000", 1000, [](auto& s) { return s.SoundsVolume; }},
+        // Widths whose pixels would not fit an integer.
+        {"Layout", "WidthExact", "1e300", 10000, [](auto& s) { return s.WidthExact; }},
+        {"Layout", "WidthExact", "-900", 0, [](auto& s) { return s.WidthExact; }},
+        {"Layout", "WidthMargin", "-1e20", 0, [](auto& s) { return s.WidthMargin; }},
+        {"Layout", "WidthMargin", "9999.5", 9999.5, [](auto& s) { return s.WidthMargin; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.written);
+        WriteBytes(Ini(), QByteArray("[") + c.section + "]\r\n" + c.key + "=" + c.written + "\r\n");
+        TSettings s;
+        s.Load();
+        EXPECT_EQ(c.read(s), c.expected);
+        // Written back as read.
+        EXPECT_TRUE(ReadBytes(Ini()).contains(QByteArray("\r\n") + c.key + "=" +
+                                              QByteArray::number(c.expected, 'g', 15) + "\r\n"));
+    }
 }
 
 TEST_F(SettingsTest, ListEncodings) {

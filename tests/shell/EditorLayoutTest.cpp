@@ -1,5 +1,6 @@
 #include "shell/EditorLayout.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,9 @@ TEST(EditorLayout, DocumentFormatInPoints) {
         {35, 0, 0, 25, {0, 0, 10}},
         {11, 0, 0, 110, {0, 0, 15}}, // 14.52
         {12, 0, 199, 0, {0, 23, 0}}, // 23.88 truncated
+        // The font size of the configuration file has no bound: no product overflows.
+        {1000000, 0, 10000, 10000, {0, 100000000, 120000000}},
+        {INT_MAX, 0, 10000, 10000, {0, INT_MAX, INT_MAX}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ComputeDocumentFormat(c.size, c.firstIndent, c.spaceAfter, c.lineSpacing),

@@ -51,6 +51,18 @@ TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
     EXPECT_FALSE(w.StartHintShown);
 }
 
+TEST_F(MainWindowTest, LettersBeyondTheKeyTableExpireTheStartHintAndAreTyped) {
+    TfrmMain& w = Start();
+    ASSERT_TRUE(w.StartHintShown);
+    // ü on a German layout: a key with text and no number of the key tables.
+    QTest::sendKeyEvent(QTest::Press, &Editor(), Qt::Key_Udiaeresis, QStringLiteral("ü"),
+                        Qt::NoModifier);
+    EXPECT_FALSE(w.StartHintShown);
+    EXPECT_EQ(w.pnlStats->Important(), "");
+    EXPECT_EQ(Editor().ReadText(), "ü");
+    EXPECT_TRUE(w.IsModified);
+}
+
 TEST_F(MainWindowTest, CommandLineDocumentWinsOverTheLastFile) {
     WriteBytes(Doc("last.txt"), "last");
     WriteBytes(Doc("story.txt"), "Line one\r\nLine two");
@@ -125,6 +137,150 @@ TEST_F(MainWindowTest, TypingAndSavingKeepTheFileFormat) {
         Key(Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(w.IsModified);
         EXPECT_EQ(ReadBytes(Doc(c.name)), c.after);
+        Window.reset();
+    }
+}
+
+namespace {
+
+// Every Unicode scalar value but NUL (a file holding NUL is refused as not a
+// text file), in order, in lines of 64 characters ended by CR LF. The line
+// feed and the carriage return of the sequence stand alone in the first line.
+QString EveryCharacter() {
+    QString text;
+    int inLine = 0;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue; // surrogates are not characters
+        text += QString::fromUcs4(&c, 1);
+        if (++inLine == 64) {
+            text += QStringLiteral("\r\n");
+            inLine = 0;
+        }
+    }
+    return text;
+}
+
+// The code points of a text, for readable failures.
+std::string CodePoints(const QString& text) {
+    std::string out;
+    for (const char32_t c : text.toUcs4())
+        out +=
+            QStringLiteral("U+%1 ").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper().toStdString();
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryCharacterOfAUtf8FileSurvivesASaveButWhatTheWarningNames) {
+    const QString original = EveryCharacter();
+    WriteBytes(Doc("all.txt"), original.toUtf8());
+    Questions.Buttons.push_back(QMessageBox::Ok);
+    TfrmMain& w = Start({Doc("all.txt")});
+    EXPECT_EQ(w.FileEncoding, teUTF8);
+    EXPECT_EQ(w.FileLineEnding, tleDOS);
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_EQ(Questions.Asked[0],
+              "The editor cannot keep all of this file as it is. Saving it will change:\n"
+              "- line endings other than the file's DOS (CR LF): 2, written as DOS (CR LF)\n"
+              "- U+2029 paragraph separator: 1, written as a line ending, DOS (CR LF)\n"
+              "- U+FDD0: 1, written as U+FFFD\n"
+              "- U+FDD1: 1, written as U+FFFD");
+    EXPECT_FALSE(w.IsModified);
+
+    // An edit elsewhere: a character typed at the end and taken back.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type("x");
+    Key(Qt::Key_Backspace);
+    ASSERT_TRUE(w.IsModified);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(w.IsModified);
+
+    // What the warning said, and nothing else, has changed.
+    QString expected = original;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\r', u'\n')
+        .replace(QChar(0x2029), u'\n')
+        .replace(QChar(0xFDD0), QChar(0xFFFD))
+        .replace(QChar(0xFDD1), QChar(0xFFFD))
+        .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const QByteArray saved = ReadBytes(Doc("all.txt"));
+    if (saved != expected.toUtf8()) {
+        const QStringList want = expected.split(QStringLiteral("\r\n"));
+        const QStringList got = QString::fromUtf8(saved).split(QStringLiteral("\r\n"));
+        for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
+            if (want[i] != got[i]) {
+                ADD_FAILURE() << "line " << i + 1 << " is " << CodePoints(got[i]) << "\ninstead of "
+                              << CodePoints(want[i]);
+                break;
+            }
+        }
+        EXPECT_EQ(got.size(), want.size());
+    }
+}
+
+TEST_F(MainWindowTest, OpeningWarnsOfWhatASaveWouldChange) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString warning; // empty: none
+        QByteArray saved;
+    } cases[] = {
+        // Characters the editor holds as they are: no warning, saved unchanged.
+        {"kept.txt",
+         "a\xE2\x80\xA8"
+         "b\xC2\xA0"
+         "c\xEF\xBB\xBF"
+         "d\xEF\xBF\xBC"
+         "e\xC2\x85"
+         "f\x0B\x0C",
+         QString(),
+         "a\xE2\x80\xA8"
+         "b\xC2\xA0"
+         "c\xEF\xBB\xBF"
+         "d\xEF\xBF\xBC"
+         "e\xC2\x85"
+         "f\x0B\x0C"},
+        {"separator.txt",
+         "a\nb\xE2\x80\xA9"
+         "c\xE2\x80\xA9",
+         "- U+2029 paragraph separator: 2, written as a line ending, Unix (LF)", "a\nb\nc\n"},
+        {"frames.txt",
+         "a\xEF\xB7\x90"
+         "b\xEF\xB7\x91\xEF\xB7\x90",
+         "- U+FDD0: 2, written as U+FFFD\n- U+FDD1: 1, written as U+FFFD",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // Mixed line endings: all are written as the one the file is read with.
+        {"mixed.txt", "a\r\nb\nc\rd",
+         "- line endings other than the file's DOS (CR LF): 2, written as DOS (CR LF)",
+         "a\r\nb\r\nc\r\nd"},
+        {"stray-cr.txt", "a\nb\rc\n",
+         "- line endings other than the file's Mac (CR): 2, written as Mac (CR)", "a\rb\rc\r"},
+        {"ansi-mixed.txt", "caf\xE9\r\nx\n",
+         "- line endings other than the file's DOS (CR LF): 1, written as DOS (CR LF)",
+         "caf\xE9\r\nx\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Doc(c.name), c.bytes);
+        Questions.Asked.clear();
+        if (!c.warning.isEmpty())
+            Questions.Buttons.push_back(QMessageBox::Ok);
+        TfrmMain& w = Start({Doc(c.name)});
+        if (c.warning.isEmpty()) {
+            EXPECT_TRUE(Questions.Asked.isEmpty());
+        } else {
+            ASSERT_EQ(Questions.Asked.size(), 1);
+            EXPECT_EQ(Questions.Asked[0], "The editor cannot keep all of this file as it is. "
+                                          "Saving it will change:\n" +
+                                              c.warning);
+        }
+        // The file is untouched until the writer saves.
+        EXPECT_EQ(ReadBytes(Doc(c.name)), c.bytes);
+        EXPECT_FALSE(w.IsModified);
+        Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(Doc(c.name)), c.saved);
         Window.reset();
     }
 }

@@ -1,5 +1,6 @@
 // The statistics commands of the main window: info bar, target, partial
 // counts, alarm and the statistics window.
+#include "CountsPrinter.h"
 #include "MainWindowFixture.h"
 #include "base/Clock.h"
 #include "statistics/FormAlarm.h"
@@ -154,10 +155,45 @@ TEST_F(MainWindowTest, StatisticsWindowCountsTheSelectionThenTheDocument) {
         return d.result();
     });
     Key(Qt::Key_K, Qt::ControlModifier);
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Words: 1\rPages: 1\rLines: 1\r"));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith("\r\r"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Words: 1\nPages: 1\nLines: 1\n"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith("\n\n"));
     EXPECT_EQ(CurrentStatistics().Words, 4); // the document again
     EXPECT_TRUE(w.pnlStats->Statistics().startsWith("Words: 4"));
+}
+
+TEST_F(MainWindowTest, SelectingAllCountsLikeTheWholeDocument) {
+    // Note lines are recognised after a line feed: the selection must be counted
+    // with the paragraph ends of the document's own text.
+    const char* texts[] = {
+        "..a note first\nalpha beta",
+        "alpha\n..a note between\nbeta gamma",
+        "alpha\n\n..a note after an empty paragraph\n\nbeta",
+        "alpha\n\n\n  \t..indented note\nbeta",
+        "alpha\n..one\n..two\nbeta",
+        "alpha beta\n..a note last",
+        "\n\n..a note after leading empty paragraphs\nalpha",
+        "alpha—beta well-known\n\n   \n",
+    };
+    TfrmMain& w = Start();
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Editor().SetText(QString::fromUtf8(text));
+        TTextStatistics selected;
+        Questions.Dialogs.push_back([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Selection statistics");
+            selected = CurrentStatistics();
+            return int(QDialog::Rejected);
+        });
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_K, Qt::ControlModifier);
+        ASSERT_TRUE(Questions.Dialogs.empty());
+        // After the dialog the document's own counts are back.
+        const TTextStatistics document = CurrentStatistics();
+        EXPECT_EQ(selected, document);
+        CountText(TrimForCount(Editor().ReadText()));
+        EXPECT_EQ(CurrentStatistics(), document);
+        w.UpdateCaption();
+    }
 }
 
 TEST_F(MainWindowTest, BackgroundCountsFollowTypingAndStopWithTheBar) {

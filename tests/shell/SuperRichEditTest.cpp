@@ -68,12 +68,25 @@ TEST_F(EditorTest, ReadTextPutsCrLfBetweenParagraphs) {
         // Characters the plain-text export would alter stay as they are.
         {QString::fromUtf16(u"no\u00A0break\u2028line"),
          QString::fromUtf16(u"no\u00A0break\u2028line"), 1},
+        // The characters the text document keeps for itself: U+2029 is a
+        // paragraph end, the frame marks come in as U+FFFD, never as paragraphs.
+        {QString::fromUtf16(u"a\u2029b"), "a\r\nb", 2},
+        {QString::fromUtf16(u"\uFDD0a\uFDD1b\uFDD0"), QString::fromUtf16(u"\uFFFDa\uFFFDb\uFFFD"),
+         1},
     };
     for (const Case& c : cases) {
         Edit->SetText(c.set);
         EXPECT_EQ(Edit->ReadText(), c.read) << c.set.toStdString();
         EXPECT_EQ(Edit->TextLength(), c.read.size()) << c.set.toStdString();
         EXPECT_EQ(Edit->document()->blockCount(), c.paragraphs) << c.set.toStdString();
+        // Inserted or pasted, the text comes in the same way.
+        Edit->SetText("");
+        Edit->ReplaceSelection(c.set);
+        EXPECT_EQ(Edit->ReadText(), c.read) << c.set.toStdString();
+        Edit->SetText("");
+        QApplication::clipboard()->setText(c.set);
+        Edit->PasteClipboard();
+        EXPECT_EQ(Edit->ReadText(), c.read) << c.set.toStdString();
     }
 }
 
@@ -194,6 +207,53 @@ TEST_F(EditorTest, KeyDownStageSeesVirtualKeysAndCanSwallow) {
     EXPECT_EQ(seen[2], qMakePair(int('S'), Qt::KeyboardModifiers(Qt::ControlModifier)));
     EXPECT_EQ(Edit->ReadText(), "ab"); // Shift+Enter swallowed: no paragraph
     EXPECT_EQ(Edit->document()->blockCount(), 1);
+}
+
+TEST_F(EditorTest, KeysBeyondTheKeyTableThatTypeTextAreCharacterKeys) {
+    struct Case {
+        int qtKey;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        int keyDown; // -1: no key-down stage
+        QString typed;
+    };
+    const Case cases[] = {
+        {Qt::Key_Udiaeresis, QStringLiteral("ü"), Qt::NoModifier, VK_PACKET, QStringLiteral("ü")},
+        {Qt::Key_Udiaeresis, QStringLiteral("Ü"), Qt::ShiftModifier, VK_PACKET,
+         QStringLiteral("Ü")},
+        {Qt::Key_ssharp, QStringLiteral("ß"), Qt::NoModifier, VK_PACKET, QStringLiteral("ß")},
+        {Qt::Key_section, QStringLiteral("§"), Qt::ShiftModifier, VK_PACKET, QStringLiteral("§")},
+        // A Cyrillic letter where the platform gives no key code.
+        {0x0416, QStringLiteral("ж"), Qt::NoModifier, VK_PACKET, QStringLiteral("ж")},
+        // Keys that type nothing keep having no key-down stage.
+        {Qt::Key_Dead_Diaeresis, QString(), Qt::NoModifier, -1, QString()},
+        {Qt::Key_VolumeUp, QString(), Qt::NoModifier, -1, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QList<int> keyDowns;
+        QString characters;
+        Edit->OnKeyDown = [&](int& key, Qt::KeyboardModifiers) {
+            if (key != VK_SHIFT)
+                keyDowns.append(key);
+        };
+        Edit->OnKeyPress = [&](char32_t& ch) { characters += QString::fromUcs4(&ch, 1); };
+        Edit->SetText("");
+        QTest::sendKeyEvent(QTest::Press, Edit, Qt::Key(c.qtKey), c.text, c.modifiers);
+        EXPECT_EQ(keyDowns, c.keyDown < 0 ? QList<int>() : QList<int>{c.keyDown});
+        EXPECT_EQ(characters, c.typed);
+        EXPECT_EQ(Edit->ReadText(), c.typed);
+    }
+
+    // Swallowed at the key-down stage, such a key types nothing, like any other.
+    Edit->OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
+        if (key == VK_PACKET)
+            key = 0;
+    };
+    Edit->SetText("");
+    QTest::sendKeyEvent(QTest::Press, Edit, Qt::Key_Udiaeresis, QStringLiteral("ü"),
+                        Qt::NoModifier);
+    EXPECT_EQ(Edit->ReadText(), "");
 }
 
 TEST_F(EditorTest, CharacterStageSwallowsOrChangesCharacters) {

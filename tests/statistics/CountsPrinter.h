@@ -1,6 +1,6 @@
 #pragma once
 
-// Readable TTextCounts in failure messages.
+// Readable counts in failure messages.
 #include "statistics/Statistics.h"
 
 #include <ostream>
@@ -8,4 +8,10 @@
 inline void PrintTo(const TTextCounts& c, std::ostream* os) {
     *os << "{words " << c.Words << ", paragraphs " << c.Paragraphs << ", lines " << c.Lines
         << ", characters " << c.Characters << ", non-spaces " << c.NonSpaces << '}';
+}
+
+inline void PrintTo(const TTextStatistics& s, std::ostream* os) {
+    *os << "{words " << s.Words << ", paragraphs " << s.Paragraphs << ", lines " << s.Lines
+        << ", characters " << s.Characters << ", non-spaces " << s.NonSpaces << ", pages "
+        << s.Pages << '}';
 }

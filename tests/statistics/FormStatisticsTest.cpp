@@ -36,7 +36,7 @@ TEST(FormStatistics, FillsTheRowsInTheNumberFormat) {
     EXPECT_TRUE(form.lblLabelNonSpaces->alignment() & Qt::AlignRight);
 }
 
-TEST(FormStatistics, CopyPutsSixLinesWithBareCarriageReturnsAndCloses) {
+TEST(FormStatistics, CopyPutsSixLinesEndedByLineFeedsAndCloses) {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     TfrmStatistics form;
     form.Fill(Example(), TFormatSettings{});
@@ -46,9 +46,10 @@ TEST(FormStatistics, CopyPutsSixLinesWithBareCarriageReturnsAndCloses) {
     QTest::mouseClick(form.btnClipboard, Qt::LeftButton);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(form.isVisible());
+    // Line feeds, so that the lines stay lines when pasted into a terminal.
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              "Words: 1,234\rPages: 5\rLines: 98\rParagraphs: 40\r"
-              "Characters: 6,012\rNon spaces: 5,000\r\r");
+              "Words: 1,234\nPages: 5\nLines: 98\nParagraphs: 40\n"
+              "Characters: 6,012\nNon spaces: 5,000\n\n");
 }
 
 TEST(FormStatistics, EnterEscAndSpaceCloseItWhateverHasTheFocus) {
