@@ -388,8 +388,8 @@ bool TfrmMain::LoadDocument() {
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);
     ApplySettings();
     UpdateCaption();
-    // Said once the document is in place and unmodified, so that nothing (the
-    // auto-save neither) can write the file while the writer reads it.
+    // Shown once the document is in place and unmodified, so that nothing, the
+    // auto-save included, can write the file while the warning is open.
     if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding); !warning.isEmpty())
         Questions().Ask(QMessageBox::Warning, warning, QMessageBox::Ok, QMessageBox::Ok);
     return true;
