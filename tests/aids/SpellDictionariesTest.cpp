@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,16 @@ TEST(SpellDictionaries, MoreDictionariesOpensTheProgramsOwnPageWhenItIsThere) {
     // A portable copy: the page beside the program comes first.
     WriteBytes(folder + "dictionaries.html", "<html></html>");
     EXPECT_EQ(MoreDictionariesAddress(folder), folder + "dictionaries.html");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SpellDictionaries, TheBuiltProgramHasItsDictionaryPage) {
+    const QString page = MoreDictionariesAddress(QFileInfo(DRAL_BINARY).absolutePath());
+    EXPECT_TRUE(page.endsWith("/dictionaries.html")) << page.toStdString();
+    EXPECT_TRUE(ReadBytes(page).contains("/usr/share/hunspell"));
 }
 
 } // namespace
