@@ -28,6 +28,37 @@ QByteArray SystemCharsetName(const QByteArray& name) {
     return n;
 }
 
+// UTF-8 into a buffer that is reused from word to word, so that checking a
+// word allocates nothing. A lone surrogate becomes U+FFFD.
+void EncodeUtf8(QStringView text, QByteArray& out) {
+    out.resize(text.size() * 3);
+    char* p = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            *p++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+    out.truncate(p - out.constData()); // keeps the capacity for the next word
+}
+
 // One direction of a character-set conversion.
 class TConverter {
 public:
@@ -76,9 +107,12 @@ struct TSpeller::TPrivate {
             Hunspell_destroy(Handle);
     }
 
+    // The speller is used by one thread: one buffer serves every call.
+    mutable QByteArray Buffer;
+
     bool Encode(QStringView word, QByteArray& out) const {
         if (Utf8) {
-            out = word.toUtf8();
+            EncodeUtf8(word, out);
             return true;
         }
         return ToDictionary->Convert(word.toUtf8(), out);
@@ -140,10 +174,9 @@ TSpeller::TSpeller(const QString& affPath, const QString& dicPath) : d(new TPriv
 TSpeller::~TSpeller() = default;
 
 bool TSpeller::Spell(QStringView word) const {
-    QByteArray bytes;
-    if (!d->Encode(word, bytes))
+    if (!d->Encode(word, d->Buffer))
         return false;
-    return Hunspell_spell(d->Handle, bytes.constData()) != 0;
+    return Hunspell_spell(d->Handle, d->Buffer.constData()) != 0;
 }
 
 QStringList TSpeller::Suggest(QStringView word) const {

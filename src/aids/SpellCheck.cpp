@@ -61,6 +61,9 @@ QSet<QString> FoldedSet(const QStringList& words) {
 bool IsWordCharacterAt(QStringView text, qsizetype i) {
     if (i < 0 || i >= text.size())
         return false;
+    const char16_t u = text[i].unicode();
+    if (u < 0x80 && u != u'\'') // the common case, without a table lookup
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
     int length = 1;
     const char32_t c = CodePointAt(text, i, &length);
     if (IsWordCodePoint(c))
@@ -90,6 +93,13 @@ bool FindNextWord(QStringView text, qsizetype from, qsizetype& start, qsizetype&
 
 bool HasDigit(QStringView word) {
     for (qsizetype i = 0; i < word.size();) {
+        const char16_t u = word[i].unicode();
+        if (u < 0x80) {
+            if (u >= u'0' && u <= u'9')
+                return true;
+            ++i;
+            continue;
+        }
         int length = 1;
         if (QChar::isDigit(CodePointAt(word, i, &length)))
             return true;
