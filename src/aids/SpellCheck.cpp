@@ -64,11 +64,11 @@ bool IsWordCharacterAt(QStringView text, qsizetype i) {
     const char16_t u = text[i].unicode();
     if (u < 0x80 && u != u'\'') // the common case, without a table lookup
         return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
-    int length = 1;
-    const char32_t c = CodePointAt(text, i, &length);
+    const char32_t c = CodePointAt(text, i);
     if (IsWordCodePoint(c))
         return true;
-    if (c < 0x10000 && text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+    // The second half of a character outside the basic plane.
+    if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
         return IsWordCodePoint(QChar::surrogateToUcs4(text[i - 1], text[i]));
     return IsApostrophe(c) && i > 0 && i + 1 < text.size() &&
            IsLetterOrMark(CodePointBefore(text, i)) && QChar::isLetter(CodePointAt(text, i + 1));
