@@ -605,6 +605,9 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
     case TCommand::InsertQuickText:
         InsertQuickText(QString(QChar(d.Prefix)), false);
         break;
+    case TCommand::CheckSpelling:
+        CheckSpelling();
+        break;
     default:
         // The commands of the writing aids, statistics and settings windows
         // join here as they are built; until then their keys do nothing.

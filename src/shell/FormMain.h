@@ -110,6 +110,10 @@ public:
     // F6: the recent files; the one chosen is opened.
     void ShowRecentFiles();
 
+    // --- Writing aids -------------------------------------------------------------
+    // F7: one whole run of the spell check through the document.
+    void CheckSpelling();
+
     TSuperRichEdit* rchMain = nullptr;
     TPanelStats* pnlStats = nullptr;
     TExpressionEvaluator* PageEvaluator = nullptr;

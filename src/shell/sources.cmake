@@ -16,6 +16,7 @@ target_sources(dral_ui PRIVATE
     shell/FontColor.cpp
     shell/FormMain.cpp
     shell/FormMainStatistics.cpp
+    shell/FormMainSpelling.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp

@@ -1,0 +1,159 @@
+#include "aids/FormSpellSuggestions.h"
+
+#include "aids/SpellCheck.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TfrmSpellSuggestions::TfrmSpellSuggestions(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(tr("Spell check"));
+    setModal(true);
+
+    edWrongWord = new QLineEdit(this);
+    lblSuggestions = new QLabel(tr("Suggestions"), this);
+    lbSuggestions = new QListWidget(this);
+    lblSuggestions->setBuddy(lbSuggestions);
+    bch = new QPushButton(tr("Change"), this);
+    btnChangeAll = new QPushButton(tr("Change all"), this);
+    btnOmitOnce = new QPushButton(tr("Omit once"), this);
+    btnOmitAll = new QPushButton(tr("Omit all"), this);
+    btnAddToDictionary = new QPushButton(tr("Add to dictionary"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
+    lblDictionary = new QLabel(tr("Dictionary"), this);
+    cbLanguages = new QComboBox(this);
+    lblDictionary->setBuddy(cbLanguages);
+
+    const std::pair<QPushButton*, int> buttons[] = {
+        {bch, saChange},
+        {btnChangeAll, saChangeAll},
+        {btnOmitOnce, saOmitOnce},
+        {btnOmitAll, saOmitAll},
+        {btnAddToDictionary, saAddToDictionary},
+        {btnCancel, saCancel},
+    };
+    for (const auto& [button, result] : buttons) {
+        // Enter belongs to the word box (Change), never to a focused button.
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    }
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(edWrongWord);
+    left->addWidget(lblSuggestions);
+    left->addWidget(lbSuggestions, 1);
+    auto* right = new QVBoxLayout;
+    for (const auto& [button, result] : buttons) {
+        if (button == btnCancel)
+            right->addStretch(1);
+        right->addWidget(button);
+    }
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addLayout(right);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblDictionary);
+    bottom->addWidget(cbLanguages, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
+
+    setTabOrder(edWrongWord, lbSuggestions);
+    setTabOrder(lbSuggestions, bch);
+    setTabOrder(bch, btnChangeAll);
+    setTabOrder(btnChangeAll, btnOmitOnce);
+    setTabOrder(btnOmitOnce, btnOmitAll);
+    setTabOrder(btnOmitAll, btnAddToDictionary);
+    setTabOrder(btnAddToDictionary, btnCancel);
+    setTabOrder(btnCancel, cbLanguages);
+
+    connect(edWrongWord, &QLineEdit::textChanged, this, &TfrmSpellSuggestions::edWrongWordChange);
+    connect(edWrongWord, &QLineEdit::returnPressed, this, [this] { done(saChange); });
+    connect(lbSuggestions, &QListWidget::itemClicked, this,
+            &TfrmSpellSuggestions::lbSuggestionsClick);
+    // The click before the double click has copied the suggestion already.
+    connect(lbSuggestions, &QListWidget::itemDoubleClicked, this, [this] { done(saChange); });
+    // Only the writer's choices: the selection the program makes is not one.
+    connect(cbLanguages, &QComboBox::activated, this, &TfrmSpellSuggestions::cbLanguagesChange);
+
+    resize(379, 232);
+}
+
+void TfrmSpellSuggestions::SetDictionaries(const QStringList& names, int current) {
+    cbLanguages->clear();
+    cbLanguages->addItems(names);
+    cbLanguages->addItem(QString());
+    cbLanguages->addItem(tr("More dictionaries..."));
+    cbLanguages->setCurrentIndex(current >= 0 && current < names.size() ? current : -1);
+}
+
+void TfrmSpellSuggestions::SetSuggestions(const QStringList& suggestions) {
+    lbSuggestions->clear();
+    lbSuggestions->addItems(suggestions);
+}
+
+void TfrmSpellSuggestions::SetPosition(const QPoint& topLeft) {
+    move(topLeft);
+    FPositioned = true;
+}
+
+int TfrmSpellSuggestions::ChosenDictionary() const {
+    return cbLanguages->currentIndex() < cbLanguages->count() - 2 ? cbLanguages->currentIndex()
+                                                                  : -1;
+}
+
+void TfrmSpellSuggestions::reject() {
+    done(saCancel);
+}
+
+void TfrmSpellSuggestions::showEvent(QShowEvent* event) {
+    if (!FPositioned) {
+        if (const QScreen* s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->geometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmSpellSuggestions::FormShow() {
+    edWrongWord->setText(WrongWord);
+    edWrongWord->selectAll();
+    edWrongWord->setFocus();
+    edWrongWordChange();
+    LastLanguageIndex = cbLanguages->currentIndex();
+}
+
+void TfrmSpellSuggestions::edWrongWordChange() {
+    // Leaving or adding a word only makes sense for the word as written.
+    const bool unchanged = edWrongWord->text() == WrongWord;
+    btnAddToDictionary->setEnabled(unchanged);
+    btnOmitOnce->setEnabled(unchanged);
+    btnOmitAll->setEnabled(unchanged);
+}
+
+void TfrmSpellSuggestions::lbSuggestionsClick(QListWidgetItem* item) {
+    if (item)
+        edWrongWord->setText(item->text());
+}
+
+void TfrmSpellSuggestions::cbLanguagesChange(int index) {
+    const int count = cbLanguages->count();
+    if (index >= 0 && index < count - 2) {
+        done(saDictionarySwitched);
+    } else if (index == count - 1) {
+        if (OnMoreDictionaries)
+            OnMoreDictionaries();
+    } else {
+        cbLanguages->setCurrentIndex(LastLanguageIndex);
+    }
+}

@@ -1,0 +1,149 @@
+#include "aids/SpellDictionaries.h"
+
+#include "base/Errors.h"
+#include "base/FileUtils.h"
+#include "base/Windows1252.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+const QString DefaultDictionaryName = QStringLiteral("en_US");
+const QString DictionaryPageName = QStringLiteral("dictionaries.html");
+const QString DictionaryPackagesAddress = QStringLiteral(
+    "https://packages.debian.org/search?keywords=hunspell&searchon=names&suite=stable&section=all");
+
+namespace {
+
+std::optional<QStringList> systemFoldersForTesting;
+
+QString Translate(const char* text) {
+    return QCoreApplication::translate("SpellDictionaries", text);
+}
+
+QString WithSlash(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+QString DictionaryDisplayName(const QString& affFileName) {
+    QString name = affFileName;
+    name.remove(QStringLiteral(".aff"), Qt::CaseInsensitive);
+    name.replace(u'_', u'-');
+    return name;
+}
+
+QStringList SystemDictionaryFolders() {
+    if (systemFoldersForTesting)
+        return *systemFoldersForTesting;
+    return {QStringLiteral("/usr/share/hunspell/"), QStringLiteral("/usr/share/myspell/")};
+}
+
+void SetSystemDictionaryFoldersForTesting(std::optional<QStringList> folders) {
+    systemFoldersForTesting = std::move(folders);
+}
+
+QStringList DictionaryFolders(const QString& programFolder) {
+    return QStringList{WithSlash(programFolder) + QStringLiteral("dict/")} +
+           SystemDictionaryFolders();
+}
+
+QList<TDictionary> FindDictionaries(const QStringList& folders) {
+    QList<TDictionary> result;
+    QSet<QString> seen; // shown names, case-folded
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+        for (const QString& file : names) {
+            if (!file.endsWith(QStringLiteral(".aff"), Qt::CaseInsensitive) || file.size() <= 4)
+                continue;
+            TDictionary d;
+            d.Name = file.left(file.size() - 4);
+            d.DisplayName = DictionaryDisplayName(file);
+            if (d.DisplayName.isEmpty() || seen.contains(d.DisplayName.toCaseFolded()))
+                continue;
+            seen.insert(d.DisplayName.toCaseFolded());
+            d.AffPath = dir.filePath(file);
+            d.DicPath = dir.filePath(d.Name + QStringLiteral(".dic"));
+            result << d;
+        }
+    }
+    std::stable_sort(result.begin(), result.end(), [](const TDictionary& a, const TDictionary& b) {
+        return a.DisplayName.compare(b.DisplayName, Qt::CaseInsensitive) < 0;
+    });
+    return result;
+}
+
+int IndexOfDictionary(const QList<TDictionary>& dictionaries, const QString& name) {
+    for (qsizetype i = 0; i < dictionaries.size(); ++i)
+        if (dictionaries[i].Name == name)
+            return int(i);
+    const QString shown = DictionaryDisplayName(name);
+    for (qsizetype i = 0; i < dictionaries.size(); ++i)
+        if (dictionaries[i].DisplayName.compare(shown, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+bool IsSafeDictionaryName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QStringLiteral("..")) && !name.contains(QChar(0));
+}
+
+QString UsableDictionaryName(const QString& setting) {
+    return IsSafeDictionaryName(setting) ? setting : DefaultDictionaryName;
+}
+
+QString UserDictionaryPath(const QString& programFolder, const QString& configFolder) {
+    const QString dictFolder = WithSlash(programFolder) + QStringLiteral("dict");
+    const QFileInfo dict(dictFolder);
+    const bool writable =
+        dict.exists() ? dict.isDir() && dict.isWritable() : QFileInfo(programFolder).isWritable();
+    return writable ? dictFolder + QStringLiteral("/user.dic")
+                    : WithSlash(configFolder) + QStringLiteral("user.dic");
+}
+
+QStringList ReadUserDictionary(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDralError(Translate("The user dictionary \"%1\" cannot be read: %2.")
+                             .arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EDralError(Translate("The user dictionary \"%1\" cannot be read: %2.")
+                             .arg(path, file.errorString()));
+    QString text = DecodeStrictUtf8(bytes).value_or(DecodeWindows1252(bytes));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+void WriteUserDictionary(const QString& path, const QStringList& words) {
+    QString text;
+    for (const QString& word : words)
+        text += word + QStringLiteral("\r\n");
+    QString error;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!WriteFileAtomically(path, text.toUtf8(), &error))
+        throw EDralError(
+            Translate("The user dictionary \"%1\" cannot be written: %2.").arg(path, error));
+}
+
+QString MoreDictionariesAddress(const QString& programFolder) {
+    const QString candidates[] = {
+        WithSlash(programFolder) + DictionaryPageName,
+        WithSlash(programFolder) + QStringLiteral("../share/dral/") + DictionaryPageName,
+    };
+    for (const QString& page : candidates)
+        if (QFileInfo(page).isFile())
+            return QFileInfo(page).absoluteFilePath();
+    return DictionaryPackagesAddress;
+}

@@ -1,0 +1,163 @@
+// Finding and naming dictionaries, and the user dictionary file.
+#include "aids/SpellDictionaries.h"
+
+#include "SpellTestSupport.h"
+#include "TestUtils.h"
+#include "base/Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList ShownNames(const QList<TDictionary>& dictionaries) {
+    QStringList names;
+    for (const TDictionary& d : dictionaries)
+        names << d.DisplayName;
+    return names;
+}
+
+TEST(SpellDictionaries, DisplayNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"en_US.aff", "en-US"},         {"de_DE_frami.aff", "de-DE-frami"},
+        {"en_GB-ise.aff", "en-GB-ise"}, {"pt_BR.AFF", "pt-BR"},
+        {"odd.aff.aff", "odd"},
+    };
+    for (const auto& [file, shown] : cases)
+        EXPECT_EQ(DictionaryDisplayName(file), shown) << file;
+}
+
+TEST(SpellDictionaries, FoldersInOrderAndTheProgramsOwnCopyWins) {
+    QTemporaryDir own;
+    QTemporaryDir system;
+    WriteDictionary(own.path(), "en_US", "UTF-8", {"own"});
+    WriteDictionary(own.path(), "zz_ZZ", "UTF-8", {"zed"});
+    WriteDictionary(system.path(), "de_DE", "UTF-8", {"Wort"});
+    WriteDictionary(system.path(), "EN_us", "UTF-8", {"system"}); // same shown name in any case
+    WriteDictionary(system.path(), "en_GB-ise", "UTF-8", {"colour"});
+    WriteBytes(system.filePath("hyph_en_US.dic"), "ISO8859-1\n"); // no .aff: not a dictionary
+    WriteBytes(system.filePath("README"), "text\n");
+
+    const QList<TDictionary> found =
+        FindDictionaries({own.path() + "/", system.path(), own.filePath("no-such-folder")});
+    EXPECT_EQ(ShownNames(found), QStringList({"de-DE", "en-GB-ise", "en-US", "zz-ZZ"}));
+    const TDictionary& english = found[2];
+    EXPECT_EQ(english.Name, "en_US");
+    EXPECT_EQ(english.AffPath, own.filePath("en_US.aff"));
+    EXPECT_EQ(english.DicPath, own.filePath("en_US.dic"));
+    // The base name keeps its "-" (the shown name cannot be turned back).
+    EXPECT_EQ(found[1].Name, "en_GB-ise");
+    EXPECT_EQ(found[1].DicPath, system.filePath("en_GB-ise.dic"));
+
+    EXPECT_EQ(IndexOfDictionary(found, "en_US"), 2);
+    EXPECT_EQ(IndexOfDictionary(found, "en_GB-ise"), 1);
+    EXPECT_EQ(IndexOfDictionary(found, "EN-us"), 2); // by shown name, any case
+    EXPECT_EQ(IndexOfDictionary(found, "fr_FR"), -1);
+
+    EXPECT_TRUE(FindDictionaries({own.filePath("no-such-folder")}).isEmpty());
+}
+
+TEST(SpellDictionaries, TheProgramsFolderComesBeforeTheSystemsFolders) {
+    SetSystemDictionaryFoldersForTesting(std::nullopt);
+    EXPECT_EQ(DictionaryFolders("/opt/dral/"),
+              QStringList({"/opt/dral/dict/", "/usr/share/hunspell/", "/usr/share/myspell/"}));
+    SetSystemDictionaryFoldersForTesting(QStringList{"/tmp/x/"});
+    EXPECT_EQ(DictionaryFolders("/opt/dral"), QStringList({"/opt/dral/dict/", "/tmp/x/"}));
+    SetSystemDictionaryFoldersForTesting(std::nullopt);
+}
+
+TEST(SpellDictionaries, AConfiguredNameIsABaseNameOnly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"en_US", true},        {"de_DE_frami", true},
+        {"en_GB-ise", true},    {"", false},
+        {"../en_US", false},    {"/usr/share/hunspell/en_US", false},
+        {"dict\\en_US", false}, {"..", false},
+        {"a..b", false},
+    };
+    for (const auto& [name, safe] : cases) {
+        EXPECT_EQ(IsSafeDictionaryName(name), safe) << name;
+        EXPECT_EQ(UsableDictionaryName(name), safe ? QString(name) : QString("en_US")) << name;
+    }
+}
+
+TEST(SpellDictionaries, UserDictionaryLivesInDictOrElseInTheConfigurationFolder) {
+    QTemporaryDir program;
+    QTemporaryDir config;
+    const QString folder = program.path() + "/";
+    EXPECT_EQ(UserDictionaryPath(folder, config.path()), folder + "dict/user.dic");
+    QDir(folder).mkdir("dict");
+    EXPECT_EQ(UserDictionaryPath(folder, config.path()), folder + "dict/user.dic");
+    // "dict" that is no folder cannot hold it.
+    QDir(folder).rmdir("dict");
+    WriteBytes(folder + "dict", "");
+    EXPECT_EQ(UserDictionaryPath(folder, config.path()), config.path() + "/user.dic");
+}
+
+TEST(SpellDictionaries, UserDictionaryReadsAnyLineEndAndEitherEncoding) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("user.dic");
+    EXPECT_TRUE(ReadUserDictionary(path).isEmpty()); // missing: empty
+
+    WriteBytes(path, "\xEF\xBB\xBF"
+                     "one\r\ntwo\rthree\n\nZ\xC3\xBCrich\r\n");
+    EXPECT_EQ(ReadUserDictionary(path), QStringList({"one", "two", "three", "Zürich"}));
+    // Not UTF-8: Windows-1252, as older files are.
+    WriteBytes(path, "Z\xfcrich\r\nna\xefve\x85\r\n");
+    EXPECT_EQ(ReadUserDictionary(path), QStringList({"Zürich", "naïve…"}));
+
+    // Written whole, in UTF-8, CR LF after every line; the folder is made.
+    const QString nested = dir.filePath("dict/user.dic");
+    WriteUserDictionary(nested, {"Zürich", "λόγος"});
+    EXPECT_EQ(ReadBytes(nested), "Z\xC3\xBCrich\r\n\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82\r\n");
+    EXPECT_EQ(ReadUserDictionary(nested), QStringList({"Zürich", "λόγος"}));
+}
+
+TEST(SpellDictionaries, UserDictionaryFailuresNameTheFile) {
+    QTemporaryDir dir;
+    // A folder in place of the file: it exists but cannot be read.
+    const QString unreadable = dir.filePath("user.dic");
+    QDir(dir.path()).mkdir("user.dic");
+    try {
+        ReadUserDictionary(unreadable);
+        ADD_FAILURE() << "read a folder";
+    } catch (const EDralError& e) {
+        EXPECT_TRUE(e.Message().contains(unreadable)) << e.Message().toStdString();
+    }
+    // A file where its folder should be: it cannot be written.
+    WriteBytes(dir.filePath("file"), "x");
+    const QString unwritable = dir.filePath("file/user.dic");
+    try {
+        WriteUserDictionary(unwritable, {"word"});
+        ADD_FAILURE() << "wrote below a file";
+    } catch (const EDralError& e) {
+        EXPECT_TRUE(e.Message().contains(unwritable)) << e.Message().toStdString();
+    }
+}
+
+TEST(SpellDictionaries, MoreDictionariesOpensTheProgramsOwnPageWhenItIsThere) {
+    QTemporaryDir program;
+    const QString folder = program.path() + "/bin/";
+    QDir().mkpath(folder);
+    EXPECT_EQ(MoreDictionariesAddress(folder), DictionaryPackagesAddress);
+    // An installed copy: bin/dral and share/dral/dictionaries.html.
+    QDir().mkpath(program.filePath("share/dral"));
+    WriteBytes(program.filePath("share/dral/dictionaries.html"), "<html></html>");
+    EXPECT_EQ(MoreDictionariesAddress(folder), program.filePath("share/dral/dictionaries.html"));
+    // A portable copy: the page beside the program comes first.
+    WriteBytes(folder + "dictionaries.html", "<html></html>");
+    EXPECT_EQ(MoreDictionariesAddress(folder), folder + "dictionaries.html");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SpellDictionaries, TheBuiltProgramHasItsDictionaryPage) {
+    const QString page = MoreDictionariesAddress(QFileInfo(DRAL_BINARY).absolutePath());
+    EXPECT_TRUE(page.endsWith("/dictionaries.html")) << page.toStdString();
+    EXPECT_TRUE(ReadBytes(page).contains("/usr/share/hunspell"));
+}
+
+} // namespace
