@@ -1,8 +1,8 @@
 #include "shell/SuperRichEdit.h"
 
+#include "settings/FontColor.h"
 #include "shell/ColumnLayout.h"
 #include "shell/EditorLayout.h"
-#include "shell/FontColor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

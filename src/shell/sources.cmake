@@ -11,7 +11,6 @@ target_sources(dral_ui PRIVATE
     shell/Questions.cpp
     shell/SingleInstance.cpp
     shell/DralApplication.cpp
-    shell/FontColor.cpp
     shell/FormMain.cpp
     shell/FormMainStatistics.cpp
     shell/FormEncoding.cpp
