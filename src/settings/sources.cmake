@@ -7,4 +7,5 @@ target_sources(dral_core PRIVATE
 target_sources(dral_ui PRIVATE
     settings/FontColor.cpp
     settings/FormInputBox.cpp
+    settings/FormSettings.cpp
 )

@@ -596,6 +596,9 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
     case TCommand::MinimizeApp:
         MinimizeApp();
         break;
+    case TCommand::ShowSettingsDialog:
+        ShowSettingsDialog();
+        break;
     case TCommand::InsertQuickText:
         InsertQuickText(QString(QChar(d.Prefix)), false);
         break;

@@ -110,6 +110,10 @@ public:
     // F6: the recent files; the one chosen is opened.
     void ShowRecentFiles();
 
+    // --- Settings ----------------------------------------------------------------
+    // Ctrl+P: the settings dialog; OK and Apply save and apply at once.
+    void ShowSettingsDialog();
+
     TSuperRichEdit* rchMain = nullptr;
     TPanelStats* pnlStats = nullptr;
     TExpressionEvaluator* PageEvaluator = nullptr;

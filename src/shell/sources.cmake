@@ -13,6 +13,7 @@ target_sources(dral_ui PRIVATE
     shell/DralApplication.cpp
     shell/FormMain.cpp
     shell/FormMainStatistics.cpp
+    shell/FormMainSettings.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp
