@@ -599,6 +599,9 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
     case TCommand::ShowSettingsDialog:
         ShowSettingsDialog();
         break;
+    case TCommand::ShowHelpCard:
+        ShowHelpCard();
+        break;
     case TCommand::InsertQuickText:
         InsertQuickText(QString(QChar(d.Prefix)), false);
         break;

@@ -110,9 +110,11 @@ public:
     // F6: the recent files; the one chosen is opened.
     void ShowRecentFiles();
 
-    // --- Settings ----------------------------------------------------------------
+    // --- Settings and help ----------------------------------------------------------
     // Ctrl+P: the settings dialog; OK and Apply save and apply at once.
     void ShowSettingsDialog();
+    // F1: the card of command keys; the next key or click closes it.
+    void ShowHelpCard();
 
     TSuperRichEdit* rchMain = nullptr;
     TPanelStats* pnlStats = nullptr;

@@ -1,6 +1,7 @@
-// The settings dialog, run from the main window.
+// The settings dialog and the help card, run from the main window.
 #include "shell/FormMain.h"
 
+#include "aids/FormHelp.h"
 #include "settings/FormSettings.h"
 #include "shell/FileUtilsGui.h"
 #include "shell/Questions.h"
@@ -67,4 +68,11 @@ void TfrmMain::ShowSettingsDialog() {
     if (AppSettings.AutoAfterTimeActive && AppSettings.AutoAfterTime > 0)
         tmrAutoSave->start(AppSettings.AutoAfterTime * 60000);
     AutocorrectBuffer.clear();
+}
+
+void TfrmMain::ShowHelpCard() {
+    // Built anew each time: the names and what is installed are those of now.
+    TfrmHelp card([](const QString& link) { ShellOpen(link); }, this);
+    card.BuildCard(AppSettings);
+    Questions().Exec(card);
 }

@@ -1,5 +1,6 @@
-// The settings dialog run from the main window.
+// The settings dialog and the help card run from the main window.
 #include "MainWindowFixture.h"
+#include "aids/FormHelp.h"
 #include "settings/FormSettings.h"
 
 #include <QCheckBox>
@@ -127,6 +128,24 @@ TEST_F(MainWindowTest, SettingsCancelChangesNothingButRestartsTheTimer) {
     EXPECT_NE(EditorFont(Editor()).pointSize(), 40);
     EXPECT_TRUE(w.tmrAutoSave->isActive());
     EXPECT_EQ(w.tmrAutoSave->interval(), 2 * 60000);
+}
+
+TEST_F(MainWindowTest, F1ShowsTheHelpCardAndTheNextKeyClosesIt) {
+    Start();
+    Type("abc");
+    bool shown = false;
+    Questions.Dialogs.push_back([&shown](QDialog& d) {
+        auto& card = dynamic_cast<TfrmHelp&>(d);
+        card.show();
+        shown = true;
+        EXPECT_TRUE(card.lblKeys2->text().startsWith("Ctrl + P"));
+        QTest::keyPress(&card, Qt::Key_Shift);
+        EXPECT_FALSE(card.isVisible());
+        return card.result();
+    });
+    Key(Qt::Key_F1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Editor().ReadText(), "abc"); // neither F1 nor the closing key typed anything
 }
 
 } // namespace
