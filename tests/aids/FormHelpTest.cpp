@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,28 @@ TEST_F(FormHelpTest, AClickClosesTheCardAndTheLinkOpensTheGuide) {
     EXPECT_EQ(ShowAndAct(card, [](TfrmHelp& c) { QTest::mouseClick(c.lblLink, Qt::LeftButton); }),
               QDialog::Accepted);
     EXPECT_EQ(Opened, QStringList{Folder.Path(UserGuideFileName)});
+}
+
+class TBracketTranslator : public QTranslator {
+public:
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return u'[' + QString::fromUtf8(source) + u']';
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(FormHelpTest, TextsFollowALanguageChangeButKeysStay) {
+    TfrmHelp card(nullptr);
+    card.BuildCard(Settings);
+    TBracketTranslator language;
+    QCoreApplication::installTranslator(&language);
+    EXPECT_EVENTUALLY(card.lblDral->text() == "[Dral - Version]", 2000);
+    EXPECT_TRUE(card.lblHelp1->text().startsWith("[New file]\n"));
+    EXPECT_TRUE(card.lblHelp1->text().contains("[Change base for count 1]"));
+    EXPECT_TRUE(card.lblKeys1->text().startsWith("Ctrl + N\n"));
+    EXPECT_EQ(card.height(), card.lblHelp1->height() + 127);
+    QCoreApplication::removeTranslator(&language);
+    EXPECT_EVENTUALLY(card.lblDral->text() == "Dral - Version", 2000);
 }
 
 } // namespace

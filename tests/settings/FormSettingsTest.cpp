@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTranslator>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -528,6 +529,33 @@ TEST_F(SettingsDialogTest, OkApplyAndCancelGiveTheirResults) {
     d.show();
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_EQ(d.result(), int(TfrmSettings::mrCancel));
+}
+
+// A language whose every text is the English one in brackets.
+class TBracketTranslator : public QTranslator {
+public:
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return u'[' + QString::fromUtf8(source) + u']';
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(SettingsDialogTest, TextsFollowALanguageChange) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    TBracketTranslator language;
+    QCoreApplication::installTranslator(&language);
+    EXPECT_EVENTUALLY(d.btnOK->text() == "[OK]", 2000);
+    EXPECT_EQ(d.pgSettings->tabText(0), "[Visual]");
+    EXPECT_EQ(d.cbUnits->itemText(luInches), "[Inches]");
+    EXPECT_EQ(d.cbUnits->currentIndex(), int(luPixels)); // the choice stays
+    EXPECT_EQ(d.grpEditor->title(), "[  Editor  ]");
+    TfrmInputBox box; // translated as it is created
+    EXPECT_EQ(box.btnCancel->text(), "[Cancel]");
+    QCoreApplication::removeTranslator(&language);
+    EXPECT_EVENTUALLY(d.btnOK->text() == "OK", 2000);
+    EXPECT_EVENTUALLY(box.btnCancel->text() == "Cancel", 2000);
 }
 
 } // namespace
