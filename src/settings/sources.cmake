@@ -2,4 +2,10 @@
 target_sources(dral_core PRIVATE
     settings/SuperIniFile.cpp
     settings/Settings.cpp
+    settings/SettingsEdits.cpp
+)
+target_sources(dral_ui PRIVATE
+    settings/FontColor.cpp
+    settings/FormInputBox.cpp
+    settings/FormSettings.cpp
 )

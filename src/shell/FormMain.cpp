@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/Errors.h"
 #include "base/FileUtils.h"
+#include "settings/FontColor.h"
 #include "shell/Autocorrect.h"
 #include "shell/CommandKeys.h"
 #include "shell/DocumentFile.h"
@@ -10,7 +11,6 @@
 #include "shell/EditorLayout.h"
 #include "shell/EditorText.h"
 #include "shell/FileUtilsGui.h"
-#include "shell/FontColor.h"
 #include "shell/FormEncoding.h"
 #include "shell/FormRecentFiles.h"
 #include "shell/Questions.h"
@@ -601,6 +601,12 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
         break;
     case TCommand::MinimizeApp:
         MinimizeApp();
+        break;
+    case TCommand::ShowSettingsDialog:
+        ShowSettingsDialog();
+        break;
+    case TCommand::ShowHelpCard:
+        ShowHelpCard();
         break;
     case TCommand::InsertQuickText:
         InsertQuickText(QString(QChar(d.Prefix)), false);

@@ -114,6 +114,12 @@ public:
     // F7: one whole run of the spell check through the document.
     void CheckSpelling();
 
+    // --- Settings and help ----------------------------------------------------------
+    // Ctrl+P: the settings dialog; OK and Apply save and apply at once.
+    void ShowSettingsDialog();
+    // F1: the card of command keys; the next key or click closes it.
+    void ShowHelpCard();
+
     TSuperRichEdit* rchMain = nullptr;
     TPanelStats* pnlStats = nullptr;
     TExpressionEvaluator* PageEvaluator = nullptr;

@@ -1,9 +1,9 @@
 #include "shell/SuperRichEdit.h"
 
+#include "settings/FontColor.h"
 #include "shell/ColumnLayout.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorText.h"
-#include "shell/FontColor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

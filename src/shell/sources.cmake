@@ -13,10 +13,10 @@ target_sources(dral_ui PRIVATE
     shell/SingleInstance.cpp
     shell/DralApplication.cpp
     shell/StallWatch.cpp
-    shell/FontColor.cpp
     shell/FormMain.cpp
     shell/FormMainStatistics.cpp
     shell/FormMainSpelling.cpp
+    shell/FormMainSettings.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp

@@ -1,4 +1,4 @@
-#include "shell/FontColor.h"
+#include "settings/FontColor.h"
 
 QColor ColorOf(TColor color) {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));

@@ -1,0 +1,78 @@
+// The settings dialog and the help card, run from the main window.
+#include "shell/FormMain.h"
+
+#include "aids/FormHelp.h"
+#include "settings/FormSettings.h"
+#include "shell/FileUtilsGui.h"
+#include "shell/Questions.h"
+#include "shell/SuperRichEdit.h"
+#include "sound/SoundPlayer.h"
+#include "statistics/ExpressionEvaluator.h"
+#include "statistics/PageFormula.h"
+
+#include <QTimer>
+
+namespace {
+TSettingsDialogServices SettingsDialogServices() {
+    TSettingsDialogServices services;
+    services.FormulaToLocal = FormulaToLocal;
+    services.FormulaToInternal = FormulaToInternal;
+    services.IsValidFormula = IsValidFormula;
+    services.DefaultFormula = DefaultPageFormula;
+    services.AskColor = [](unsigned& color) { return AskColor(color); };
+    services.Exec = [](QDialog& dialog) { return Questions().Exec(dialog); };
+    services.ShowMessage = [](const QString& text) { ShowMessage(text); };
+    services.SoundAvailable = SoundsAvailable();
+    services.TestSound = [](int volume) {
+        // The volume stays set until the settings are next applied, even
+        // when the dialog is cancelled.
+        SetSoundVolume(volume);
+        PlayKeySound();
+    };
+    return services;
+}
+} // namespace
+
+void TfrmMain::ShowSettingsDialog() {
+    // No timed save while the settings that govern it are being changed.
+    tmrAutoSave->stop();
+    TfrmSettings dialog(SettingsDialogServices(), this);
+    dialog.SettingsToControls(AppSettings);
+    const int selStart = rchMain->SelStart();
+    const int selLength = rchMain->SelLength();
+
+    for (;;) {
+        const int result = Questions().Exec(dialog);
+        if (result != TfrmSettings::mrOK && result != TfrmSettings::mrApply) {
+            // Whatever was applied before stays; the file is written as it is.
+            SaveSettings();
+            break;
+        }
+        setUpdatesEnabled(false);
+        dialog.ControlsToSettings(AppSettings);
+        SaveSettings();
+        UpdateCaption();
+        TrackChanges = false;
+        ApplySettings();
+        TrackChanges = true;
+        // Applying the layout puts the caret at the start; the writer's place
+        // comes back.
+        rchMain->SetSelStart(selStart);
+        rchMain->SetSelLength(selLength);
+        setUpdatesEnabled(true);
+        update();
+        if (result == TfrmSettings::mrOK)
+            break;
+    }
+
+    if (AppSettings.AutoAfterTimeActive && AppSettings.AutoAfterTime > 0)
+        tmrAutoSave->start(AppSettings.AutoAfterTime * 60000);
+    AutocorrectBuffer.clear();
+}
+
+void TfrmMain::ShowHelpCard() {
+    // Built anew each time: the names and what is installed are those of now.
+    TfrmHelp card([](const QString& link) { ShellOpen(link); }, this);
+    card.BuildCard(AppSettings);
+    Questions().Exec(card);
+}

@@ -1,0 +1,95 @@
+// What the help card lists, and how it finds what is installed.
+#include "aids/HelpCard.h"
+
+#include "TestUtils.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Lines(const QString& column) {
+    return column.split(u'\n');
+}
+
+void Touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    WriteBytes(path, "x");
+}
+
+TEST(HelpCard, OptionalRowsFollowWhatIsInstalled) {
+    const THelpColumns all = BuildHelpColumns({}, true, true);
+    const QStringList keys = Lines(all.Keys2);
+    const QStringList help = Lines(all.Help2);
+    ASSERT_EQ(keys.size(), help.size());
+    EXPECT_EQ(keys.size(), 22);
+    EXPECT_EQ(keys.indexOf("Ctrl + L"), help.indexOf("Select language"));
+    EXPECT_EQ(keys.indexOf("F7"), help.indexOf("Spell check"));
+    EXPECT_EQ(keys.first(), "Ctrl + P");
+    EXPECT_EQ(keys.last(), "Ctrl + Q");
+    EXPECT_EQ(help.last(), "Exit Dral");
+
+    const struct {
+        bool languages, spelling;
+        int lines;
+    } cases[] = {{true, false, 21}, {false, true, 21}, {false, false, 20}};
+    for (const auto& c : cases) {
+        const THelpColumns columns = BuildHelpColumns({}, c.languages, c.spelling);
+        const QStringList k = Lines(columns.Keys2);
+        EXPECT_EQ(k.size(), c.lines);
+        EXPECT_EQ(Lines(columns.Help2).size(), c.lines);
+        EXPECT_EQ(k.contains("Ctrl + L"), c.languages);
+        EXPECT_EQ(k.contains("F7"), c.spelling);
+        // The rows below move up: "Ctrl + B" follows the gap or "Ctrl + L".
+        EXPECT_EQ(k[k.indexOf("Ctrl + B") - 1], c.languages ? "Ctrl + L" : "");
+    }
+}
+
+TEST(HelpCard, FirstColumnsNameThePartialCounts) {
+    const THelpColumns columns = BuildHelpColumns({"Chapter", "", "SCENE Two", ""}, true, true);
+    const QStringList keys = Lines(columns.Keys1);
+    const QStringList help = Lines(columns.Help1);
+    // The descriptions end with a line break, the keys do not.
+    EXPECT_FALSE(columns.Keys1.endsWith(u'\n'));
+    EXPECT_TRUE(columns.Help1.endsWith(u'\n'));
+    ASSERT_EQ(help.size(), keys.size() + 1);
+    EXPECT_EQ(keys.first(), "Ctrl + N");
+    EXPECT_EQ(help.first(), "New file");
+    EXPECT_EQ(keys.mid(keys.size() - 4),
+              QStringList({"Ctrl + 1", "Ctrl + 2", "Ctrl + 3", "Ctrl + 4"}));
+    EXPECT_EQ(help.mid(help.size() - 5, 4),
+              QStringList({"Change base for count chapter", "Change base for count 2",
+                           "Change base for count scene two", "Change base for count 4"}));
+    // Empty rows are empty in both columns.
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(keys[i].isEmpty(), help[i].isEmpty()) << i;
+}
+
+TEST(HelpCard, FindsCataloguesDictionariesAndTheGuide) {
+    TProgramFolder folder;
+    const QString bin = folder.Path("bin/");
+    QDir().mkpath(bin);
+    EXPECT_FALSE(LanguageFilesPresent(bin));
+    EXPECT_FALSE(SpellCheckPresent(bin, {}));
+    EXPECT_EQ(UserGuidePath(bin), "");
+
+    // An installed copy: catalogues and the guide under share/.
+    Touch(folder.Path("share/dral/german.lang"));
+    Touch(folder.Path("share/doc/dral/dral-guide.html"));
+    EXPECT_TRUE(LanguageFilesPresent(bin));
+    EXPECT_EQ(UserGuidePath(bin), folder.Path("share/doc/dral/dral-guide.html"));
+
+    // Beside the program: the guide there comes first.
+    Touch(bin + "dral-guide.html");
+    EXPECT_EQ(UserGuidePath(bin), bin + "dral-guide.html");
+
+    // Dictionaries beside the program, or in a system folder; a .dic alone is none.
+    Touch(folder.Path("system/en_US.dic"));
+    EXPECT_FALSE(SpellCheckPresent(bin, {folder.Path("system")}));
+    Touch(folder.Path("system/en_US.aff"));
+    EXPECT_TRUE(SpellCheckPresent(bin, {folder.Path("system")}));
+    Touch(bin + "dict/fr.aff");
+    EXPECT_TRUE(SpellCheckPresent(bin, {}));
+}
+
+} // namespace

@@ -1,0 +1,561 @@
+// The settings dialog, filled from real configuration files and driven the
+// way the writer drives it.
+#include "settings/FormSettings.h"
+
+#include "ScriptedQuestions.h"
+#include "TestUtils.h"
+#include "base/AppInfo.h"
+#include "settings/FormInputBox.h"
+#include "settings/SuperIniFile.h"
+#include "statistics/ExpressionEvaluator.h"
+#include "statistics/PageFormula.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTranslator>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitAppInfo(Folder.Path("dral"), "1.0.0.0");
+        InitConfigStore(Folder.Path("dral"));
+        Defaults.Load(); // no file yet: every default, and the file written
+        QFile::remove(ConfigFilePath());
+    }
+    void TearDown() override {
+        DoneConfigStore();
+        DoneAppInfo();
+    }
+
+    TSettingsDialogServices Services() {
+        TSettingsDialogServices s;
+        s.FormulaToLocal = FormulaToLocal;
+        s.FormulaToInternal = FormulaToInternal;
+        s.IsValidFormula = IsValidFormula;
+        s.DefaultFormula = DefaultPageFormula;
+        s.AskColor = [](unsigned& color) { return ::Questions().AskColor(color); };
+        s.Exec = [](QDialog& dialog) { return ::Questions().Exec(dialog); };
+        s.ShowMessage = [this](const QString& text) { Messages << text; };
+        s.SoundAvailable = SoundAvailable;
+        s.TestSound = [this](int volume) { TestedVolumes << volume; };
+        return s;
+    }
+
+    // The configuration file as the settings write it.
+    QByteArray Written(TSettings& settings) {
+        settings.Save();
+        return ReadBytes(ConfigFilePath());
+    }
+
+    // Answers the next input box with a text (OK) or cancels it.
+    void AnswerInputBox(const QString& text, bool ok = true) {
+        Questions.Dialogs.push_back([this, text, ok](QDialog& d) {
+            auto& box = dynamic_cast<TfrmInputBox&>(d);
+            InputCaptions << box.windowTitle();
+            InputOffered << box.edContent->text();
+            box.edContent->setText(text);
+            return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    }
+
+    TProgramFolder Folder;
+    TScriptedQuestions Questions;
+    TSettings Defaults;
+    QStringList Messages;
+    QList<int> TestedVolumes;
+    QStringList InputCaptions;
+    QStringList InputOffered;
+    bool SoundAvailable = true;
+};
+
+// Settings that differ from the defaults in every field the dialog shows,
+// with values the dialog cannot offer in its lists.
+void EverythingChanged(TSettings& s) {
+    s.MainBackgroundColor = 0x203040;
+    s.InfoBackgroundColor = 0xFFFFFF;
+    s.MainFont = {"No Such Face Anywhere", 13, fsBold | fsItalic, 0x112233};
+    s.InfoFont = {"DejaVu Sans", 100, fsItalic, 0x0000FF};
+    s.ExtraForegroundColor = 0x00FF00;
+    s.WidthStyle = wsMargin;
+    s.WidthExact = 612.25;
+    s.WidthMargin = 33.5;
+    s.LineSpacing = 150;
+    s.FirstIndent = 24;
+    s.SpaceAfter = 0;
+    s.Units = luInches;
+    s.TopMargin = 10000;
+    s.BottomMargin = 7;
+    s.Encoding = teANSI;
+    s.LineEndings = tleMac;
+    s.AutoAfterTimeActive = true;
+    s.AutoAfterParagraphsActive = true;
+    s.AutoAfterTime = 17;
+    s.AutoAfterParagraphs = 3;
+    s.InfoVisible = false;
+    s.InfoPosition = alTop;
+    s.CreateBackup = true;
+    s.ShowFilePath = true;
+    s.ShowClock = false;
+    s.SoundsEnabled = false;
+    s.SoundsVolume = 321;
+    s.AutocorrectEnabled = false;
+    s.OpenLastFile = false;
+    // "=" and the list's own separators in both texts; an empty FromText.
+    s.Autocorrections = {{"a=b", "c=d"}, {"x;y", "p:q"}, {"", "empty"}, {"teh", "the"}};
+    s.QuickTexts = {"apple pie", "Dear Sir", "zebra"};
+    s.TimeStampFormat = "{D}.{M}.{y} {t}";
+    s.PageCountExpression = "words / 250";
+    s.WordsInfo = false;
+    s.PagesInfo = false;
+    s.ParagraphsInfo = true;
+    s.LinesInfo = true;
+    s.CharactersInfo = false;
+    s.BaseCountName = {"Chapter", "", "Scene 2", "día"};
+}
+
+TEST_F(SettingsDialogTest, EverySettingRoundTripsThroughTheControls) {
+    const std::pair<const char*, std::function<void(TSettings&)>> cases[] = {
+        {"defaults", [](TSettings&) {}},
+        {"everything changed", EverythingChanged},
+        {"screen width, empty lists",
+         [](TSettings& s) {
+             s.WidthStyle = wsScreen;
+             s.Units = luCentimeters;
+             s.Autocorrections.clear();
+             s.QuickTexts.clear();
+             s.Encoding = teUTF8;
+             s.LineEndings = tleDOS;
+             s.MainFont.Size = 0; // a size of no list, kept as it is
+         }},
+        {"a quick text that is empty",
+         [](TSettings& s) {
+             s.QuickTexts = {"", "a"};
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        TSettings source = Defaults;
+        change(source);
+        source.Save();
+
+        // The file as read and written back by a start.
+        TSettings loaded = Defaults;
+        loaded.Load();
+        const QByteArray file = ReadBytes(ConfigFilePath());
+        TfrmSettings dialog(Services());
+        dialog.SettingsToControls(loaded);
+
+        // Written into settings that hold none of it, the controls give the file back.
+        TSettings target = Defaults;
+        dialog.ControlsToSettings(target);
+        EXPECT_EQ(Written(target), file);
+
+        // And back: a second dialog filled from them shows the same.
+        TfrmSettings again(Services());
+        again.SettingsToControls(target);
+        TSettings twice = Defaults;
+        again.ControlsToSettings(twice);
+        EXPECT_EQ(Written(twice), file);
+    }
+}
+
+TEST_F(SettingsDialogTest, ControlsShowTheSettings) {
+    TSettings s = Defaults;
+    EverythingChanged(s);
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+
+    EXPECT_EQ(d.fcbMain->currentText(), "No Such Face Anywhere");
+    EXPECT_EQ(d.cbMainFontSize->currentText(), "13");
+    EXPECT_TRUE(d.chkMainBold->isChecked());
+    EXPECT_TRUE(d.chkMainItalic->isChecked());
+    EXPECT_EQ(d.shpMainBg->Color(), 0x203040u);
+    EXPECT_EQ(d.shpStatisticsFg->Color(), 0x0000FFu);
+    EXPECT_TRUE(d.rbWidthMargins->isChecked());
+    EXPECT_EQ(d.edWidthExact->text(), "612.25");
+    EXPECT_EQ(d.edWidthMargins->text(), "33.50");
+    EXPECT_FALSE(d.edWidthExact->isEnabled());
+    EXPECT_TRUE(d.edWidthMargins->isEnabled());
+    EXPECT_EQ(d.cbUnits->currentText(), "Inches");
+    EXPECT_EQ(d.cbEncoding->currentText(), "ANSI");
+    EXPECT_EQ(d.cbLineEnding->currentText(), "Mac");
+    EXPECT_TRUE(d.rbStatisticsTop->isChecked());
+    // Info bar off: what only matters with it is out of use.
+    EXPECT_FALSE(d.rbStatisticsTop->isEnabled());
+    EXPECT_FALSE(d.chkClock->isEnabled());
+    EXPECT_EQ(d.edPartialCountName4->text(), "día");
+    EXPECT_EQ(d.edPageCountExpression->text(), "words / 250");
+    EXPECT_EQ(d.udTopMargin->value(), 10000);
+    EXPECT_EQ(d.tbVolume->value(), 321);
+    ASSERT_EQ(d.vleAutocorrect->rowCount(), 4);
+    EXPECT_EQ(d.vleAutocorrect->item(0, 0)->text(), "a=b");
+    EXPECT_EQ(d.vleAutocorrect->item(0, 1)->text(), "c=d");
+    EXPECT_EQ(d.vleAutocorrect->horizontalHeaderItem(0)->text(), "From");
+    EXPECT_EQ(d.vleAutocorrect->horizontalHeaderItem(1)->text(), "To");
+    EXPECT_TRUE(d.btnRemoveAutocorrection->isEnabled());
+    EXPECT_EQ(d.QuickTextItems(), QStringList({"apple pie", "Dear Sir", "zebra"}));
+    EXPECT_FALSE(d.btnQuickEdit->isEnabled());
+    EXPECT_FALSE(d.btnQuickRemove->isEnabled());
+    EXPECT_EQ(d.edTimeStampFormat->text(), "{D}.{M}.{y} {t}");
+    EXPECT_TRUE(d.edTimeStampFormat->toolTip().startsWith("{y} - Year\n{m} - Month\n"));
+    EXPECT_TRUE(d.edTimeStampFormat->toolTip().endsWith("{n} - New line"));
+    EXPECT_EQ(d.grpEditor->title(), "  Editor  ");
+    EXPECT_EQ(d.pgSettings->count(), 6);
+    EXPECT_EQ(d.pgSettings->tabText(5), "Misc");
+}
+
+TEST_F(SettingsDialogTest, UnderlineAndStrikeOutAreDroppedAndBadSizesStoreTwelve) {
+    TSettings s = Defaults;
+    s.MainFont.Style = fsBold | fsUnderline | fsStrikeOut;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.cbStatisticsFontSize->setEditText("big");
+    d.ControlsToSettings(s);
+    EXPECT_EQ(s.MainFont.Style, int(fsBold));
+    EXPECT_EQ(s.InfoFont.Size, 12);
+}
+
+TEST_F(SettingsDialogTest, SoundControlsFollowTheDeviceAndTheBox) {
+    TSettings s = Defaults;
+    {
+        TfrmSettings d(Services());
+        d.SettingsToControls(s);
+        EXPECT_TRUE(d.btnSoundCheck->isEnabled());
+        d.tbVolume->setValue(777);
+        d.btnSoundCheck->click();
+        EXPECT_EQ(TestedVolumes, QList<int>{777});
+        d.chkSounds->click();
+        EXPECT_FALSE(d.tbVolume->isEnabled());
+        EXPECT_FALSE(d.btnSoundCheck->isEnabled());
+        EXPECT_EQ(d.btnSoundCheck->toolTip(), "Test sound volume");
+    }
+    SoundAvailable = false;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    EXPECT_FALSE(d.chkSounds->isEnabled());
+    EXPECT_FALSE(d.tbVolume->isEnabled());
+    EXPECT_FALSE(d.btnSoundCheck->isEnabled());
+}
+
+TEST_F(SettingsDialogTest, BoxesEnableWhatDependsOnThem) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+    EXPECT_TRUE(d.edWidthExact->isEnabled());
+    EXPECT_FALSE(d.udAutoAfterTime->isEnabled());
+    EXPECT_FALSE(d.udAutoAfterParagraphs->isEnabled());
+
+    d.rbWidthScreen->click();
+    EXPECT_FALSE(d.edWidthExact->isEnabled());
+    EXPECT_FALSE(d.edWidthMargins->isEnabled());
+    d.rbWidthMargins->click();
+    EXPECT_TRUE(d.edWidthMargins->isEnabled());
+
+    d.chkAutoAfterTime->click();
+    EXPECT_TRUE(d.udAutoAfterTime->isEnabled());
+    d.chkAutoAfterParagraphs->click();
+    EXPECT_TRUE(d.udAutoAfterParagraphs->isEnabled());
+
+    d.chkStatisticsVisible->click();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{d.rbStatisticsTop, d.rbStatisticsBottom, d.chkWordsInfo,
+                                         d.chkCharactersInfo, d.chkFilePath, d.chkClock})
+        EXPECT_FALSE(w->isEnabled());
+    d.chkStatisticsVisible->click();
+    EXPECT_TRUE(d.chkClock->isEnabled());
+}
+
+TEST_F(SettingsDialogTest, SpinBoxesKeepToTheirRanges) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    for (QSpinBox* box : {d.udIndent, d.udAfter, d.udLineSpacing, d.udTopMargin, d.udBottomMargin})
+        EXPECT_EQ(std::make_pair(box->minimum(), box->maximum()), std::make_pair(0, 10000));
+    for (QSpinBox* box : {d.udAutoAfterTime, d.udAutoAfterParagraphs})
+        EXPECT_EQ(std::make_pair(box->minimum(), box->maximum()), std::make_pair(1, 10000));
+    EXPECT_EQ(std::make_pair(d.tbVolume->minimum(), d.tbVolume->maximum()),
+              std::make_pair(1, 1000));
+}
+
+TEST_F(SettingsDialogTest, NumberEditsTakeOnlyDigitsAndSigns) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+    d.udIndent->setFocus();
+    d.udIndent->selectAll();
+    QTest::keyClicks(d.udIndent, "1x2.3");
+    EXPECT_EQ(d.udIndent->text(), "123");
+}
+
+TEST_F(SettingsDialogTest, WidthsUseTheLanguagesDecimalSeparator) {
+    TSettings s = Defaults;
+    s.FormatSettings.DecimalSeparator = u',';
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+    EXPECT_EQ(d.edWidthExact->text(), "900,00");
+
+    d.edWidthExact->clear();
+    d.edWidthExact->setFocus();
+    // The second separator, a point and a letter are refused.
+    QTest::keyClicks(d.edWidthExact, "850,5,.a1");
+    EXPECT_EQ(d.edWidthExact->text(), "850,51");
+    d.ControlsToSettings(s);
+    EXPECT_DOUBLE_EQ(s.WidthExact, 850.51);
+}
+
+TEST_F(SettingsDialogTest, BadFormulaOrWidthKeepsTheDialogOpen) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+
+    d.edPageCountExpression->setText("words / ");
+    d.btnOK->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(Messages, QStringList{"Page count formula is not correct. Please, revise it."});
+    EXPECT_EQ(d.pgSettings->currentWidget(), d.tsInfoBar);
+    EXPECT_EQ(d.focusWidget(), d.edPageCountExpression);
+    EXPECT_EQ(d.edPageCountExpression->selectedText(), "words / ");
+
+    // Default puts the standard formula back.
+    d.btnDefault->click();
+    EXPECT_EQ(d.edPageCountExpression->text(), "lines / 24");
+
+    // A width edit with no number in it: empty, or only a sign.
+    for (const char* bad : {"", "-", "+"}) {
+        Messages.clear();
+        d.pgSettings->setCurrentWidget(d.tsVisual);
+        d.edWidthExact->setText(bad);
+        d.btnApply->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(Messages.size(), 1);
+        EXPECT_EQ(d.pgSettings->currentWidget(), d.tsLayout);
+        EXPECT_EQ(d.focusWidget(), d.edWidthExact);
+    }
+    // The same text in an edit out of use keeps the width it stands for.
+    Messages.clear();
+    d.rbWidthScreen->click();
+    d.btnApply->click();
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(d.result(), int(TfrmSettings::mrApply));
+    d.ControlsToSettings(s);
+    EXPECT_EQ(s.WidthExact, 900);
+    EXPECT_EQ(s.WidthStyle, wsScreen);
+}
+
+TEST_F(SettingsDialogTest, FirstShowOpensTheVisualPageOnlyOnce) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.pgSettings->setCurrentWidget(d.tsMisc);
+    d.show();
+    EXPECT_EQ(d.pgSettings->currentWidget(), d.tsVisual);
+    EXPECT_EQ(d.focusWidget(), d.fcbMain);
+    d.pgSettings->setCurrentWidget(d.tsMisc);
+    d.hide();
+    d.show(); // after Apply: as it was left
+    EXPECT_EQ(d.pgSettings->currentWidget(), d.tsMisc);
+}
+
+TEST_F(SettingsDialogTest, PreviewFollowsTheControls) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+    const auto textColor = [](QWidget* w) { return w->palette().color(QPalette::WindowText); };
+    const auto fill = [](QWidget* w) { return w->palette().color(QPalette::Window); };
+
+    // D0A000 in the file, red first.
+    EXPECT_EQ(textColor(d.lblMainExample), QColor(0xD0, 0xA0, 0x00));
+    EXPECT_EQ(textColor(d.pnlExamples), QColor(0xD0, 0xA0, 0x00));
+    EXPECT_EQ(fill(d.shpMainExample), QColor(0, 0, 0));
+    EXPECT_EQ(d.lblMainExample->font().pointSize(), 12);
+
+    d.cbMainFontSize->setEditText("20");
+    d.chkMainBold->click();
+    EXPECT_EQ(d.lblMainExample->font().pointSize(), 20);
+    EXPECT_TRUE(d.lblMainExample->font().bold());
+    d.cbMainFontSize->setEditText("huge"); // no number: drawn at 12
+    EXPECT_EQ(d.lblMainExample->font().pointSize(), 12);
+
+    // A click on a swatch asks for a colour; confirmed, the preview takes it.
+    Questions.Colors.push_back({true, 0x0000FF});  // red
+    Questions.Colors.push_back({false, 0x00FF00}); // cancelled
+    QTest::mouseClick(d.shpStatisticsBg, Qt::LeftButton);
+    QTest::mouseClick(d.shpAlarmFg, Qt::LeftButton);
+    EXPECT_EQ(d.shpStatisticsBg->Color(), 0x0000FFu);
+    EXPECT_EQ(d.shpAlarmFg->Color(), 0x00B978u);
+    EXPECT_EQ(fill(d.shpInfoBarExample), QColor(255, 0, 0));
+    EXPECT_EQ(fill(d.shpAlarmExample), QColor(255, 0, 0));
+    EXPECT_EQ(textColor(d.lblAlarmExample), QColor(0x78, 0xB9, 0x00));
+
+    // The bar's example is as high as its text plus 15 pixels.
+    d.cbStatisticsFontSize->setEditText("30");
+    EXPECT_EQ(d.lblInfoBarExample->font().pointSize(), 30);
+    EXPECT_EQ(d.lblAlarmExample->font().pointSize(), 30);
+    EXPECT_EQ(d.pnlInfoBar->height(), QFontMetrics(d.lblInfoBarExample->font()).height() + 15);
+}
+
+TEST_F(SettingsDialogTest, QuickTextsAreAddedSortedAndEditedInPlace) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+
+    AnswerInputBox("  zebra ");
+    AnswerInputBox("apple");
+    AnswerInputBox("   "); // only blanks: not added
+    AnswerInputBox("Mango", false);
+    for (int i = 0; i < 4; ++i)
+        d.btnQuickAdd->click();
+    EXPECT_EQ(d.QuickTextItems(), QStringList({"apple", "zebra"}));
+    EXPECT_EQ(InputCaptions.first(), "New quick text");
+    EXPECT_EQ(InputOffered.first(), "");
+
+    // Edited, "apple" keeps its place even though it no longer sorts there.
+    d.lbQuickTexts->setCurrentRow(0);
+    EXPECT_TRUE(d.btnQuickEdit->isEnabled());
+    EXPECT_TRUE(d.btnQuickRemove->isEnabled());
+    AnswerInputBox("yoghurt ");
+    d.btnQuickEdit->click();
+    EXPECT_EQ(InputCaptions.last(), "Edit quick text");
+    EXPECT_EQ(InputOffered.last(), "apple");
+    EXPECT_EQ(d.QuickTextItems(), QStringList({"yoghurt", "zebra"}));
+    EXPECT_EQ(d.lbQuickTexts->currentRow(), 0);
+
+    // A double click edits too; emptied, the text goes.
+    AnswerInputBox("");
+    const QRect itemRect = d.lbQuickTexts->visualItemRect(d.lbQuickTexts->item(1));
+    QTest::mouseClick(d.lbQuickTexts->viewport(), Qt::LeftButton, {}, itemRect.center());
+    QTest::mouseDClick(d.lbQuickTexts->viewport(), Qt::LeftButton, {}, itemRect.center());
+    EXPECT_TRUE(Questions.Dialogs.empty());
+    EXPECT_EQ(d.QuickTextItems(), QStringList({"yoghurt"}));
+
+    d.ControlsToSettings(s);
+    EXPECT_EQ(s.QuickTexts, QStringList({"yoghurt"}));
+}
+
+TEST_F(SettingsDialogTest, RemovingAQuickTextSelectsTheOneBefore) {
+    TSettings s = Defaults;
+    s.QuickTexts = {"c", "a", "b"};
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    EXPECT_EQ(d.QuickTextItems(), QStringList({"a", "b", "c"}));
+
+    d.lbQuickTexts->setCurrentRow(2);
+    d.btnQuickRemove->click();
+    EXPECT_EQ(d.QuickTextItems(), QStringList({"a", "b"}));
+    EXPECT_EQ(d.lbQuickTexts->currentRow(), 1);
+    d.lbQuickTexts->setCurrentRow(0);
+    d.btnQuickRemove->click(); // the first: the new first is selected
+    EXPECT_EQ(d.QuickTextItems(), QStringList({"b"}));
+    EXPECT_EQ(d.lbQuickTexts->currentRow(), 0);
+    d.btnQuickRemove->click();
+    EXPECT_TRUE(d.QuickTextItems().isEmpty());
+    EXPECT_FALSE(d.btnQuickEdit->isEnabled());
+    EXPECT_FALSE(d.btnQuickRemove->isEnabled());
+}
+
+TEST_F(SettingsDialogTest, AutocorrectionRowsAreAddedRemovedAndKeptUnique) {
+    TSettings s = Defaults; // the five default entries
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+    d.pgSettings->setCurrentWidget(d.tsAutocorrection);
+    ASSERT_EQ(d.vleAutocorrect->rowCount(), 5);
+
+    d.btnAddAutocorrection->click();
+    ASSERT_EQ(d.vleAutocorrect->rowCount(), 6);
+    EXPECT_EQ(d.vleAutocorrect->currentRow(), 5);
+    EXPECT_EQ(d.vleAutocorrect->currentColumn(), 0);
+    // The key cell's editor is open for typing.
+    auto* cellEditor = d.vleAutocorrect->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(cellEditor, nullptr);
+    QTest::keyClicks(cellEditor, "teh");
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    ASSERT_EVENTUALLY(d.vleAutocorrect->item(5, 0)->text() == "teh", 2000);
+    d.vleAutocorrect->item(5, 1)->setText("the");
+
+    // A key already in the list is taken back with a message.
+    d.vleAutocorrect->item(5, 0)->setText("--");
+    EXPECT_EQ(d.vleAutocorrect->item(5, 0)->text(), "teh");
+    EXPECT_EQ(Messages.size(), 1);
+
+    d.vleAutocorrect->setCurrentCell(0, 0); // "<<"
+    d.btnRemoveAutocorrection->click();
+    d.ControlsToSettings(s);
+    const QList<TAutocorrectionEntry> expected{
+        {">>", "»"}, {"--", "—"}, {"(c)", "©"}, {"(r)", "®"}, {"teh", "the"}};
+    EXPECT_EQ(s.Autocorrections, expected);
+
+    while (d.vleAutocorrect->rowCount() > 0) {
+        d.vleAutocorrect->setCurrentCell(0, 0);
+        d.btnRemoveAutocorrection->click();
+    }
+    EXPECT_FALSE(d.btnRemoveAutocorrection->isEnabled());
+}
+
+TEST_F(SettingsDialogTest, OkApplyAndCancelGiveTheirResults) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    const std::pair<QPushButton*, int> buttons[] = {{d.btnOK, TfrmSettings::mrOK},
+                                                    {d.btnApply, TfrmSettings::mrApply},
+                                                    {d.btnCancel, TfrmSettings::mrCancel}};
+    for (const auto& [button, result] : buttons) {
+        d.show();
+        button->click();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), result);
+    }
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_EQ(d.result(), int(TfrmSettings::mrCancel));
+}
+
+// A language whose every text is the English one in brackets.
+class TBracketTranslator : public QTranslator {
+public:
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return u'[' + QString::fromUtf8(source) + u']';
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(SettingsDialogTest, TextsFollowALanguageChange) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    TBracketTranslator language;
+    QCoreApplication::installTranslator(&language);
+    EXPECT_EVENTUALLY(d.btnOK->text() == "[OK]", 2000);
+    EXPECT_EQ(d.pgSettings->tabText(0), "[Visual]");
+    EXPECT_EQ(d.cbUnits->itemText(luInches), "[Inches]");
+    EXPECT_EQ(d.cbUnits->currentIndex(), int(luPixels)); // the choice stays
+    EXPECT_EQ(d.grpEditor->title(), "[  Editor  ]");
+    TfrmInputBox box; // translated as it is created
+    EXPECT_EQ(box.btnCancel->text(), "[Cancel]");
+    QCoreApplication::removeTranslator(&language);
+    EXPECT_EVENTUALLY(d.btnOK->text() == "OK", 2000);
+    EXPECT_EVENTUALLY(box.btnCancel->text() == "Cancel", 2000);
+}
+
+} // namespace

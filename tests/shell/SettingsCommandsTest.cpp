@@ -1,0 +1,151 @@
+// The settings dialog and the help card run from the main window.
+#include "MainWindowFixture.h"
+#include "aids/FormHelp.h"
+#include "settings/FormSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace {
+
+// Answers the settings dialog: act changes the controls and presses a button.
+std::function<int(QDialog&)> InSettings(std::function<void(TfrmSettings&)> act) {
+    return [act](QDialog& d) {
+        auto& dialog = dynamic_cast<TfrmSettings&>(d);
+        dialog.show();
+        act(dialog);
+        return dialog.result();
+    };
+}
+
+QFont EditorFont(TSuperRichEdit& editor) {
+    return editor.document()->firstBlock().charFormat().font();
+}
+
+TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
+    WriteBytes(Doc("a.txt"), "one two three\r\nfour");
+    TfrmMain& w = Start({Doc("a.txt")});
+    Editor().SetSelStart(4);
+    Editor().SetSelLength(3);
+    const int widthBefore = Editor().width();
+    w.AutocorrectBuffer = "-";
+
+    Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
+        EXPECT_FALSE(w.tmrAutoSave->isActive()); // no timed save while it is open
+        d.cbMainFontSize->setEditText("20");
+        d.udIndent->setValue(30);
+        d.edWidthExact->setText("500");
+        d.chkAutoAfterTime->click();
+        d.udAutoAfterTime->setValue(3);
+        d.btnOK->click();
+    }));
+    Key(Qt::Key_P, Qt::ControlModifier);
+
+    EXPECT_EQ(w.AppSettings.MainFont.Size, 20);
+    EXPECT_EQ(w.AppSettings.FirstIndent, 30);
+    EXPECT_EQ(w.AppSettings.WidthExact, 500);
+    // Applied to the editor at once: its font, its indent and its width.
+    EXPECT_EQ(EditorFont(Editor()).pointSize(), 20);
+    EXPECT_GT(Editor().document()->firstBlock().blockFormat().textIndent(), 0);
+    EXPECT_NE(Editor().width(), widthBefore);
+    // The writer's place and selection are where they were; the text is untouched.
+    EXPECT_EQ(Editor().SelStart(), 4);
+    EXPECT_EQ(Editor().SelLength(), 3);
+    EXPECT_EQ(Editor().ReadText(), "one two three\r\nfour");
+    EXPECT_FALSE(w.IsModified);
+    // Written to the file at once.
+    const QByteArray ini = ReadBytes(Folder.Path("dral.ini"));
+    EXPECT_TRUE(ini.contains("MainFont=Courier New:20:[]:D0A000")) << ini.constData();
+    EXPECT_TRUE(ini.contains("FirstIndent=30"));
+    // The timed save runs again with the new interval.
+    EXPECT_TRUE(w.tmrAutoSave->isActive());
+    EXPECT_EQ(w.tmrAutoSave->interval(), 3 * 60000);
+    EXPECT_TRUE(w.AutocorrectBuffer.isEmpty());
+}
+
+TEST_F(MainWindowTest, SettingsApplyThenCancelKeepsWhatWasApplied) {
+    TfrmMain& w = Start();
+    QWidget* dialogSeen = nullptr;
+    Questions.Dialogs.push_back(InSettings([&](TfrmSettings& d) {
+        dialogSeen = &d;
+        d.udLineSpacing->setValue(200);
+        d.pgSettings->setCurrentWidget(d.tsMisc);
+        d.btnApply->click();
+    }));
+    Questions.Dialogs.push_back(InSettings([&](TfrmSettings& d) {
+        // The same dialog, as it was left, with the change already applied.
+        EXPECT_EQ(&d, dialogSeen);
+        EXPECT_EQ(d.pgSettings->currentWidget(), d.tsMisc);
+        EXPECT_EQ(w.AppSettings.LineSpacing, 200);
+        d.udLineSpacing->setValue(120);
+        d.btnDefault->click();
+        d.btnCancel->click();
+    }));
+    Key(Qt::Key_P, Qt::ControlModifier);
+
+    EXPECT_EQ(w.AppSettings.LineSpacing, 200);
+    EXPECT_EQ(w.AppSettings.PageCountExpression, "lines / 24");
+    EXPECT_TRUE(ReadBytes(Folder.Path("dral.ini")).contains("LineSpacing=200"));
+    EXPECT_TRUE(Questions.Dialogs.empty());
+}
+
+TEST_F(MainWindowTest, SettingsRefuseABadFormulaUntilItIsMended) {
+    TfrmMain& w = Start();
+    Questions.Buttons.push_back(QMessageBox::Ok); // the message about the formula
+    Questions.Dialogs.push_back(InSettings([](TfrmSettings& d) {
+        d.edPageCountExpression->setText("words / (");
+        d.btnOK->click();
+        EXPECT_TRUE(d.isVisible());
+        d.edPageCountExpression->setText("words / 250");
+        d.btnOK->click();
+    }));
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Questions.Asked,
+              QStringList{"Page count formula is not correct. Please, revise it."});
+    EXPECT_EQ(w.AppSettings.PageCountExpression, "words / 250");
+    EXPECT_EQ(w.PageFormula, "words / 250");
+}
+
+TEST_F(MainWindowTest, SettingsCancelChangesNothingButRestartsTheTimer) {
+    TfrmMain& w = Start();
+    w.AppSettings.AutoAfterTimeActive = true;
+    w.AppSettings.AutoAfterTime = 2;
+    w.ApplySettings();
+    const TFontValue font = w.AppSettings.MainFont;
+    Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
+        EXPECT_FALSE(w.tmrAutoSave->isActive());
+        d.cbMainFontSize->setEditText("40");
+        QTest::keyClick(&d, Qt::Key_Escape);
+    }));
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(w.AppSettings.MainFont, font);
+    EXPECT_NE(EditorFont(Editor()).pointSize(), 40);
+    EXPECT_TRUE(w.tmrAutoSave->isActive());
+    EXPECT_EQ(w.tmrAutoSave->interval(), 2 * 60000);
+}
+
+TEST_F(MainWindowTest, F1ShowsTheHelpCardAndTheNextKeyClosesIt) {
+    Start();
+    Type("abc");
+    bool shown = false;
+    Questions.Dialogs.push_back([&shown](QDialog& d) {
+        auto& card = dynamic_cast<TfrmHelp&>(d);
+        card.show();
+        shown = true;
+        EXPECT_TRUE(card.lblKeys2->text().startsWith("Ctrl + P"));
+        QTest::keyPress(&card, Qt::Key_Shift);
+        EXPECT_FALSE(card.isVisible());
+        return card.result();
+    });
+    Key(Qt::Key_F1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Editor().ReadText(), "abc"); // neither F1 nor the closing key typed anything
+}
+
+} // namespace
