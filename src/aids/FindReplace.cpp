@@ -222,9 +222,9 @@ void TFindReplace::MoveDialogOff(TfrmFindReplace& dialog) {
     const QRect a = FEditor->cursorRect(first);
     const QRect b = FEditor->cursorRect(last);
     // Over several lines the found text spans the column's width.
-    QRect found = a.top() == b.top() ? a.united(b)
-                                     : QRect(0, a.top(), FEditor->viewport()->width(),
-                                             b.bottom() - a.top() + 1);
+    QRect found = a.top() == b.top()
+                      ? a.united(b)
+                      : QRect(0, a.top(), FEditor->viewport()->width(), b.bottom() - a.top() + 1);
     found.moveTopLeft(FEditor->viewport()->mapToGlobal(found.topLeft()));
     const QRect frame = dialog.frameGeometry();
     if (!frame.intersects(found))

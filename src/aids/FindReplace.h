@@ -2,8 +2,8 @@
 
 #include "aids/TextSearch.h"
 
-#include <QObject>
 #include "aids/FormFindReplace.h"
+#include <QObject>
 
 #include <QPointer>
 #include <functional>

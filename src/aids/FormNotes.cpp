@@ -161,11 +161,11 @@ int TfrmNotes::MeasureNote(int index) const {
     const int width = std::max(1, lbNotes->viewport()->width() - 8);
     const QString text = item->text();
     // An empty note is one line high, so that it can still be seen and clicked.
-    const int height = text.isEmpty() ? metrics.height()
-                                      : metrics
-                                            .boundingRect(QRect(0, 0, width, INT_MAX / 2),
-                                                          Qt::TextWordWrap, text)
-                                            .height();
+    const int height =
+        text.isEmpty()
+            ? metrics.height()
+            : metrics.boundingRect(QRect(0, 0, width, INT_MAX / 2), Qt::TextWordWrap, text)
+                  .height();
     return height + 8;
 }
 
@@ -176,7 +176,8 @@ void TfrmNotes::FilterTimerTick() {
 }
 
 void TfrmNotes::PlaceOnScreen() {
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     QRect frame = frameGeometry();

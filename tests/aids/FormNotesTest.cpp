@@ -30,8 +30,7 @@ QStringList Shown(const TfrmNotes& dialog) {
 class NotesDialogTest : public ::testing::Test {
 public:
     NotesDialogTest()
-        : Notes(MakeNotes({"Check the dates", "call ANNA", "Anna's letter", "", "end of part"})) {
-    }
+        : Notes(MakeNotes({"Check the dates", "call ANNA", "Anna's letter", "", "end of part"})) {}
     void Open() {
         Dialog.SetNotes(&Notes);
         Dialog.show();
@@ -52,8 +51,8 @@ TEST_F(NotesDialogTest, ShowsEveryNoteAndKeepsTheFocusInTheFilter) {
     EXPECT_EQ(Dialog.windowTitle(), "Notes");
     EXPECT_EQ(Dialog.lblFilter->text(), "Filter");
     EXPECT_EQ(Dialog.btnCancel->text(), "Close");
-    EXPECT_EQ(Shown(Dialog), QStringList({"Check the dates", "call ANNA", "Anna's letter", "",
-                                          "end of part"}));
+    EXPECT_EQ(Shown(Dialog),
+              QStringList({"Check the dates", "call ANNA", "Anna's letter", "", "end of part"}));
     EXPECT_EQ(Dialog.lbNotes->currentRow(), 0);
     EXPECT_EQ(Dialog.SelectedPosition(), 0);
     EXPECT_TRUE(Dialog.edFilter->hasFocus());

@@ -36,20 +36,23 @@ struct TCase {
 
 TEST(ExtractMarks, FindsTheNotesOfATable) {
     const std::vector<TCase> cases = {
-        {"first line and last line without a break", "..first\r\nmiddle\r\n..last",
+        {"first line and last line without a break",
+         "..first\r\nmiddle\r\n..last",
          {{"first", 0, 9}, {"last", 15, 23}}},
         {"consecutive lines, CR LF", "a\r\n..one\r\n..two\r\nb", {{"one", 2, 9}, {"two", 8, 15}}},
         {"consecutive lines, CR alone", "a\r..one\r..two\rb", {{"one", 2, 9}, {"two", 8, 15}}},
         {"marker alone gives an empty note", "..\r\n..  \t ", {{"", 0, 4}, {"", 3, 11}}},
         {"three full stops and a word", "...word", {{".word", 0, 9}}},
         {"spaces before the marker: no note", " ..indented\r\n\t..tab", {}},
-        {"spaces and controls around the text are trimmed", "..  \tsome text \t\x01 ",
+        {"spaces and controls around the text are trimmed",
+         "..  \tsome text \t\x01 ",
          {{"some text", 0, 20}}},
         {"a single full stop is no marker", ".one\r\n.\r\n", {}},
         {"the marker inside a line is no note", "text ..not\r\n", {}},
         {"a trailing line break adds nothing", "..x\r\n", {{"x", 0, 5}}},
         {"empty text", "", {}},
-        {"non-ASCII text keeps its characters", "..caf\u00e9 \u2014 na\u00efve\r\n",
+        {"non-ASCII text keeps its characters",
+         "..caf\u00e9 \u2014 na\u00efve\r\n",
          {{"caf\u00e9 \u2014 na\u00efve", 0, 16}}},
     };
     for (const TCase& c : cases)
