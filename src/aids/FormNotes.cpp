@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int NoteRole = Qt::UserRole; // index of the item's note in the notes list
-
 // Draws each note word-wrapped with a rule below it; its height comes from the
 // dialog's MeasureNote.
 class TNoteDelegate : public QStyledItemDelegate {
@@ -68,7 +66,13 @@ TfrmNotes::TfrmNotes(QWidget* parent)
     lbNotes->setUniformItemSizes(false);
     lbNotes->setResizeMode(QListView::Adjust);
     lbNotes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll bar that came and went with the filter would change the width
+    // and so every item's height: it stays.
+    lbNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lbNotes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Thousands of notes are measured a batch at a time; the first screen shows at once.
+    lbNotes->setLayoutMode(QListView::Batched);
+    lbNotes->setBatchSize(200);
     lbNotes->setFocusPolicy(Qt::ClickFocus); // Tab goes between the filter and Close
     lbNotes->installEventFilter(this);
     connect(lbNotes, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
@@ -113,10 +117,13 @@ void TfrmNotes::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         Retranslate();
+    if (event->type() == QEvent::FontChange)
+        FMeasuredWidth = -1;
 }
 
 void TfrmNotes::SetNotes(const TNoteList* notes) {
     FNotes = notes;
+    FMeasuredWidth = -1;
     ApplyFilter();
 }
 
@@ -130,42 +137,52 @@ void TfrmNotes::SetFilter(const QString& filter) {
 }
 
 void TfrmNotes::ApplyFilter() {
-    lbNotes->clear();
+    // The texts go in as one insertion: item by item the view would redo its
+    // bookkeeping for each of thousands of notes.
+    FShown.clear();
+    QStringList texts;
     if (FNotes) {
         for (qsizetype i = 0; i < FNotes->size(); ++i) {
             const QString& text = FNotes->at(i).Text;
             if (!FFilter.isEmpty() && !text.contains(FFilter, Qt::CaseInsensitive))
                 continue;
-            auto* item = new QListWidgetItem(text);
-            item->setData(NoteRole, int(i));
-            lbNotes->addItem(item);
+            FShown.push_back(int(i));
+            texts.append(text);
         }
     }
+    lbNotes->clear();
+    lbNotes->addItems(texts);
     if (lbNotes->count() > 0)
         lbNotes->setCurrentRow(0);
 }
 
 int TfrmNotes::SelectedPosition() const {
-    const QListWidgetItem* item = lbNotes->currentItem();
-    if (!item || !FNotes || !item->isSelected())
+    const int row = lbNotes->currentRow();
+    if (row < 0 || row >= int(FShown.size()) || !FNotes || !lbNotes->item(row)->isSelected())
         return -1;
-    const int index = item->data(NoteRole).toInt();
-    return index >= 0 && index < FNotes->size() ? FNotes->at(index).Mark.Position : -1;
+    return FNotes->at(FShown[row]).Mark.Position;
 }
 
 int TfrmNotes::MeasureNote(int index) const {
-    const QListWidgetItem* item = lbNotes->item(index);
-    if (!item)
+    if (index < 0 || index >= int(FShown.size()) || !FNotes)
         return 0;
-    const QFontMetrics metrics(lbNotes->font());
     const int width = std::max(1, lbNotes->viewport()->width() - 8);
-    const QString text = item->text();
-    // An empty note is one line high, so that it can still be seen and clicked.
-    const int height =
-        text.isEmpty()
-            ? metrics.height()
-            : metrics.boundingRect(QRect(0, 0, width, INT_MAX / 2), Qt::TextWordWrap, text)
-                  .height();
+    // Heights are kept per note for the width they were measured in, so that
+    // filtering does not lay out every text again.
+    if (width != FMeasuredWidth) {
+        FHeights.assign(FNotes->size(), -1);
+        FMeasuredWidth = width;
+    }
+    int& height = FHeights[FShown[index]];
+    if (height < 0) {
+        const QFontMetrics metrics(lbNotes->font());
+        const QString& text = FNotes->at(FShown[index]).Text;
+        // An empty note is one line high, so that it can still be seen and clicked.
+        height = text.isEmpty()
+                     ? metrics.height()
+                     : metrics.boundingRect(QRect(0, 0, width, INT_MAX / 2), Qt::TextWordWrap, text)
+                           .height();
+    }
     return height + 8;
 }
 

@@ -3,6 +3,7 @@
 #include "aids/Marks.h"
 
 #include <QDialog>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -50,6 +51,9 @@ private:
     void PlaceOnScreen();
 
     const TNoteList* FNotes = nullptr;
+    std::vector<int> FShown;           // the note of each item
+    mutable std::vector<int> FHeights; // per note; -1: not measured yet
+    mutable int FMeasuredWidth = -1;
     QString FFilter;
     bool FPlaced = false;
 };

@@ -5,6 +5,7 @@ target_sources(dral_core PRIVATE
     aids/TextSearch.cpp
 )
 target_sources(dral_ui PRIVATE
+    aids/DocumentMarks.cpp
     aids/FormNotes.cpp
     aids/FormFindReplace.cpp
     aids/FindReplace.cpp

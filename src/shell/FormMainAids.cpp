@@ -1,7 +1,7 @@
 // The main window's writing aids: timestamps, the notes list, find and replace.
+#include "aids/DocumentMarks.h"
 #include "aids/FindReplace.h"
 #include "aids/FormNotes.h"
-#include "aids/Marks.h"
 #include "aids/TimeStamp.h"
 #include "base/Clock.h"
 #include "shell/FormMain.h"
@@ -29,8 +29,9 @@ void TfrmMain::InsertTimeStamp() {
 }
 
 void TfrmMain::ShowNotes() {
+    // The notes as the text has them, read from the paragraphs that hold one.
     TNoteList notes;
-    ExtractMarks(rchMain->ReadText(), QStringLiteral(".."), notes);
+    ExtractDocumentMarks(*rchMain->document(), QStringLiteral(".."), notes);
 
     TfrmNotes dialog(this);
     dialog.resize(AppSettings.NotesWindowWidth, AppSettings.NotesWindowHeight);
