@@ -20,6 +20,17 @@ QString FindTextOfSelection(const TSuperRichEdit& editor) {
     return end < 0 ? selected : selected.left(end);
 }
 
+// The editor's find and replace, made on first use.
+TFindReplace& FindReplaceOf(TfrmMain& window) {
+    if (!window.FindReplace) {
+        window.FindReplace = new TFindReplace(window.rchMain, &window);
+        window.FindReplace->OnTextNotFound = [&window](const QString& text) {
+            window.rchMainTextNotFound(text);
+        };
+    }
+    return *window.FindReplace;
+}
+
 } // namespace
 
 void TfrmMain::InsertTimeStamp() {
@@ -50,16 +61,6 @@ void TfrmMain::ShowNotes() {
     SaveSettings();
 }
 
-static TFindReplace& FindReplaceOf(TfrmMain& window) {
-    if (!window.FindReplace) {
-        window.FindReplace = new TFindReplace(window.rchMain, &window);
-        window.FindReplace->OnTextNotFound = [&window](const QString& text) {
-            window.rchMainTextNotFound(text);
-        };
-    }
-    return *window.FindReplace;
-}
-
 void TfrmMain::ShowFindDialog() {
     FindReplaceOf(*this).ShowFind(FindTextOfSelection(*rchMain));
 }
@@ -78,5 +79,5 @@ void TfrmMain::rchMainTextNotFound(const QString& text) {
     const qsizetype at = message.indexOf(QStringLiteral("%s"));
     if (at >= 0)
         message.replace(at, 2, text);
-    ShowMessage(message);
+    Questions().Ask(QMessageBox::NoIcon, message, QMessageBox::Ok, QMessageBox::Ok);
 }
