@@ -34,3 +34,16 @@ qt_add_resources(dral_ui dral_logo
 # The user guide lives beside the program, where the help card's link finds it.
 configure_file(${PROJECT_SOURCE_DIR}/doc/dral-guide.html ${CMAKE_BINARY_DIR}/dral-guide.html
                COPYONLY)
+
+# Notes, timestamps, find and replace: the logic in dral_core, the windows in dral_ui.
+target_sources(dral_core PRIVATE
+    aids/Marks.cpp
+    aids/TimeStamp.cpp
+    aids/TextSearch.cpp
+)
+target_sources(dral_ui PRIVATE
+    aids/DocumentMarks.cpp
+    aids/FormNotes.cpp
+    aids/FormFindReplace.cpp
+    aids/FindReplace.cpp
+)

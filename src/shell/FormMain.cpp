@@ -614,6 +614,21 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
     case TCommand::CheckSpelling:
         CheckSpelling();
         break;
+    case TCommand::InsertTimeStamp:
+        InsertTimeStamp();
+        break;
+    case TCommand::ShowNotes:
+        ShowNotes();
+        break;
+    case TCommand::ShowFindDialog:
+        ShowFindDialog();
+        break;
+    case TCommand::ShowReplaceDialog:
+        ShowReplaceDialog();
+        break;
+    case TCommand::FindAgain:
+        FindAgain();
+        break;
     default:
         // The commands of the writing aids, statistics and settings windows
         // join here as they are built; until then their keys do nothing.

@@ -15,6 +15,7 @@ class TPanelStats;
 class TExpressionEvaluator;
 class TDocumentCounts;
 class TStatisticsThread;
+class TFindReplace;
 
 // The program's one window: frameless and full screen, holding the editor.
 // Commands are its operations; logic lives in the modules they call.
@@ -120,6 +121,19 @@ public:
     // F1: the card of command keys; the next key or click closes it.
     void ShowHelpCard();
 
+    // --- Writing aids (FormMainAids.cpp) -------------------------------------------
+    // F5: the date and time in the TimeStampFormat pattern, in place of the selection.
+    void InsertTimeStamp();
+    // Ctrl+H: the notes list; the caret goes to the note chosen.
+    void ShowNotes();
+    // Ctrl+F, Ctrl+R: the Find and Replace dialogs, with the selected text.
+    void ShowFindDialog();
+    void ShowReplaceDialog();
+    // F3, Ctrl+G: the last search again.
+    void FindAgain();
+    // A search found nothing: "Cannot find string".
+    void rchMainTextNotFound(const QString& text);
+
     TSuperRichEdit* rchMain = nullptr;
     TPanelStats* pnlStats = nullptr;
     TExpressionEvaluator* PageEvaluator = nullptr;
@@ -138,6 +152,8 @@ public:
     QAction* mnuOptionSelectAll = nullptr;
     QTimer* tmrAutoSave = nullptr;
     QTimer* tmrAlarm = nullptr;
+    // The editor's Find and Replace dialogs, made on first use.
+    TFindReplace* FindReplace = nullptr;
 
     TSettings AppSettings;
     bool IsUntitled = true;

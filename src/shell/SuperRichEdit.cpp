@@ -193,7 +193,13 @@ void TSuperRichEdit::InsertPlain(const QString& text, const QTextCharFormat* for
 }
 
 void TSuperRichEdit::ReplaceSelection(const QString& text) {
-    InsertPlain(text, nullptr);
+    // An edit block of its own keeps the insertion from merging into the
+    // typing before it, so that one undo takes back just this step.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(NormaliseLineEnds(text));
+    cursor.endEditBlock();
+    setTextCursor(cursor);
 }
 
 QString TSuperRichEdit::WordAtCaret() const {

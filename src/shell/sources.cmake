@@ -17,6 +17,7 @@ target_sources(dral_ui PRIVATE
     shell/FormMainStatistics.cpp
     shell/FormMainSpelling.cpp
     shell/FormMainSettings.cpp
+    shell/FormMainAids.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp

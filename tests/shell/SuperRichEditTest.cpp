@@ -152,6 +152,13 @@ TEST_F(EditorTest, ReplaceSelectionIsOneUndoableStepInTheCurrentFormat) {
     Edit->ReplaceSelection(",");
     EXPECT_EQ(Edit->ReadText(), "Hello, there\r\nfriend");
     EXPECT_EQ(Edit->SelStart(), 6);
+
+    // Right after typing, undo takes back the insertion alone.
+    Edit->SetSelStart(Edit->TextLength());
+    QTest::keyClicks(Edit, "ly");
+    Edit->ReplaceSelection("!");
+    Edit->Undo();
+    EXPECT_EQ(Edit->ReadText(), "Hello, there\r\nfriendly");
 }
 
 TEST_F(EditorTest, WordAtCaret) {

@@ -1,0 +1,83 @@
+// The main window's writing aids: timestamps, the notes list, find and replace.
+#include "aids/DocumentMarks.h"
+#include "aids/FindReplace.h"
+#include "aids/FormNotes.h"
+#include "aids/TimeStamp.h"
+#include "base/Clock.h"
+#include "shell/FormMain.h"
+#include "shell/Questions.h"
+#include "shell/SuperRichEdit.h"
+
+#include <QLocale>
+
+namespace {
+
+// The find text a selection gives: the dialogs search within a paragraph, so
+// only the selection's first line is taken.
+QString FindTextOfSelection(const TSuperRichEdit& editor) {
+    const QString selected = editor.SelectedText();
+    const qsizetype end = selected.indexOf(u'\r');
+    return end < 0 ? selected : selected.left(end);
+}
+
+// The editor's find and replace, made on first use.
+TFindReplace& FindReplaceOf(TfrmMain& window) {
+    if (!window.FindReplace) {
+        window.FindReplace = new TFindReplace(window.rchMain, &window);
+        window.FindReplace->OnTextNotFound = [&window](const QString& text) {
+            window.rchMainTextNotFound(text);
+        };
+    }
+    return *window.FindReplace;
+}
+
+} // namespace
+
+void TfrmMain::InsertTimeStamp() {
+    const QString stamp = FormatTimeStamp(AppSettings.TimeStampFormat, Clock::Now(),
+                                          TimeSeparator(QLocale::system()));
+    rchMain->ReplaceSelection(stamp);
+}
+
+void TfrmMain::ShowNotes() {
+    // The notes as the text has them, read from the paragraphs that hold one.
+    TNoteList notes;
+    ExtractDocumentMarks(*rchMain->document(), QStringLiteral(".."), notes);
+
+    TfrmNotes dialog(this);
+    dialog.resize(AppSettings.NotesWindowWidth, AppSettings.NotesWindowHeight);
+    dialog.SetFilter(AppSettings.NotesFilter);
+    dialog.SetNotes(&notes);
+    if (Questions().Exec(dialog) == QDialog::Accepted) {
+        const int position = dialog.SelectedPosition();
+        if (position >= 0) {
+            rchMain->SetSelStart(position);
+            rchMain->SetSelLength(0); // brings the note's line into view
+        }
+    }
+    AppSettings.NotesWindowWidth = dialog.width();
+    AppSettings.NotesWindowHeight = dialog.height();
+    AppSettings.NotesFilter = dialog.Filter();
+    SaveSettings();
+}
+
+void TfrmMain::ShowFindDialog() {
+    FindReplaceOf(*this).ShowFind(FindTextOfSelection(*rchMain));
+}
+
+void TfrmMain::ShowReplaceDialog() {
+    FindReplaceOf(*this).ShowReplace(FindTextOfSelection(*rchMain));
+}
+
+void TfrmMain::FindAgain() {
+    if (FindReplace)
+        FindReplace->Repeat();
+}
+
+void TfrmMain::rchMainTextNotFound(const QString& text) {
+    QString message = tr("Cannot find string \"%s\"");
+    const qsizetype at = message.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        message.replace(at, 2, text);
+    Questions().Ask(QMessageBox::NoIcon, message, QMessageBox::Ok, QMessageBox::Ok);
+}

@@ -1,0 +1,338 @@
+// Find and replace in an editor, driven through the real dialogs.
+#include "aids/FindReplace.h"
+
+#include "TestUtils.h"
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FindReplaceTest : public ::testing::Test {
+public:
+    FindReplaceTest() {
+        Window.resize(800, 600);
+        Editor = new QTextEdit(&Window);
+        Editor->setGeometry(0, 0, 800, 600);
+        Support = new TFindReplace(Editor, &Window);
+        Support->OnTextNotFound = [this](const QString& text) { NotFound << text; };
+        Window.show();
+    }
+
+    void SetText(const QString& text, int caret = 0) {
+        Editor->setPlainText(text);
+        Caret(caret);
+    }
+    void Caret(int position) {
+        QTextCursor cursor = Editor->textCursor();
+        cursor.setPosition(position);
+        Editor->setTextCursor(cursor);
+    }
+    void SelectRange(int start, int end) {
+        QTextCursor cursor = Editor->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        Editor->setTextCursor(cursor);
+    }
+    // The selection as (start, length).
+    std::pair<int, int> Selection() const {
+        const QTextCursor c = Editor->textCursor();
+        return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+    }
+    QString Text() const { return Editor->toPlainText(); }
+
+    TfrmFindReplace& OpenFind(const QString& text, bool down = true) {
+        Support->ShowFind(text);
+        TfrmFindReplace& d = *Support->FindDialog();
+        (down ? d.rbDown : d.rbUp)->setChecked(true);
+        return d;
+    }
+    TfrmFindReplace& OpenReplace(const QString& text, const QString& replacement) {
+        Support->ShowReplace(text);
+        TfrmFindReplace& d = *Support->ReplaceDialog();
+        d.edReplace->setText(replacement);
+        return d;
+    }
+
+    QWidget Window;
+    QTextEdit* Editor;
+    TFindReplace* Support;
+    QStringList NotFound;
+};
+
+} // namespace
+
+TEST_F(FindReplaceTest, FindNextWalksDownWithoutWrappingAround) {
+    SetText("cat dog cat\nbird cat", 0);
+    TfrmFindReplace& d = OpenFind("cat");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.windowTitle(), "Find");
+    d.btnFindNext->click();
+    EXPECT_EQ(Selection(), std::make_pair(0, 3));
+    d.btnFindNext->click();
+    EXPECT_EQ(Selection(), std::make_pair(8, 3));
+    d.btnFindNext->click(); // in the next paragraph: one position per paragraph end
+    EXPECT_EQ(Selection(), std::make_pair(17, 3));
+    EXPECT_TRUE(NotFound.isEmpty());
+    d.btnFindNext->click();
+    EXPECT_EQ(Selection(), std::make_pair(17, 3)); // left as it was
+    EXPECT_EQ(NotFound, QStringList({"cat"}));
+    EXPECT_EQ(Text(), "cat dog cat\nbird cat");
+}
+
+TEST_F(FindReplaceTest, OptionsOfTheDialogAreUsed) {
+    struct TCase {
+        const char* Name;
+        bool Down;
+        bool MatchCase;
+        bool WholeWord;
+        int Caret;
+        std::pair<int, int> Expected; // {-1, -1}: not found
+    };
+    // "Cat concat cat. CAT"
+    //  0123456789012345678
+    const std::vector<TCase> cases = {
+        {"down, any case", true, false, false, 1, {7, 3}},
+        {"down, whole word", true, false, true, 1, {11, 3}},
+        {"down, match case and whole word", true, true, true, 12, {-1, -1}},
+        {"down, match case", true, true, false, 1, {7, 3}},
+        {"up: the nearest before the caret", false, false, false, 13, {7, 3}},
+        {"up: an occurrence ending at the caret", false, false, false, 14, {11, 3}},
+        {"up, whole word", false, false, true, 13, {0, 3}},
+        {"up, match case", false, true, false, 19, {11, 3}},
+        {"up from the start", false, false, false, 0, {-1, -1}},
+    };
+    for (const TCase& c : cases) {
+        SetText("Cat concat cat. CAT", c.Caret);
+        TfrmFindReplace& d = OpenFind("cat", c.Down);
+        d.chkMatchCase->setChecked(c.MatchCase);
+        d.chkWholeWord->setChecked(c.WholeWord);
+        NotFound.clear();
+        d.btnFindNext->click();
+        if (c.Expected.first < 0) {
+            EXPECT_EQ(NotFound, QStringList({"cat"})) << c.Name;
+            EXPECT_EQ(Selection(), std::make_pair(c.Caret, 0)) << c.Name;
+        } else {
+            EXPECT_TRUE(NotFound.isEmpty()) << c.Name;
+            EXPECT_EQ(Selection(), c.Expected) << c.Name;
+        }
+    }
+}
+
+TEST_F(FindReplaceTest, SearchUpStartsBeforeTheSelection) {
+    SetText("one two one two one", 0);
+    SelectRange(8, 11); // the middle "one"
+    TfrmFindReplace& d = OpenFind("", false);
+    EXPECT_EQ(d.FindText(), "");
+    EXPECT_FALSE(d.btnFindNext->isEnabled()); // nothing to look for
+    d.edFind->setText("one");
+    EXPECT_TRUE(d.btnFindNext->isEnabled());
+    d.btnFindNext->click();
+    EXPECT_EQ(Selection(), std::make_pair(0, 3));
+}
+
+TEST_F(FindReplaceTest, DialogsKeepTheirTextAndShareItWhenMade) {
+    SetText("alpha beta");
+    TfrmFindReplace& find = OpenFind("beta");
+    find.reject();
+    EXPECT_FALSE(find.isVisible());
+    Support->ShowFind(QString()); // nothing selected: the previous text stays
+    EXPECT_EQ(Support->FindDialog(), &find);
+    EXPECT_TRUE(find.isVisible());
+    EXPECT_EQ(find.FindText(), "beta");
+    // A new Replace dialog takes over the Find dialog's text.
+    Support->ShowReplace(QString());
+    EXPECT_EQ(Support->ReplaceDialog()->FindText(), "beta");
+    EXPECT_EQ(Support->ReplaceDialog()->windowTitle(), "Replace");
+    Support->ShowReplace("alpha");
+    EXPECT_EQ(Support->ReplaceDialog()->FindText(), "alpha");
+    EXPECT_EQ(find.FindText(), "beta");
+}
+
+TEST_F(FindReplaceTest, RepeatRunsTheLastSearchOnlyWhenThereWasOne) {
+    SetText("x y x y x", 0);
+    EXPECT_FALSE(Support->CanRepeat());
+    Support->Repeat();
+    EXPECT_EQ(Selection(), std::make_pair(0, 0));
+    EXPECT_TRUE(NotFound.isEmpty());
+
+    TfrmFindReplace& find = OpenFind("x");
+    find.btnFindNext->click();
+    // A search from the Replace dialog becomes the last search.
+    TfrmFindReplace& replace = OpenReplace("y", "");
+    replace.btnFindNext->click();
+    EXPECT_EQ(Selection(), std::make_pair(2, 1));
+    replace.reject();
+    ASSERT_TRUE(Support->CanRepeat());
+    Support->Repeat();
+    EXPECT_EQ(Selection(), std::make_pair(6, 1));
+    EXPECT_EQ(Support->LastSearch(), &replace);
+    Support->Repeat();
+    EXPECT_EQ(NotFound, QStringList({"y"}));
+    EXPECT_EQ(Selection(), std::make_pair(6, 1));
+    // Emptied find text: nothing to repeat.
+    replace.edFind->clear();
+    EXPECT_FALSE(Support->CanRepeat());
+}
+
+TEST_F(FindReplaceTest, ReplaceReplacesTheOccurrenceOnShowThenShowsTheNext) {
+    SetText("a cat, a cat, a cat", 0);
+    TfrmFindReplace& d = OpenReplace("cat", "dog");
+    d.btnFindNext->click();
+    EXPECT_EQ(Selection(), std::make_pair(2, 3));
+    d.btnReplace->click();
+    // The selected one was replaced, not the one after it.
+    EXPECT_EQ(Text(), "a dog, a cat, a cat");
+    EXPECT_EQ(Selection(), std::make_pair(9, 3));
+    d.btnReplace->click();
+    EXPECT_EQ(Text(), "a dog, a dog, a cat");
+    EXPECT_EQ(Selection(), std::make_pair(16, 3));
+    d.btnReplace->click();
+    EXPECT_EQ(Text(), "a dog, a dog, a dog");
+    EXPECT_EQ(NotFound, QStringList({"cat"})); // no more after the last
+    EXPECT_EQ(Selection(), std::make_pair(19, 0));
+    // Each replacement is its own undo step.
+    Editor->undo();
+    EXPECT_EQ(Text(), "a dog, a dog, a cat");
+}
+
+TEST_F(FindReplaceTest, ReplaceWithoutAnOccurrenceOnShowFindsOneFirst) {
+    SetText("cat cat cat", 1); // inside the first: the next one is found
+    TfrmFindReplace& d = OpenReplace("cat", "x");
+    d.btnReplace->click();
+    EXPECT_EQ(Text(), "cat x cat");
+    EXPECT_EQ(Selection(), std::make_pair(6, 3));
+
+    // A selection that differs from the find text (case) is no occurrence.
+    SetText("Cat cat", 0);
+    d.chkMatchCase->setChecked(true);
+    SelectRange(0, 3);
+    d.btnReplace->click();
+    EXPECT_EQ(Text(), "Cat x");
+
+    NotFound.clear();
+    SetText("nothing here", 0);
+    d.btnReplace->click();
+    EXPECT_EQ(Text(), "nothing here");
+    EXPECT_EQ(NotFound, QStringList({"cat"}));
+}
+
+TEST_F(FindReplaceTest, ReplaceAllIsOneStepWithOneChangeNotification) {
+    SetText("the cat saw a cat\nand the cat ran\ncatalogue", 4);
+    TfrmFindReplace& d = OpenReplace("cat", "big dog");
+    d.chkWholeWord->setChecked(true);
+    QSignalSpy changes(Editor->document(), &QTextDocument::contentsChange);
+    QSignalSpy changed(Editor->document(), &QTextDocument::contentsChanged);
+    d.btnReplaceAll->click();
+    EXPECT_EQ(Text(), "the big dog saw a big dog\nand the big dog ran\ncatalogue");
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(NotFound.isEmpty());
+    // The caret is after the last replacement.
+    EXPECT_EQ(Selection(), std::make_pair(41, 0));
+    Editor->undo();
+    EXPECT_EQ(Text(), "the cat saw a cat\nand the cat ran\ncatalogue");
+    EXPECT_FALSE(Editor->document()->isUndoAvailable());
+}
+
+TEST_F(FindReplaceTest, ReplaceAllStartsAtTheSelectionInTheDialogsDirection) {
+    struct TCase {
+        const char* Name;
+        bool Down;
+        std::pair<int, int> Selection;
+        QString Expected;
+    };
+    // "aa aa aa aa"
+    //  01234567890
+    const std::vector<TCase> cases = {
+        {"down from the caret", true, {4, 4}, "aa aa b b"},
+        {"down, the occurrence on show included", true, {3, 5}, "aa b b b"},
+        {"down, a selection that is no occurrence is passed over", true, {2, 4}, "aa aa b b"},
+        {"up from the caret", false, {7, 7}, "b b aa aa"},
+        {"up, the occurrence on show included", false, {6, 8}, "b b b aa"},
+        {"overlapping matches are replaced once", true, {0, 0}, "b b b b"},
+    };
+    for (const TCase& c : cases) {
+        SetText("aa aa aa aa");
+        SelectRange(c.Selection.first, c.Selection.second);
+        TfrmFindReplace& d = OpenReplace("aa", "b");
+        (c.Down ? d.rbDown : d.rbUp)->setChecked(true);
+        d.btnReplaceAll->click();
+        EXPECT_EQ(Text(), c.Expected) << c.Name;
+    }
+    // "aaa" holds "aa" once going down (from its start) and once going up (at its end).
+    SetText("aaa", 0);
+    TfrmFindReplace& d = OpenReplace("aa", "b");
+    d.rbDown->setChecked(true);
+    d.btnReplaceAll->click();
+    EXPECT_EQ(Text(), "ba");
+    SetText("aaa", 3);
+    d.rbUp->setChecked(true);
+    d.btnReplaceAll->click();
+    EXPECT_EQ(Text(), "ab");
+}
+
+TEST_F(FindReplaceTest, ReplaceAllWithNothingToReplaceReports) {
+    SetText("cat dog", 4);
+    TfrmFindReplace& d = OpenReplace("cat", "x");
+    QSignalSpy changes(Editor->document(), &QTextDocument::contentsChange);
+    d.btnReplaceAll->click();
+    EXPECT_EQ(NotFound, QStringList({"cat"}));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(Text(), "cat dog");
+    EXPECT_FALSE(Editor->document()->isUndoAvailable());
+}
+
+TEST_F(FindReplaceTest, EnterInTheFindBoxFindsNext) {
+    SetText("one two one", 0);
+    TfrmFindReplace& d = OpenFind("one");
+    QTest::keyClick(d.edFind, Qt::Key_Return);
+    EXPECT_EQ(Selection(), std::make_pair(0, 3));
+    QTest::keyClick(d.edFind, Qt::Key_Return);
+    EXPECT_EQ(Selection(), std::make_pair(8, 3));
+    QTest::keyClick(d.edFind, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(FindReplaceTest, DialogMovesOffTheFoundText) {
+    QString text;
+    for (int i = 0; i < 5; ++i)
+        text += QStringLiteral("filler line\n");
+    text += QStringLiteral("target");
+    SetText(text, 0);
+    TfrmFindReplace& d = OpenFind("target");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    // Put the dialog right over the place of the word.
+    QTextCursor at(Editor->document());
+    at.setPosition(text.indexOf("target"));
+    const QPoint word = Editor->viewport()->mapToGlobal(Editor->cursorRect(at).center());
+    d.move(word - QPoint(d.frameGeometry().width() / 2, d.frameGeometry().height() / 2));
+    ASSERT_TRUE(d.frameGeometry().contains(word));
+    d.btnFindNext->click();
+    ASSERT_EQ(Selection(), std::make_pair(int(text.indexOf("target")), 6));
+    QTextCursor start(Editor->document());
+    start.setPosition(Selection().first);
+    QTextCursor end(Editor->document());
+    end.setPosition(Selection().first + 6);
+    const QRect found(Editor->viewport()->mapToGlobal(Editor->cursorRect(start).topLeft()),
+                      Editor->viewport()->mapToGlobal(Editor->cursorRect(end).bottomRight()));
+    EXPECT_FALSE(d.frameGeometry().intersects(found));
+
+    // Repeating leaves the dialog where it is.
+    const QPoint placed = d.pos();
+    Caret(0);
+    d.move(word - QPoint(10, 10));
+    const QPoint covering = d.pos();
+    Support->Repeat();
+    EXPECT_EQ(d.pos(), covering);
+    EXPECT_NE(covering, placed);
+}
