@@ -18,8 +18,9 @@ paragraph of 200 KB), reports:
   key mid    the same in the middle of the document (the first half is pasted
              in front of the second, which leaves the caret in the middle)
   stall ...  the longest main-thread step (DRAL_STALL_WATCH=16) while typing,
-             while jumping (Ctrl+End, then Ctrl+Home) and while scrolling (Page
-             Down x50) right after opening; "-" when no step took over 16 ms
+             and from right after opening until quiet again while jumping
+             (Ctrl+End, then Ctrl+Home) and, in another start, while scrolling
+             (Page Down x50); "-" when no step took over 16 ms
   peak       peak resident memory (VmHWM) through opening, typing and saving
 
 The floor is measured in the same run: a bare full-screen widget of our own
@@ -353,7 +354,9 @@ def measure_document(display, program, document, folder):
     finally:
         run.stop()
 
-    # Jumping and scrolling right after opening.
+    # Jumping, then scrolling, each right after opening, each in a start of its
+    # own; each phase lasts until the program is quiet again, so that what it
+    # set off is counted in it.
     run = Run(display, program, document, folder)
     try:
         run.wait_shown()
@@ -361,12 +364,17 @@ def measure_document(display, program, document, folder):
         run.display.keys("ctrl+End")
         time.sleep(0.5)
         run.display.keys("ctrl+Home")
-        time.sleep(0.5)
-        scrolling = run.stalls.mark()
+        wait_quiet(run.process)
         result["stall-jump"] = run.stalls.longest_since(mark)
+    finally:
+        run.stop()
+    run = Run(display, program, document, folder)
+    try:
+        run.wait_shown()
+        mark = run.stalls.mark()
         run.display.keys(*["Next"] * 50)
         wait_quiet(run.process)
-        result["stall-scroll"] = run.stalls.longest_since(scrolling)
+        result["stall-scroll"] = run.stalls.longest_since(mark)
     finally:
         run.stop()
 

@@ -229,7 +229,8 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
 
     // An edit of laid-out text is laid out at once, unless it made so many
     // paragraphs that a paint is better placed to lay out those it shows.
-    const bool eager = FHeights.Exact(first) && newCount <= EagerParagraphs;
+    const bool eager = (FHeights.Exact(first) || FHeights.Exact(first + oldCount - 1)) &&
+                       newCount <= EagerParagraphs;
     std::vector<double> heights;
     heights.reserve(size_t(newCount));
     // The paragraph being typed in keeps its shaped glyphs for the paint that

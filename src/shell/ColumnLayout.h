@@ -150,10 +150,6 @@ public:
     // gives true when the view was moved to follow its anchor: call again
     // with the view's new place.
     bool LayOutView(double top, double bottom);
-    // Whether the paragraph has its exact layout, not an estimate.
-    bool LaidOut(int index) const {
-        return index >= 0 && index < FHeights.Count() && FHeights.Exact(index);
-    }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;

@@ -750,8 +750,9 @@ TEST_F(EditorTest, ALongDocumentLaysOutOnlyWhatComesIntoView) {
         {"Ctrl+End", key(Qt::Key_End, Qt::ControlModifier), 20},
         {"Ctrl+Home", key(Qt::Key_Home, Qt::ControlModifier), 20},
         {"Page Down", key(Qt::Key_PageDown), 30},
-        {"typing", [this] { QTest::keyClicks(Edit, "abc"); }, 2},
-        {"Enter", key(Qt::Key_Return), 3},
+        {"typing", [this] { QTest::keyClicks(Edit, "abc"); }, 0},
+        {"Enter", key(Qt::Key_Return), 2},
+        {"Backspace joining paragraphs", key(Qt::Key_Backspace), 1},
         {"Ctrl+End again", key(Qt::Key_End, Qt::ControlModifier), 20},
         {"Page Up", key(Qt::Key_PageUp), 30},
     };
