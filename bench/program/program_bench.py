@@ -21,6 +21,7 @@ paragraph of 200 KB), reports:
              and from right after opening until quiet again while jumping
              (Ctrl+End, then Ctrl+Home) and, in another start, while scrolling
              (Page Down x50); "-" when no step took over 16 ms
+  cpu ...    CPU from the jump's or the scroll's first key until quiet again
   peak       peak resident memory (VmHWM) through opening, typing and saving
 
 The floor is measured in the same run: a bare full-screen widget of our own
@@ -347,9 +348,13 @@ def measure_document(display, program, document, folder):
         result["stall-typing"] = stall
         saved = os.path.getmtime(run.document)
         run.display.keys("ctrl+s")
+        # Keys typed faster than the program takes them may still be queued.
+        end = time.monotonic() + 120
+        while os.path.getmtime(run.document) == saved:
+            if time.monotonic() > end:
+                fail(f"{os.path.basename(document)} was not saved")
+            time.sleep(0.1)
         wait_quiet(run.process)
-        if os.path.getmtime(run.document) == saved:
-            fail("the document was not saved")
         result["peak"] = peak_mb(run.pid)
     finally:
         run.stop()
@@ -361,10 +366,11 @@ def measure_document(display, program, document, folder):
     try:
         run.wait_shown()
         mark = run.stalls.mark()
+        before = cpu_ms(run.pid)
         run.display.keys("ctrl+End")
         time.sleep(0.5)
         run.display.keys("ctrl+Home")
-        wait_quiet(run.process)
+        result["cpu-jump"] = wait_quiet(run.process) - before
         result["stall-jump"] = run.stalls.longest_since(mark)
     finally:
         run.stop()
@@ -372,8 +378,9 @@ def measure_document(display, program, document, folder):
     try:
         run.wait_shown()
         mark = run.stalls.mark()
+        before = cpu_ms(run.pid)
         run.display.keys(*["Next"] * 50)
-        wait_quiet(run.process)
+        result["cpu-scroll"] = wait_quiet(run.process) - before
         result["stall-scroll"] = run.stalls.longest_since(mark)
     finally:
         run.stop()
@@ -438,14 +445,15 @@ def main():
             print(f"floor: {floor_key:.3f} ms CPU per key (bare window, 40-pixel strip)")
             print(f"{'document':20} {'shown':>7} {'cpu-quiet':>10} {'idle/10s':>9} "
                   f"{'key end':>16} {'key mid':>16} {'stall type':>10} {'stall jump':>10} "
-                  f"{'stall pgdn':>10} {'peak':>8}")
+                  f"{'cpu jump':>9} {'stall pgdn':>10} {'cpu pgdn':>9} {'peak':>8}")
             for name, path in documents:
                 r = measure_document(display, program, path, folder)
                 print(f"{name:20} {r['shown']:6.2f}s {r['cpu-quiet']:8.0f}ms {r['idle']:7.0f}ms "
                       f"{r['key-end']:6.2f}ms {r['key-end'] / floor_key:5.1f}x "
                       f"{r['key-mid']:6.2f}ms {r['key-mid'] / floor_key:5.1f}x "
                       f"{stall_text(r['stall-typing']):>10} {stall_text(r['stall-jump']):>10} "
-                      f"{stall_text(r['stall-scroll']):>10} {r['peak']:6.0f}MB", flush=True)
+                      f"{r['cpu-jump']:7.0f}ms {stall_text(r['stall-scroll']):>10} "
+                      f"{r['cpu-scroll']:7.0f}ms {r['peak']:6.0f}MB", flush=True)
         finally:
             display.close()
 
