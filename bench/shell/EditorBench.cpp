@@ -89,9 +89,8 @@ int RunOne(const QString& path) {
     const double openWall = wall.nsecsElapsed() / 1e6;
     const double openCpu = CpuMs() - cpuStart;
 
-    // Finish the background layout before timing keystrokes: laying out the
-    // last paragraph lays out all before it.
-    edit->document()->documentLayout()->blockBoundingRect(edit->document()->lastBlock());
+    // Paragraphs are laid out as they come into view: there is no background
+    // layout to wait for before timing keystrokes.
     QApplication::processEvents();
 
     const double atEnd = TypingCost(*edit, edit->document()->characterCount() - 1, 40);

@@ -85,7 +85,7 @@ int RunOne(const QString& path) {
     const double openCpu = CpuMs() - cpuStart;
     window->AppSettings.SoundsEnabled = false;
 
-    // Let the background layout and the first count finish before timing keys.
+    // Let the first count finish before timing keys.
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 3000)

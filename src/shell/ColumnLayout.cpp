@@ -1,12 +1,10 @@
 #include "shell/ColumnLayout.h"
 
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -64,10 +62,8 @@ void TColumnLayout::Reset() {
         heights.push_back(EstimatedHeight(block));
     }
     FHeights.Assign(std::move(heights));
-    FFrontier = 0;
-    FFrontierBlock = first;
-    if (FHeights.Count() > 0)
-        FTimer.start(0, this);
+    FAnchor = 0;
+    FPendingShift = 0;
     EmitSizeIfChanged();
     emit update(QRectF());
 }
@@ -119,31 +115,78 @@ double TColumnLayout::LayoutParagraph(const QTextBlock& block) const {
     return TopMargin(format) + y + format.bottomMargin() * FScale;
 }
 
-void TColumnLayout::LayoutUpTo(int index) const {
-    if (!FValid || FFrontier > index || FFrontier >= FHeights.Count())
-        return;
-    if (!FFrontierBlock.isValid() || FFrontierBlock.blockNumber() != FFrontier)
-        FFrontierBlock = document()->findBlockByNumber(FFrontier);
-    while (FFrontier <= index && FFrontierBlock.isValid()) {
-        FHeights.Set(FFrontier, LayoutParagraph(FFrontierBlock));
-        FFrontierBlock = FFrontierBlock.next();
-        ++FFrontier;
+bool TColumnLayout::EnsureLaidOut(int index, const QTextBlock& block) const {
+    if (FHeights.Exact(index) && block.layout()->lineCount() > 0)
+        return false;
+    const double before = FHeights.At(index);
+    const bool estimated = !FHeights.Exact(index);
+    FHeights.SetExact(index, LayoutParagraph(block));
+    // What the view shows stays in place when an estimate above it turns
+    // exact: the view moves with its anchor.
+    const double shift = FHeights.At(index) - before;
+    if (estimated && index < FAnchor && shift != 0) {
+        FPendingShift += shift;
+        if (!FPainting)
+            FlushShift();
     }
-    // Exact heights replaced estimates: the view's scroll range must know,
-    // before it scrolls to what was just laid out. Not from inside a paint.
-    if (!FPainting)
-        EmitSizeIfChanged();
+    return true;
+}
+
+void TColumnLayout::FlushShift() const {
+    const double shift = FPendingShift;
+    FPendingShift = 0;
+    if (shift != 0 && OnShiftAboveAnchor)
+        OnShiftAboveAnchor(shift);
 }
 
 int TColumnLayout::ParagraphAt(double y) const {
-    // Laying out may change the estimates below; repeat until the paragraph
-    // found is an exact one.
+    // Laying a paragraph out moves only those after it: step on until the
+    // paragraph found, exact, holds y.
+    const int count = FHeights.Count();
     int index = FHeights.IndexAt(y - FMargin);
-    while (index >= FFrontier && FFrontier < FHeights.Count()) {
-        LayoutUpTo(index);
-        index = FHeights.IndexAt(y - FMargin);
+    QTextBlock block = document()->findBlockByNumber(index);
+    bool changed = EnsureLaidOut(index, block);
+    while (index + 1 < count && Top(index + 1) <= y) {
+        ++index;
+        block = block.next();
+        changed = EnsureLaidOut(index, block) || changed;
     }
+    if (changed && !FPainting)
+        EmitSizeIfChanged();
     return index;
+}
+
+void TColumnLayout::AnchorView(double top, double bottom) {
+    FAnchor = 0;
+    const int count = FHeights.Count();
+    if (count == 0)
+        return;
+    const int first = FHeights.IndexAt(top - FMargin);
+    FAnchor = first;
+    for (int index = first; index < count && Top(index) < bottom; ++index) {
+        if (FHeights.Exact(index)) {
+            FAnchor = index;
+            return;
+        }
+    }
+}
+
+bool TColumnLayout::LayOutView(double top, double bottom) {
+    const int count = FHeights.Count();
+    if (!FValid || count == 0)
+        return false;
+    int index = FHeights.IndexAt(top - FMargin);
+    QTextBlock block = document()->findBlockByNumber(index);
+    bool moved = false;
+    bool changed = false;
+    for (; index < count && block.isValid() && Top(index) < bottom && !moved;
+         ++index, block = block.next()) {
+        moved = index < FAnchor && !FHeights.Exact(index);
+        changed = EnsureLaidOut(index, block) || changed;
+    }
+    if (changed)
+        EmitSizeIfChanged();
+    return moved;
 }
 
 void TColumnLayout::EmitSizeIfChanged() const {
@@ -154,26 +197,11 @@ void TColumnLayout::EmitSizeIfChanged() const {
     }
 }
 
-void TColumnLayout::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != FTimer.timerId()) {
-        QAbstractTextDocumentLayout::timerEvent(event);
-        return;
-    }
-    QElapsedTimer slice;
-    slice.start();
-    while (FValid && FFrontier < FHeights.Count() && slice.elapsed() < SliceMilliseconds)
-        LayoutUpTo(FFrontier + 16);
-    if (!FValid || FFrontier >= FHeights.Count())
-        FTimer.stop();
-    EmitSizeIfChanged();
-}
-
 void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     QTextDocument* doc = document();
     if (doc->pageSize().isNull()) {
         // Laid out once the page has a size again.
         FValid = false;
-        FTimer.stop();
         return;
     }
     const int characters = doc->characterCount();
@@ -199,9 +227,10 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     for (int i = 0; i < oldCount; ++i)
         oldHeight += FHeights.At(first + i);
 
-    // Paragraphs at the frontier or before it are laid out at once, unless
-    // there are so many that a paint is better placed to do it.
-    const bool eager = first < FFrontier && newCount <= EagerParagraphs;
+    // An edit of laid-out text is laid out at once, unless it made so many
+    // paragraphs that a paint is better placed to lay out those it shows.
+    const bool eager = (FHeights.Exact(first) || FHeights.Exact(first + oldCount - 1)) &&
+                       newCount <= EagerParagraphs;
     std::vector<double> heights;
     heights.reserve(size_t(newCount));
     // The paragraph being typed in keeps its shaped glyphs for the paint that
@@ -220,18 +249,12 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
             block.layout()->setCacheEnabled(true);
         heights.push_back(eager ? LayoutParagraph(block) : EstimatedHeight(block));
     }
-    FHeights.Splice(first, oldCount, heights);
-    if (FFrontier > first) {
-        if (!eager)
-            FFrontier = first;
-        else if (FFrontier >= first + oldCount)
-            FFrontier += delta;
-        else
-            FFrontier = first + newCount;
-    }
-    FFrontierBlock = QTextBlock();
-    if (FFrontier < FHeights.Count() && !FTimer.isActive())
-        FTimer.start(0, this);
+    FHeights.Splice(first, oldCount, heights, eager);
+    // The anchor stays with its paragraph; in the edited ones, at their start.
+    if (FAnchor >= first + oldCount)
+        FAnchor += delta;
+    else if (FAnchor > first)
+        FAnchor = first;
 
     double newHeight = 0;
     for (const double h : heights)
@@ -248,9 +271,10 @@ QRectF TColumnLayout::blockBoundingRect(const QTextBlock& block) const {
     if (!FValid || !block.isValid())
         return QRectF();
     const int index = block.blockNumber();
-    LayoutUpTo(index);
-    if (index >= FFrontier)
+    if (index < 0 || index >= FHeights.Count())
         return QRectF();
+    if (EnsureLaidOut(index, block) && !FPainting)
+        EmitSizeIfChanged();
     const QTextBlockFormat format = block.blockFormat();
     const double top = Top(index) + TopMargin(format);
     const double height = FHeights.At(index) - TopMargin(format) - format.bottomMargin() * FScale;
@@ -318,11 +342,11 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
     int index = ParagraphAt(clip.top());
     for (QTextBlock block = doc->findBlockByNumber(index); block.isValid();
          block = block.next(), ++index) {
-        LayoutUpTo(index);
-        const QTextBlockFormat format = block.blockFormat();
         const double top = Top(index);
         if (top > clip.bottom())
             break;
+        EnsureLaidOut(index, block);
+        const QTextBlockFormat format = block.blockFormat();
         const QPointF offset(FMargin, top + TopMargin(format));
         const int position = block.position();
         const int length = block.length();
@@ -362,7 +386,13 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
     }
     FPainting = false;
     painter->restore();
-    if (documentSize() != FReportedSize)
+    // Estimates replaced while painting reach the view after the paint.
+    if (documentSize() != FReportedSize || FPendingShift != 0)
         QMetaObject::invokeMethod(
-            this, [this] { EmitSizeIfChanged(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                FlushShift();
+                EmitSizeIfChanged();
+            },
+            Qt::QueuedConnection);
 }

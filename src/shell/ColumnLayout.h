@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QAbstractTextDocumentLayout>
-#include <QBasicTimer>
 #include <QSizeF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,19 +20,29 @@
 // It knows only what a plain-text column needs: paragraphs in the root frame
 // with indents, margins and line heights; no tables, frames or floats.
 //
-// Paragraphs are laid out in order: those before the frontier are exact, those
-// after it carry an estimated height until a paint, a query or the background
-// timer reaches them, so that nothing on screen ever moves for an estimate.
+// Any paragraph is laid out when something first needs it (a paint, a query,
+// a caret move); the others carry an estimated height, so opening or jumping
+// through a long document costs only what comes into view. An estimate
+// replaced above the view's anchor is reported, so that the view can move by
+// the same amount and nothing on screen jumps.
 
 // Block heights with prefix sums in O(log n).
 class TBlockHeights {
 public:
+    // Estimated heights: none is exact.
     void Assign(std::vector<double> heights) {
         FHeights = std::move(heights);
+        FExact.assign(FHeights.size(), false);
         Build();
     }
     int Count() const { return int(FHeights.size()); }
     double At(int index) const { return FHeights[size_t(index)]; }
+    // Whether the height is that of the laid-out paragraph, not an estimate.
+    bool Exact(int index) const { return FExact[size_t(index)]; }
+    void SetExact(int index, double height) {
+        FExact[size_t(index)] = true;
+        Set(index, height);
+    }
     void Set(int index, double height) {
         const double delta = height - FHeights[size_t(index)];
         if (delta == 0)
@@ -42,15 +52,19 @@ public:
             FTree[i - 1] += delta;
         FTotal += delta;
     }
-    // Replaces `count` heights from `first` by `heights`.
-    void Splice(int first, int count, const std::vector<double>& heights) {
+    // Replaces `count` heights from `first` by `heights`, exact or estimated.
+    void Splice(int first, int count, const std::vector<double>& heights, bool exact) {
         if (int(heights.size()) == count) {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 Set(first + i, heights[size_t(i)]);
+                FExact[size_t(first + i)] = exact;
+            }
             return;
         }
         FHeights.erase(FHeights.begin() + first, FHeights.begin() + first + count);
         FHeights.insert(FHeights.begin() + first, heights.begin(), heights.end());
+        FExact.erase(FExact.begin() + first, FExact.begin() + first + count);
+        FExact.insert(FExact.begin() + first, heights.size(), exact);
         Build();
     }
     // The sum of the heights before `index`.
@@ -91,6 +105,7 @@ private:
     }
 
     std::vector<double> FHeights;
+    std::vector<bool> FExact;
     std::vector<double> FTree; // 1-based Fenwick tree stored from 0
     double FTotal = 0;
 };
@@ -99,10 +114,6 @@ class TColumnLayout : public QAbstractTextDocumentLayout {
 public:
     explicit TColumnLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
 
-    // How long one slice of the background layout may run. The slices follow
-    // each other whenever the event loop is idle, so a long document is laid
-    // out in a few seconds while keys and paints still come first.
-    static constexpr int SliceMilliseconds = 4;
     // A change of more paragraphs than this is laid out lazily.
     static constexpr int EagerParagraphs = 200;
 
@@ -119,35 +130,52 @@ public:
             return QRectF();
         return QRectF(QPointF(0, 0), documentSize());
     }
+    // Lays the paragraph out if it is not yet.
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
     // The top of a line's slot in document coordinates.
     double LineTop(const QTextBlock& block, int line) const;
 
+    // --- The view's anchor ------------------------------------------------
+    // When a paragraph before the anchor gets its exact height in place of an
+    // estimate, everything from the anchor on moves by the difference; the
+    // view moves with it through this callback (document y, positive: down).
+    // Never called from inside draw: a shift found there follows it, queued.
+    std::function<void(double shift)> OnShiftAboveAnchor;
+    // Anchors the view that shows document y from top to bottom: at the first
+    // laid-out paragraph in it (what the user has seen), else at the
+    // paragraph at top.
+    void AnchorView(double top, double bottom);
+    // Lays out the paragraphs that show from top to bottom. Stops early and
+    // gives true when the view was moved to follow its anchor: call again
+    // with the view's new place.
+    bool LayOutView(double top, double bottom);
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     void Reset();
     // Lays out one paragraph; gives its height with margins.
     double LayoutParagraph(const QTextBlock& block) const;
     double EstimatedHeight(const QTextBlock& block) const;
-    // Lays out every paragraph up to and including `index`.
-    void LayoutUpTo(int index) const;
+    // Lays the paragraph out unless it is; reports a shift of the anchor.
+    // Gives whether it was laid out now.
+    bool EnsureLaidOut(int index, const QTextBlock& block) const;
     // The paragraph at y, laid out.
     int ParagraphAt(double y) const;
     double Top(int index) const { return FMargin + FHeights.Before(index); }
     double TopMargin(const QTextBlockFormat& format) const { return format.topMargin() * FScale; }
     void EmitSizeIfChanged() const;
+    // Hands the shifts found while painting to the view.
+    void FlushShift() const;
 
     mutable TBlockHeights FHeights;
-    mutable int FFrontier = 0; // paragraphs before it are laid out
-    mutable QTextBlock FFrontierBlock;
+    mutable int FAnchor = 0;
+    mutable double FPendingShift = 0;
     QTextCursor FShaped; // in the paragraph whose glyphs stay cached
     mutable QSizeF FReportedSize;
     bool FPainting = false;
-    QBasicTimer FTimer;
     bool FValid = false;
     double FPageWidth = 0;
     double FMargin = 0;

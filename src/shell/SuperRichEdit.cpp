@@ -65,6 +65,11 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
     auto* layout = new TColumnLayout(document());
     document()->setDocumentLayout(layout); // the document owns it
     layout->setPaintDevice(viewport());
+    layout->OnShiftAboveAnchor = [this](double shift) { FollowAnchor(shift); };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (FFollowingAnchor == 0)
+            AnchorView();
+    });
     document()->setDocumentMargin(0);
     setTabStopDistance(logicalDpiX() / 2.0); // tab stops every half inch
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
@@ -145,8 +150,9 @@ void TSuperRichEdit::SetSelStart(int position) {
     QScrollBar* horizontal = horizontalScrollBar();
     const int top = vertical->value();
     const int left = horizontal->value();
+    const long long shifted = FShifted;
     setTextCursor(cursor);
-    vertical->setValue(top);
+    vertical->setValue(top + int(FShifted - shifted));
     horizontal->setValue(left);
 }
 
@@ -347,15 +353,23 @@ void TSuperRichEdit::ScrollLines(int lines) {
     const QTextDocument* doc = document();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
 
+    // Laying out a paragraph above the view moves the view with its anchor:
+    // y follows it.
     qreal y = bar->value();
+    auto followingView = [&](auto layOut) {
+        const int before = bar->value();
+        layOut();
+        y += bar->value() - before;
+    };
     const int steps = std::abs(lines);
     for (int step = 0; step < steps; ++step) {
-        const int position = layout->hitTest(QPointF(0, y), Qt::FuzzyHit);
+        int position = 0;
+        followingView([&] { position = layout->hitTest(QPointF(0, y), Qt::FuzzyHit); });
         QTextBlock block = doc->findBlock(std::max(position, 0));
         qreal target = 0;
         bool found = false;
         while (block.isValid() && !found) {
-            layout->blockBoundingRect(block); // lays the block out
+            followingView([&] { layout->blockBoundingRect(block); }); // lays the block out
             const int count = block.layout()->lineCount();
             if (lines > 0) {
                 for (int i = 0; i < count && !found; ++i) {
@@ -376,6 +390,68 @@ void TSuperRichEdit::ScrollLines(int lines) {
         y = target;
     }
     bar->setValue(qRound(std::max(y, 0.0)));
+}
+
+TColumnLayout* TSuperRichEdit::ColumnLayout() const {
+    return dynamic_cast<TColumnLayout*>(document()->documentLayout());
+}
+
+void TSuperRichEdit::AnchorView() {
+    if (TColumnLayout* layout = ColumnLayout()) {
+        const int top = verticalScrollBar()->value();
+        layout->AnchorView(top, top + viewport()->height());
+    }
+}
+
+void TSuperRichEdit::LayOutView() {
+    TColumnLayout* layout = ColumnLayout();
+    if (!layout)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height();
+    // Changes of the scroll range while laying out are no scrolling either.
+    ++FFollowingAnchor;
+    layout->AnchorView(bar->value(), bar->value() + height);
+    while (layout->LayOutView(bar->value(), bar->value() + height)) {
+    }
+    --FFollowingAnchor;
+}
+
+void TSuperRichEdit::FollowAnchor(double shift) {
+    FShiftRemainder += shift;
+    const int pixels = int(std::lround(FShiftRemainder));
+    if (pixels == 0)
+        return;
+    FShiftRemainder -= pixels;
+    FShifted += pixels;
+    // The range grows before the value moves down, and shrinks after it moves up.
+    QScrollBar* bar = verticalScrollBar();
+    const int maximum = std::max(0, qRound(document()->documentLayout()->documentSize().height()) -
+                                        viewport()->height());
+    ++FFollowingAnchor;
+    bar->setMaximum(std::max(maximum, bar->maximum()));
+    bar->setValue(bar->value() + pixels);
+    bar->setMaximum(maximum);
+    --FFollowingAnchor;
+}
+
+void TSuperRichEdit::paintEvent(QPaintEvent* event) {
+    // What comes into view is laid out before the paint reads the scroll value.
+    const int top = verticalScrollBar()->value();
+    LayOutView();
+    if (verticalScrollBar()->value() != top)
+        viewport()->update(); // the rest of the view moved too
+    QTextEdit::paintEvent(event);
+}
+
+void TSuperRichEdit::scrollContentsBy(int dx, int dy) {
+    // A view that follows its anchor shows the same text: nothing to scroll,
+    // all to paint again in the new coordinates.
+    if (FFollowingAnchor > 0 && dx == 0) {
+        viewport()->update();
+        return;
+    }
+    QTextEdit::scrollContentsBy(dx, dy);
 }
 
 void TSuperRichEdit::LockDrawing() {

@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <functional>
 
+class TColumnLayout;
+
 // The editor surface: a rich-text edit used for plain text in one document
 // format. Positions follow one rule everywhere: a paragraph end is one position.
 // Its own document layout lays out only the paragraphs an edit touches, so a
@@ -123,6 +125,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -138,10 +142,19 @@ private:
     void WithoutLayout(Work work);
     // The top of line `index` of a laid-out block, in document coordinates.
     qreal LineTop(const QTextBlock& block, int index) const;
+    // Paragraphs get their exact layout when they first show; the view keeps
+    // what it showed in place while estimates above it turn exact.
+    TColumnLayout* ColumnLayout() const;
+    void AnchorView();
+    void LayOutView();
+    void FollowAnchor(double shift);
 
     QTextCharFormat FCharFormat;
     QTextBlockFormat FBlockFormat;
     int FLockCount = 0;
     int FWheelRemainder = 0;
     bool FUpdatingColours = false;
+    int FFollowingAnchor = 0; // scroll value changes that keep what shows in place
+    double FShiftRemainder = 0;
+    long long FShifted = 0; // pixels the view moved with its anchor, in all
 };

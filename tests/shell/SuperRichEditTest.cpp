@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -775,4 +776,107 @@ TEST_F(EditorTest, GoingToTheEndOfALongDocumentShowsIt) {
     QScrollBar* bar = Edit->verticalScrollBar();
     EXPECT_NEAR(bar->maximum() + Edit->viewport()->height(),
                 Edit->document()->documentLayout()->documentSize().height(), 1.0);
+}
+
+namespace {
+
+// Paragraphs that have been laid out since the text was set.
+int LaidOutParagraphs(const QTextDocument* doc) {
+    int count = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        count += b.layout()->lineCount() > 0;
+    return count;
+}
+
+// Runs what the event loop has queued, timers due at once included, a good
+// many times over, then paints.
+void RunEventsAndPaint(TSuperRichEdit* edit) {
+    for (int i = 0; i < 50; ++i)
+        QApplication::processEvents();
+    edit->viewport()->repaint();
+}
+
+} // namespace
+
+TEST_F(EditorTest, ALongDocumentLaysOutOnlyWhatComesIntoView) {
+    Edit->ApplyDocumentFormat(MainFont(), 0, 75, 110);
+    Edit->SetText(VariedParagraphs(20000));
+    const QTextDocument* doc = Edit->document();
+    QScrollBar* bar = Edit->verticalScrollBar();
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [this, k, modifiers] { QTest::keyClick(Edit, k, modifiers); };
+    };
+    // A view of 300 pixels shows at most about ten of these paragraphs; a page
+    // key also lays out the paragraphs the caret passes.
+    struct TStep {
+        const char* Name;
+        std::function<void()> Action;
+        int MostLaidOut; // paragraphs newly laid out by the step
+    } steps[] = {
+        {"open", [] {}, 20},
+        {"Ctrl+End", key(Qt::Key_End, Qt::ControlModifier), 20},
+        {"Ctrl+Home", key(Qt::Key_Home, Qt::ControlModifier), 20},
+        {"Page Down", key(Qt::Key_PageDown), 30},
+        {"typing", [this] { QTest::keyClicks(Edit, "abc"); }, 0},
+        {"Enter", key(Qt::Key_Return), 2},
+        {"Backspace joining paragraphs", key(Qt::Key_Backspace), 1},
+        {"Ctrl+End again", key(Qt::Key_End, Qt::ControlModifier), 20},
+        {"Page Up", key(Qt::Key_PageUp), 30},
+    };
+    int laidOut = 0;
+    for (const TStep& step : steps) {
+        step.Action();
+        RunEventsAndPaint(Edit);
+        const int now = LaidOutParagraphs(doc);
+        EXPECT_LE(now - laidOut, step.MostLaidOut) << step.Name;
+        laidOut = now;
+        // The caret shows, and the scroll range is the document's height.
+        EXPECT_TRUE(Edit->viewport()->rect().contains(Edit->cursorRect().center())) << step.Name;
+        EXPECT_NEAR(bar->maximum() + Edit->viewport()->height(),
+                    doc->documentLayout()->documentSize().height(), 1.0)
+            << step.Name;
+    }
+    EXPECT_LT(laidOut, 150);
+}
+
+TEST_F(EditorTest, ScrollingUpThroughNewTextKeepsWhatShowedInPlace) {
+    Edit->ApplyDocumentFormat(MainFont(), 0, 75, 110);
+    Edit->SetText(VariedParagraphs(3000));
+    QTest::keyClick(Edit, Qt::Key_End, Qt::ControlModifier);
+    RunEventsAndPaint(Edit);
+    QScrollBar* bar = Edit->verticalScrollBar();
+    const QAbstractTextDocumentLayout* layout = Edit->document()->documentLayout();
+    const double openedHeight = layout->documentSize().height();
+
+    // Each step scrolls up by a known distance into text never shown before:
+    // the line that showed 50 pixels from the top moves down by exactly that
+    // much, however the heights of the paragraphs above it were guessed. (The
+    // page keys first, while the caret shows: a caret out of view would be
+    // scrolled to.)
+    struct TStep {
+        const char* Name;
+        std::function<void()> Action;
+        std::function<int()> Distance;
+    } steps[] = {
+        {"Page Up", [this] { QTest::keyClick(Edit, Qt::Key_PageUp); },
+         [bar] { return bar->pageStep(); }},
+        {"Page Up again", [this] { QTest::keyClick(Edit, Qt::Key_PageUp); },
+         [bar] { return bar->pageStep(); }},
+        {"scroll value", [bar] { bar->setValue(bar->value() - 100); }, [] { return 100; }},
+        {"half a page", [bar] { bar->setValue(bar->value() - bar->pageStep() / 2); },
+         [bar] { return bar->pageStep() / 2; }},
+    };
+    for (const TStep& step : steps) {
+        const QTextCursor line = Edit->cursorForPosition(QPoint(5, 50));
+        const int before = Edit->cursorRect(line).top();
+        const int distance = step.Distance();
+        step.Action();
+        RunEventsAndPaint(Edit);
+        EXPECT_NEAR(Edit->cursorRect(line).top(), before + distance, 1.0) << step.Name;
+        EXPECT_NEAR(bar->maximum() + Edit->viewport()->height(), layout->documentSize().height(),
+                    1.0)
+            << step.Name;
+    }
+    // Estimates were replaced on the way: the steps did move what was above.
+    EXPECT_NE(layout->documentSize().height(), openedHeight);
 }

@@ -1,0 +1,462 @@
+#!/usr/bin/env python3
+"""The real program under X: how Dral opens, types, scrolls and saves.
+
+usage: program_bench.py --build BUILD_DIR [--program DRAL] [--documents FOLDER]
+                        [--only NAME ...]
+
+Starts a private Xvfb (1920x1080) with a window manager (openbox), copies the
+built `dral` into a temporary program folder (its own dral.ini beside it) and,
+for each document (generated prose of 100 KB, 1 MB and 10 MB, and one single
+paragraph of 200 KB), reports:
+
+  shown      wall time from the start to the window showing text
+  cpu-quiet  CPU used from the start until the process is quiet (less than
+             20 ms of CPU in a second)
+  idle       CPU over 10 s once quiet
+  key end    CPU per typed key, 500 keys at the end of the document (XTest
+             through xdotool, about 5 ms apart), and as a ratio to the floor
+  key mid    the same in the middle of the document (the first half is pasted
+             in front of the second, which leaves the caret in the middle)
+  stall ...  the longest main-thread step (DRAL_STALL_WATCH=16) while typing,
+             and from right after opening until quiet again while jumping
+             (Ctrl+End, then Ctrl+Home) and, in another start, while scrolling
+             (Page Down x50); "-" when no step took over 16 ms
+  cpu ...    CPU from the jump's or the scroll's first key until quiet again
+  peak       peak resident memory (VmHWM) through opening, typing and saving
+
+The floor is measured in the same run: a bare full-screen widget of our own
+(dral_floor) that repaints a 40-pixel strip per key; each keystroke figure is
+also given as a ratio to it. Timings are noisy on a shared machine: compare
+ratios, and runs made one after the other.
+"""
+import argparse
+import ctypes
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MAKE_PROSE = os.path.join(HERE, "..", "support", "make_prose.py")
+SCREEN = (1920, 1080)
+KEYS = 500
+KEY_DELAY_MS = 5
+TICK_MS = 1000.0 / os.sysconf("SC_CLK_TCK")
+STALL = re.compile(r"dral: stall ([0-9.]+) ms")
+VERBOSE = False
+TYPED = ("the quick brown fox jumps over the lazy dog while a writer keeps "
+         "on typing one more line ")
+
+
+def fail(message):
+    sys.exit("program_bench: " + message)
+
+
+# ---------------------------------------------------------------- the process
+
+def cpu_ms(pid):
+    """CPU (user + system) of all the process's threads so far, in ms."""
+    with open(f"/proc/{pid}/stat") as f:
+        text = f.read()
+    fields = text[text.rindex(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) * TICK_MS
+
+
+def peak_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def wait_quiet(process, window=1.0, limit_ms=20.0, timeout=300.0):
+    """Waits until the process used at most limit_ms of CPU over `window`
+    seconds; gives its CPU then."""
+    samples = []
+    start = time.monotonic()
+    while True:
+        if process.poll() is not None:
+            fail(f"the program ended ({process.returncode}) while being measured")
+        now = time.monotonic()
+        cpu = cpu_ms(process.pid)
+        samples.append((now, cpu))
+        old = [s for s in samples if s[0] <= now - window]
+        if old and cpu - old[-1][1] <= limit_ms:
+            return cpu
+        if now - start > timeout:
+            fail("the program never became quiet")
+        time.sleep(0.1)
+
+
+class StallLog:
+    """The stall watch's lines in the program's standard error."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def mark(self):
+        return os.path.getsize(self.path)
+
+    def longest_since(self, mark):
+        with open(self.path, errors="replace") as f:
+            f.seek(mark)
+            lines = [line.strip() for line in f if STALL.search(line)]
+        if not lines:
+            return None
+        longest = max(lines, key=lambda line: float(STALL.search(line).group(1)))
+        if VERBOSE:
+            print("   ", longest, flush=True)
+        return float(STALL.search(longest).group(1))
+
+
+# ---------------------------------------------------------------- X
+
+class Screen:
+    """Reads pixels of the X screen through libX11."""
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                    ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                    ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                    ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                    ("create_image", ctypes.c_void_p),
+                    ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.POINTER(self.XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            fail("cannot open the X display " + display)
+        self.root = self.x.XDefaultRootWindow(self.display)
+
+    def shows_text(self):
+        """Whether a band across the middle of the upper half holds more than
+        one colour: the editor's text fills it, an empty screen does not."""
+        top, height = SCREEN[1] // 4, SCREEN[1] // 5
+        image = self.x.XGetImage(self.display, self.root, 0, top, SCREEN[0], height,
+                                 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return False
+        size = image.contents.bytes_per_line * image.contents.height
+        data = ctypes.string_at(image.contents.data, size)
+        image.contents.destroy_image(image)
+        pixel = data[:4]
+        return data.count(pixel) * 4 != len(data)
+
+
+class Display:
+    """A private Xvfb with openbox."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.processes = []
+        number = next(n for n in range(90, 400) if not os.path.exists(f"/tmp/.X{n}-lock")
+                      and not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+        self.name = f":{number}"
+        self.auth = os.path.join(folder, "Xauthority")
+        subprocess.run(["xauth", "-q", "-f", self.auth, "add", self.name, ".",
+                        os.urandom(16).hex()], check=True, stderr=subprocess.DEVNULL)
+        self.env = dict(os.environ, DISPLAY=self.name, XAUTHORITY=self.auth,
+                        XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                        XDG_RUNTIME_DIR=folder, QT_QPA_PLATFORM="xcb",
+                        SDL_AUDIODRIVER="dummy")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        log = open(os.path.join(folder, "x.log"), "w")
+        self.processes.append(subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
+             "-auth", self.auth], stdout=log, stderr=log))
+        self.wait(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                                         capture_output=True).returncode == 0, "the X server")
+        ready = os.path.join(folder, "wm-ready")
+        self.processes.append(subprocess.Popen(
+            ["openbox", "--startup", f"touch {ready}"], env=self.env, stdout=log, stderr=log))
+        self.wait(lambda: os.path.exists(ready), "the window manager")
+        os.environ["XAUTHORITY"] = self.auth
+        self.screen = Screen(self.name)
+
+    @staticmethod
+    def wait(ready, what, timeout=30.0):
+        end = time.monotonic() + timeout
+        while not ready():
+            if time.monotonic() > end:
+                fail(f"{what} did not start")
+            time.sleep(0.05)
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def keys(self, *keys, delay=KEY_DELAY_MS):
+        self.xdotool("key", "--delay", str(delay), *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", str(KEY_DELAY_MS), text)
+
+    def window_of(self, pid, timeout=120.0):
+        """Waits for the process's visible window and gives it the focus."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                                   env=self.env, capture_output=True, text=True)
+            if found.returncode == 0 and found.stdout.split():
+                window = found.stdout.split()[0]
+                subprocess.run(["xdotool", "windowactivate", "--sync", window], env=self.env,
+                               capture_output=True, timeout=10)
+                return window
+            time.sleep(0.02)
+        fail(f"no window of process {pid}")
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+# ---------------------------------------------------------------- documents
+
+def make_documents(folder):
+    os.makedirs(folder, exist_ok=True)
+    documents = []
+    for name, size in (("prose-100k.txt", 100_000), ("prose-1m.txt", 1_000_000),
+                       ("prose-10m.txt", 10_000_000)):
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            subprocess.run([sys.executable, MAKE_PROSE, folder, name, str(size)], check=True)
+        documents.append((name, path))
+    # One paragraph of 200 KB: the same prose with its line ends made spaces.
+    path = os.path.join(folder, "paragraph-200k.txt")
+    if not os.path.exists(path):
+        source = "paragraph-source.txt"
+        subprocess.run([sys.executable, MAKE_PROSE, folder, source, "200000"], check=True)
+        with open(os.path.join(folder, source), encoding="utf-8") as f:
+            text = " ".join(f.read().split())
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    documents.append(("paragraph-200k.txt", path))
+    return documents
+
+
+def split_in_half(path, folder):
+    """The document's two halves, cut at a space near the middle."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    middle = text.index(" ", len(text) // 2) + 1
+    first, second = os.path.join(folder, "first-half.txt"), os.path.join(folder, "second-half.txt")
+    with open(first, "w", encoding="utf-8") as f:
+        f.write(text[:middle])
+    with open(second, "w", encoding="utf-8") as f:
+        f.write(text[middle:])
+    return first, second
+
+
+# ---------------------------------------------------------------- runs
+
+class Run:
+    """One start of a program in a fresh program folder."""
+
+    def __init__(self, display, program, document=None, folder=None):
+        self.display = display
+        self.folder = tempfile.mkdtemp(prefix="run-", dir=folder)
+        binary = os.path.join(self.folder, os.path.basename(program))
+        shutil.copy2(program, binary)
+        self.stderr_path = os.path.join(self.folder, "stderr.log")
+        self.document = None
+        arguments = [binary]
+        if document:
+            self.document = os.path.join(self.folder, os.path.basename(document))
+            shutil.copy2(document, self.document)
+            arguments.append(self.document)
+        env = dict(display.env, DRAL_STALL_WATCH="16")
+        self.stalls = StallLog(self.stderr_path)
+        with open(self.stderr_path, "w") as err:
+            self.started = time.monotonic()
+            self.process = subprocess.Popen(arguments, cwd=self.folder, env=env,
+                                            stdout=subprocess.DEVNULL, stderr=err)
+        self.pid = self.process.pid
+
+    def wait_shown(self, with_text=True, timeout=180.0):
+        """Seconds from the start until the window shows (with text)."""
+        self.display.window_of(self.pid, timeout)
+        end = time.monotonic() + timeout
+        while with_text and not self.display.screen.shows_text():
+            if time.monotonic() > end or self.process.poll() is not None:
+                fail("the window never showed text")
+            time.sleep(0.01)
+        return time.monotonic() - self.started
+
+    def typing(self, text=None):
+        """CPU ms per key and the longest stall while typing KEYS characters."""
+        text = text or (TYPED * (KEYS // len(TYPED) + 1))[:KEYS]
+        wait_quiet(self.process)
+        mark = self.stalls.mark()
+        before = cpu_ms(self.pid)
+        self.display.type(text)
+        after = wait_quiet(self.process)
+        return (after - before) / len(text), self.stalls.longest_since(mark)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def measure_floor(display, floor, folder):
+    run = Run(display, floor, folder=folder)
+    try:
+        run.wait_shown(with_text=False)
+        per_key, _ = run.typing()
+        return per_key
+    finally:
+        run.stop()
+
+
+def measure_document(display, program, document, folder):
+    result = {}
+    # Opening, idling, typing at the end, saving.
+    run = Run(display, program, document, folder)
+    try:
+        result["shown"] = run.wait_shown()
+        result["cpu-quiet"] = wait_quiet(run.process)
+        before = cpu_ms(run.pid)
+        time.sleep(10)
+        result["idle"] = cpu_ms(run.pid) - before
+        run.display.keys("ctrl+End")
+        result["key-end"], stall = run.typing()
+        result["stall-typing"] = stall
+        saved = os.path.getmtime(run.document)
+        run.display.keys("ctrl+s")
+        # Keys typed faster than the program takes them may still be queued.
+        end = time.monotonic() + 120
+        while os.path.getmtime(run.document) == saved:
+            if time.monotonic() > end:
+                fail(f"{os.path.basename(document)} was not saved")
+            time.sleep(0.1)
+        wait_quiet(run.process)
+        result["peak"] = peak_mb(run.pid)
+    finally:
+        run.stop()
+
+    # Jumping, then scrolling, each right after opening, each in a start of its
+    # own; each phase lasts until the program is quiet again, so that what it
+    # set off is counted in it.
+    run = Run(display, program, document, folder)
+    try:
+        run.wait_shown()
+        mark = run.stalls.mark()
+        before = cpu_ms(run.pid)
+        run.display.keys("ctrl+End")
+        time.sleep(0.5)
+        run.display.keys("ctrl+Home")
+        result["cpu-jump"] = wait_quiet(run.process) - before
+        result["stall-jump"] = run.stalls.longest_since(mark)
+    finally:
+        run.stop()
+    run = Run(display, program, document, folder)
+    try:
+        run.wait_shown()
+        mark = run.stalls.mark()
+        before = cpu_ms(run.pid)
+        run.display.keys(*["Next"] * 50)
+        result["cpu-scroll"] = wait_quiet(run.process) - before
+        result["stall-scroll"] = run.stalls.longest_since(mark)
+    finally:
+        run.stop()
+
+    # Typing in the middle: the second half is opened and the first half
+    # pasted in front of it, which leaves the caret in the middle.
+    first, second = split_in_half(document, folder)
+    run = Run(display, program, second, folder)
+    clipboard = None
+    try:
+        run.wait_shown()
+        wait_quiet(run.process)
+        clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i", first],
+                                     env=display.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        time.sleep(0.5)  # xclip owns the clipboard
+        run.display.keys("ctrl+v")
+        wait_quiet(run.process)
+        result["key-mid"], stall = run.typing()
+        if stall is not None:
+            result["stall-typing"] = max(result["stall-typing"] or 0, stall)
+    finally:
+        if clipboard and clipboard.poll() is None:
+            clipboard.terminate()
+            clipboard.wait()
+        run.stop()
+    return result
+
+
+def stall_text(value):
+    return "-" if value is None else f"{value:.0f} ms"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", required=True, help="the build folder (dral, dral_floor)")
+    parser.add_argument("--program", help="the dral to measure (default: BUILD/dral)")
+    parser.add_argument("--documents", help="folder of the generated documents")
+    parser.add_argument("--only", nargs="*", help="document names to measure")
+    parser.add_argument("--verbose", action="store_true", help="show each longest stall's line")
+    options = parser.parse_args()
+    global VERBOSE
+    VERBOSE = options.verbose
+    program = os.path.abspath(options.program or os.path.join(options.build, "dral"))
+    floor = os.path.abspath(os.path.join(options.build, "bench", "program", "dral_floor"))
+    for path in (program, floor):
+        if not os.access(path, os.X_OK):
+            fail(f"{path} is not built")
+    for tool in ("Xvfb", "openbox", "xdotool", "xclip", "xauth"):
+        if not shutil.which(tool):
+            fail(f"{tool} is missing: run scripts/bootstrap")
+
+    documents = make_documents(options.documents or
+                               os.path.join(options.build, "bench-documents"))
+    if options.only:
+        documents = [d for d in documents if d[0] in options.only]
+    with tempfile.TemporaryDirectory(prefix="dral-bench-") as folder:
+        display = Display(folder)
+        try:
+            floor_key = measure_floor(display, floor, folder)
+            print(f"program: {program}")
+            print(f"floor: {floor_key:.3f} ms CPU per key (bare window, 40-pixel strip)")
+            print(f"{'document':20} {'shown':>7} {'cpu-quiet':>10} {'idle/10s':>9} "
+                  f"{'key end':>16} {'key mid':>16} {'stall type':>10} {'stall jump':>10} "
+                  f"{'cpu jump':>9} {'stall pgdn':>10} {'cpu pgdn':>9} {'peak':>8}")
+            for name, path in documents:
+                r = measure_document(display, program, path, folder)
+                print(f"{name:20} {r['shown']:6.2f}s {r['cpu-quiet']:8.0f}ms {r['idle']:7.0f}ms "
+                      f"{r['key-end']:6.2f}ms {r['key-end'] / floor_key:5.1f}x "
+                      f"{r['key-mid']:6.2f}ms {r['key-mid'] / floor_key:5.1f}x "
+                      f"{stall_text(r['stall-typing']):>10} {stall_text(r['stall-jump']):>10} "
+                      f"{r['cpu-jump']:7.0f}ms {stall_text(r['stall-scroll']):>10} "
+                      f"{r['cpu-scroll']:7.0f}ms {r['peak']:6.0f}MB", flush=True)
+        finally:
+            display.close()
+
+
+if __name__ == "__main__":
+    main()
