@@ -3,3 +3,10 @@ target_sources(dral_core PRIVATE
     settings/SuperIniFile.cpp
     settings/Settings.cpp
 )
+target_sources(dral_core PRIVATE
+    settings/MoCatalogue.cpp
+    settings/ApplyLanguage.cpp
+    settings/ChooseLanguage.cpp
+    settings/FormatSettings.cpp
+)
+target_sources(dral_ui PRIVATE settings/FormLanguage.cpp)

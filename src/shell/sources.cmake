@@ -14,6 +14,7 @@ target_sources(dral_ui PRIVATE
     shell/FontColor.cpp
     shell/FormMain.cpp
     shell/FormMainStatistics.cpp
+    shell/FormMainLanguage.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp
