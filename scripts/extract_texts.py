@@ -37,6 +37,7 @@ def extract(xgettext, output):
         code_pot = os.path.join(tmp, "code.pot")
         command = [xgettext, "--language=C++", "--qt", "--from-code=UTF-8",
                    "--keyword", "--add-location=file", "--sort-by-file",
+                   "--add-comments=TRANSLATORS:",
                    "--package-name=dral", "--output", code_pot]
         command += ["--keyword=" + k for k in KEYWORDS]
         subprocess.run(command + sources(), cwd=ROOT, check=True)

@@ -115,10 +115,14 @@ TFormatSettings MakeFormatSettings() {
     // The am/pm words come from the format as the catalogue writes it, not
     // from the system, so the time is read with the neutral locale.
     format.Locale = QLocale::c();
-    format.LongTimeFormat =
-        TimeFormatToQt(QCoreApplication::translate(Context, "h:mm am/pm"), SystemTimeSeparator());
+    // TRANSLATORS: the clock's time format of the language: h or hh the hour
+    // (of 12 with am/pm, else of 24), mm the minutes, am/pm the marker.
+    const QString time = QCoreApplication::translate(Context, "h:mm am/pm");
+    format.LongTimeFormat = TimeFormatToQt(time, SystemTimeSeparator());
+    // TRANSLATORS: the last character is the language's thousands separator.
     format.ThousandSeparator =
         LastCharacter(QT_TRANSLATE_NOOP("FormatSettings", "Thousands: ,"), u',');
+    // TRANSLATORS: the last character is the language's decimal separator.
     format.DecimalSeparator =
         LastCharacter(QT_TRANSLATE_NOOP("FormatSettings", "Decimal: ."), u'.');
     return format;
