@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 // The "File format" dialog: the encoding and line endings a document is written in.
@@ -21,4 +22,13 @@ public:
     QComboBox* cbLineEnding;
     QPushButton* btnOK;
     QPushButton* btnCancel;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Sets the dialog's texts in the current language.
+    void TranslateForm();
+    QLabel* FEncodingLabel;
+    QLabel* FLineEndingLabel;
 };

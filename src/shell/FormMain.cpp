@@ -50,6 +50,7 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::FormCreate(const QStringList& arguments) {
     CreateEditor();
+    TranslateMainWindow();
     DocumentCounts = new TDocumentCounts(rchMain->document(), this);
     pnlStats = new TPanelStats(this);
     // The sound player's one message of the run (no device, unusable sounds).
@@ -228,16 +229,16 @@ void TfrmMain::CreateEditor() {
 
 void TfrmMain::CreateEditorMenu() {
     mnuEditor = new QMenu(this);
-    mnuOptionUndo = mnuEditor->addAction(tr("Undo"), this, &TfrmMain::UndoEdit);
-    mnuOptionRedo = mnuEditor->addAction(tr("Redo"), this, &TfrmMain::RedoEdit);
+    mnuOptionUndo = mnuEditor->addAction(QString(), this, &TfrmMain::UndoEdit);
+    mnuOptionRedo = mnuEditor->addAction(QString(), this, &TfrmMain::RedoEdit);
     mnuEditor->addSeparator();
-    mnuOptionCut = mnuEditor->addAction(tr("Cut"), this, &TfrmMain::CutSelection);
-    mnuOptionCopy = mnuEditor->addAction(tr("Copy"), this, &TfrmMain::CopySelection);
-    mnuOptionCopyAll = mnuEditor->addAction(tr("Copy all"), this, &TfrmMain::CopyAll);
-    mnuOptionPaste = mnuEditor->addAction(tr("Paste"), this, &TfrmMain::PasteReformatted);
-    mnuOptionDelete = mnuEditor->addAction(tr("Delete"), this, &TfrmMain::DeleteSelection);
+    mnuOptionCut = mnuEditor->addAction(QString(), this, &TfrmMain::CutSelection);
+    mnuOptionCopy = mnuEditor->addAction(QString(), this, &TfrmMain::CopySelection);
+    mnuOptionCopyAll = mnuEditor->addAction(QString(), this, &TfrmMain::CopyAll);
+    mnuOptionPaste = mnuEditor->addAction(QString(), this, &TfrmMain::PasteReformatted);
+    mnuOptionDelete = mnuEditor->addAction(QString(), this, &TfrmMain::DeleteSelection);
     mnuEditor->addSeparator();
-    mnuOptionSelectAll = mnuEditor->addAction(tr("Select all"), this, &TfrmMain::SelectAllText);
+    mnuOptionSelectAll = mnuEditor->addAction(QString(), this, &TfrmMain::SelectAllText);
 
     const auto popup = [this](QWidget* source, const QPoint& position) {
         mnuEditorPopup();
@@ -288,6 +289,7 @@ void TfrmMain::ApplySettings() {
     rchMain->ClearUndoHistory();
     TrackChanges = true;
 
+    ApplyLanguage(QString(s.Language)); // a copy: it stores the name it is given
     SetSoundVolume(s.SoundsVolume);
 
     if (s.AutoAfterTimeActive && s.AutoAfterTime > 0)
@@ -607,6 +609,10 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
         break;
     case TCommand::ShowHelpCard:
         ShowHelpCard();
+        break;
+    case TCommand::ChooseLanguage:
+        ChooseLanguage();
+        SaveSettings();
         break;
     case TCommand::InsertQuickText:
         InsertQuickText(QString(QChar(d.Prefix)), false);

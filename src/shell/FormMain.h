@@ -134,6 +134,15 @@ public:
     // A search found nothing: "Cannot find string".
     void rchMainTextNotFound(const QString& text);
 
+    // --- Language -----------------------------------------------------------------
+    // Sets the window's own texts (the editor's context menu) in the current language.
+    void TranslateMainWindow();
+    // Binds the catalogue of the language, stores the name and rebuilds the
+    // number and time formats; the window shows the language at once.
+    void ApplyLanguage(const QString& language);
+    // Ctrl+L: the languages found; the one chosen is applied.
+    void ChooseLanguage();
+
     TSuperRichEdit* rchMain = nullptr;
     TPanelStats* pnlStats = nullptr;
     TExpressionEvaluator* PageEvaluator = nullptr;
@@ -177,6 +186,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormCreate(const QStringList& arguments);

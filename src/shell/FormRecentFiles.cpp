@@ -1,5 +1,6 @@
 #include "shell/FormRecentFiles.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -7,8 +8,8 @@
 
 TfrmRecentFiles::TfrmRecentFiles(const QStringList& files, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(tr("Recent files"));
     setModal(true);
+    TranslateForm();
     lbRecentFiles = new QListWidget(this);
     lbRecentFiles->addItems(files);
     lbRecentFiles->setFrameShape(QFrame::NoFrame);
@@ -25,6 +26,16 @@ TfrmRecentFiles::TfrmRecentFiles(const QStringList& files, QWidget* parent)
     for (int i = 0; i < lbRecentFiles->count(); ++i)
         lbRecentFiles->item(i)->setSizeHint(QSize(0, itemHeight + 2));
     resize(383, ClientHeight(int(files.size()), itemHeight));
+}
+
+void TfrmRecentFiles::TranslateForm() {
+    setWindowTitle(tr("Recent files"));
+}
+
+void TfrmRecentFiles::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 int TfrmRecentFiles::ClientHeight(int count, int itemHeight) {

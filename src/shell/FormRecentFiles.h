@@ -22,7 +22,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Sets the dialog's texts in the current language (the file names stay).
+    void TranslateForm();
     void Choose();
 };

@@ -87,7 +87,14 @@ bool RunFileDialog(QFileDialog::AcceptMode mode, const QString& title, QString& 
 QMessageBox::StandardButton TQtQuestions::Ask(QMessageBox::Icon icon, const QString& text,
                                               QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, QStringLiteral("Dral"), text, buttons, parentWidget);
+    return AskTitled(QStringLiteral("Dral"), icon, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton TQtQuestions::AskTitled(const QString& title, QMessageBox::Icon icon,
+                                                    const QString& text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, text, buttons, parentWidget);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }

@@ -16,6 +16,14 @@ public:
     virtual QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) = 0;
+    // The same with a title of its own (the others bear the program's name).
+    virtual QMessageBox::StandardButton AskTitled(const QString& title, QMessageBox::Icon icon,
+                                                  const QString& text,
+                                                  QMessageBox::StandardButtons buttons,
+                                                  QMessageBox::StandardButton defaultButton) {
+        (void)title;
+        return Ask(icon, text, buttons, defaultButton);
+    }
     // fileName is in and out; filter is in the toolkit's form. True when confirmed.
     virtual bool AskSaveFileName(const QString& title, QString& fileName, const QString& suffix,
                                  const QString& folder, const QString& filter) = 0;
@@ -33,6 +41,9 @@ public:
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton AskTitled(const QString& title, QMessageBox::Icon icon,
+                                          const QString& text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton) override;
     bool AskSaveFileName(const QString& title, QString& fileName, const QString& suffix,
                          const QString& folder, const QString& filter) override;
     bool AskOpenFile(const QString& title, QString& fileName, const QString& suffix,

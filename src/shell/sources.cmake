@@ -18,6 +18,7 @@ target_sources(dral_ui PRIVATE
     shell/FormMainSpelling.cpp
     shell/FormMainSettings.cpp
     shell/FormMainAids.cpp
+    shell/FormMainLanguage.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp

@@ -2,6 +2,7 @@
 
 #include "statistics/Alarm.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,6 @@
 
 TfrmAlarm::TfrmAlarm(int minutes, bool pending, const QDateTime& start, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(tr("Alarm"));
     setModal(true);
 
     edMinutes = new QLineEdit(QString::number(std::max(0, minutes)), this);
@@ -24,10 +24,10 @@ TfrmAlarm::TfrmAlarm(int minutes, bool pending, const QDateTime& start, QWidget*
     // not text: it reaches the dialog, whose default button is Set.
     edMinutes->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edMinutes));
-    Label1 = new QLabel(tr("minutes"), this);
-    btnSet = new QPushButton(tr("&Set"), this);
+    Label1 = new QLabel(this);
+    btnSet = new QPushButton(this);
     btnSet->setDefault(true);
-    btnStop = new QPushButton(tr("S&top"), this);
+    btnStop = new QPushButton(this);
     btnStop->setEnabled(pending);
 
     auto* presets = new QHBoxLayout;
@@ -63,7 +63,21 @@ TfrmAlarm::TfrmAlarm(int minutes, bool pending, const QDateTime& start, QWidget*
     connect(btnSet, &QPushButton::clicked, this, &TfrmAlarm::btnSetClick);
     connect(btnStop, &QPushButton::clicked, this, [this] { done(arStop); });
 
+    TranslateForm();
     resize(261, 69);
+}
+
+void TfrmAlarm::TranslateForm() {
+    setWindowTitle(tr("Alarm"));
+    Label1->setText(tr("minutes"));
+    btnSet->setText(tr("&Set"));
+    btnStop->setText(tr("S&top"));
+}
+
+void TfrmAlarm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 int TfrmAlarm::Minutes() const {

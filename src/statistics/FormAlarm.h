@@ -41,7 +41,12 @@ public:
     QPushButton* btn90;
     QLabel* lblTimer;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Sets the dialog's texts in the current language.
+    void TranslateForm();
     void btnSetClick();
     void PresetClick(QPushButton* preset);
 };

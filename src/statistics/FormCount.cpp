@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,13 +50,14 @@ TfrmCount::TfrmCount(TMode mode, int count, TCountUnits units, const TTextStatis
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edCount));
 
     cbUnits = new QComboBox(this); // not editable: a drop-down list
-    cbUnits->addItems({tr("Words"), tr("Pages"), tr("Paragraphs"), tr("Lines"), tr("Characters"),
-                       tr("Non spaces")});
+    for (int unit = cuWords; unit <= cuNonSpaces; ++unit)
+        cbUnits->addItem(QString());
 
-    btnCurrent = new QPushButton(tr("&Current"), this);
-    btnQuit = new QPushButton(tr("&Quit"), this);
-    btnOK = new QPushButton(tr("Set"), this);
-    btnCancel = new QPushButton(tr("Cancel"), this);
+    btnCurrent = new QPushButton(this);
+    btnQuit = new QPushButton(this);
+    btnOK = new QPushButton(this);
+    btnCancel = new QPushButton(this);
+    TranslateForm();
     btnOK->setDefault(true);
 
     // The unit list takes the free width; in partial mode that includes the
@@ -89,6 +91,24 @@ TfrmCount::TfrmCount(TMode mode, int count, TCountUnits units, const TTextStatis
         connect(cbUnits, &QComboBox::currentIndexChanged, this, &TfrmCount::cbUnitsChange);
 
     resize(256, 86);
+}
+
+void TfrmCount::TranslateForm() {
+    // In the order of TCountUnits.
+    const QString units[] = {tr("Words"), tr("Pages"),      tr("Paragraphs"),
+                             tr("Lines"), tr("Characters"), tr("Non spaces")};
+    for (int unit = cuWords; unit <= cuNonSpaces; ++unit)
+        cbUnits->setItemText(unit, units[unit]);
+    btnCurrent->setText(tr("&Current"));
+    btnQuit->setText(tr("&Quit"));
+    btnOK->setText(tr("Set"));
+    btnCancel->setText(tr("Cancel"));
+}
+
+void TfrmCount::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 int TfrmCount::Count() const {

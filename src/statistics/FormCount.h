@@ -46,7 +46,12 @@ public:
     // the program (a count beyond them).
     static constexpr int MaxDigits = 7;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Sets the dialog's texts in the current language.
+    void TranslateForm();
     void btnQuitClick();
     void btnCurrentClick();
     void cbUnitsChange();

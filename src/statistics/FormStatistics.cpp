@@ -3,6 +3,7 @@
 #include "statistics/InfoText.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,8 +19,8 @@ TfrmStatistics::TfrmStatistics(QWidget* parent)
     auto* rows = new QGridLayout;
     rows->setVerticalSpacing(2);
     rows->setHorizontalSpacing(8);
-    auto addRow = [&](const QString& name, QLabel*& nameLabel, QLabel*& valueLabel) {
-        nameLabel = new QLabel(name, this);
+    auto addRow = [&](QLabel*& nameLabel, QLabel*& valueLabel) {
+        nameLabel = new QLabel(this);
         QFont bold = nameLabel->font();
         bold.setBold(true);
         nameLabel->setFont(bold);
@@ -30,16 +31,17 @@ TfrmStatistics::TfrmStatistics(QWidget* parent)
         rows->addWidget(nameLabel, row, 0);
         rows->addWidget(valueLabel, row, 1);
     };
-    addRow(tr("Words"), lblLabelWords, lblWords);
-    addRow(tr("Pages"), lblLabelPages, lblPages);
-    addRow(tr("Lines"), lblLabelLines, lblLines);
-    addRow(tr("Paragraphs"), lblLabelParagraphs, lblParagraphs);
-    addRow(tr("Characters"), lblLabelCharacters, lblCharacters);
-    addRow(tr("Non spaces"), lblLabelNonSpaces, lblNonSpace);
+    addRow(lblLabelWords, lblWords);
+    addRow(lblLabelPages, lblPages);
+    addRow(lblLabelLines, lblLines);
+    addRow(lblLabelParagraphs, lblParagraphs);
+    addRow(lblLabelCharacters, lblCharacters);
+    addRow(lblLabelNonSpaces, lblNonSpace);
     rows->setColumnStretch(1, 1);
 
-    btnClipboard = new QPushButton(tr("&Copy to clipboard"), this);
-    btnClose = new QPushButton(tr("Close"), this);
+    btnClipboard = new QPushButton(this);
+    btnClose = new QPushButton(this);
+    TranslateForm();
     connect(btnClipboard, &QPushButton::clicked, this, &TfrmStatistics::btnClipboardClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -58,6 +60,23 @@ TfrmStatistics::TfrmStatistics(QWidget* parent)
         child->installEventFilter(this);
 
     resize(247, 154);
+}
+
+void TfrmStatistics::TranslateForm() {
+    lblLabelWords->setText(tr("Words"));
+    lblLabelPages->setText(tr("Pages"));
+    lblLabelLines->setText(tr("Lines"));
+    lblLabelParagraphs->setText(tr("Paragraphs"));
+    lblLabelCharacters->setText(tr("Characters"));
+    lblLabelNonSpaces->setText(tr("Non spaces"));
+    btnClipboard->setText(tr("&Copy to clipboard"));
+    btnClose->setText(tr("Close"));
+}
+
+void TfrmStatistics::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 void TfrmStatistics::Fill(const TTextStatistics& s, const TFormatSettings& format) {

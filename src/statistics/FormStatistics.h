@@ -46,8 +46,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Sets the dialog's texts in the current language.
+    void TranslateForm();
     // True (and the dialog closed) for the keys that close it.
     bool CloseKey(const QKeyEvent* event);
 };

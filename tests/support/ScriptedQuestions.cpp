@@ -24,6 +24,14 @@ QMessageBox::StandardButton TScriptedQuestions::Ask(QMessageBox::Icon, const QSt
     return answer;
 }
 
+QMessageBox::StandardButton
+TScriptedQuestions::AskTitled(const QString& title, QMessageBox::Icon icon, const QString& text,
+                              QMessageBox::StandardButtons buttons,
+                              QMessageBox::StandardButton defaultButton) {
+    Titles << title;
+    return Ask(icon, text, buttons, defaultButton);
+}
+
 bool TScriptedQuestions::AskSaveFileName(const QString& title, QString& fileName, const QString&,
                                          const QString&, const QString& filter) {
     FileTitles << title;

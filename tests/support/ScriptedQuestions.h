@@ -30,6 +30,7 @@ public:
     std::deque<std::function<int(QDialog&)>> Dialogs;
 
     QStringList Asked;            // texts of the message boxes, in order
+    QStringList Titles;           // titles of the boxes that have their own
     QStringList FileTitles;       // titles of the file choosers, in order
     QStringList FileFilters;      // their filters
     QStringList FileNamesOffered; // the names the save chooser started with
@@ -37,6 +38,9 @@ public:
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton AskTitled(const QString& title, QMessageBox::Icon icon,
+                                          const QString& text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton) override;
     bool AskSaveFileName(const QString& title, QString& fileName, const QString& suffix,
                          const QString& folder, const QString& filter) override;
     bool AskOpenFile(const QString& title, QString& fileName, const QString& suffix,

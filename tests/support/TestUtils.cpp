@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 QByteArray ReadBytes(const QString& path) {
@@ -49,4 +50,32 @@ QProcessEnvironment ProgramEnvironment(const QString& folder) {
 
 QByteArray DefaultConfigBytes() {
     return ReadBytes(QStringLiteral(DRAL_TEST_DATA "/default-dral.ini"));
+}
+
+QByteArray CompileCatalogue(const QString& poText, const char* endianness) {
+    QTemporaryDir dir;
+    const QString po = dir.filePath(QStringLiteral("t.po"));
+    const QString mo = dir.filePath(QStringLiteral("t.mo"));
+    WriteBytes(po, poText.toUtf8());
+    QProcess msgfmt;
+    msgfmt.start(QStringLiteral(DRAL_MSGFMT),
+                 {QStringLiteral("--endianness=") + QLatin1String(endianness), QStringLiteral("-o"),
+                  mo, po});
+    if (!msgfmt.waitForFinished(30000) || msgfmt.exitCode() != 0) {
+        ADD_FAILURE() << "msgfmt failed: " << msgfmt.readAllStandardError().toStdString();
+        return {};
+    }
+    return ReadBytes(mo);
+}
+
+QString PoHeader(const QString& charset) {
+    return QStringLiteral("msgid \"\"\nmsgstr \"\"\n"
+                          "\"MIME-Version: 1.0\\n\"\n"
+                          "\"Content-Type: text/plain; charset=%1\\n\"\n"
+                          "\"Content-Transfer-Encoding: 8bit\\n\"\n\n")
+        .arg(charset);
+}
+
+QString BuiltCatalogue(const QString& language) {
+    return QStringLiteral(DRAL_CATALOGUE_DIR "/") + language + QStringLiteral(".lang");
 }

@@ -41,3 +41,11 @@ QProcessEnvironment ProgramEnvironment(const QString& folder);
 #define ASSERT_EVENTUALLY(condition, timeoutMs)                                                    \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                       \
         << "still false after " << (timeoutMs) << " ms: " #condition
+
+// Compiles a catalogue from the text of a .po file with the real msgfmt, in
+// the given byte order ("little" or "big"); the test fails when it cannot.
+QByteArray CompileCatalogue(const QString& poText, const char* endianness = "little");
+// A .po header declaring the character set.
+QString PoHeader(const QString& charset = QStringLiteral("UTF-8"));
+// A catalogue made by the build from po/ ("german", "spanish").
+QString BuiltCatalogue(const QString& language);

@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""The completeness check names a text that a catalogue leaves out, leaves
+empty or marks fuzzy, and passes the catalogues as they are."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+root, xgettext = sys.argv[1], sys.argv[2]
+script = os.path.join(root, "scripts", "extract_texts.py")
+german = open(os.path.join(root, "po", "german.po"), encoding="utf-8").read()
+
+
+def check(text):
+    with tempfile.TemporaryDirectory() as tmp:
+        po = os.path.join(tmp, "german.po")
+        with open(po, "w", encoding="utf-8") as f:
+            f.write(text)
+        return subprocess.run([sys.executable, script, "--xgettext", xgettext, "--check", po],
+                              capture_output=True, text=True)
+
+
+failures = []
+ok = check(german)
+if ok.returncode != 0:
+    failures.append("the catalogue as it is fails:\n" + ok.stdout)
+cases = {
+    "missing": re.sub(r'msgid "Copy all"\nmsgstr "[^"]*"\n', "", german),
+    "empty": german.replace('msgstr "Alles kopieren"', 'msgstr ""'),
+    "fuzzy": german.replace('msgid "Copy all"', '#, fuzzy\nmsgid "Copy all"'),
+}
+for name, text in cases.items():
+    if text == german:
+        failures.append(f"{name}: the case did not change the catalogue")
+        continue
+    result = check(text)
+    if result.returncode == 0 or "'Copy all'" not in result.stdout:
+        failures.append(f"{name}: not reported\n{result.stdout}")
+for failure in failures:
+    print(failure)
+sys.exit(1 if failures else 0)
