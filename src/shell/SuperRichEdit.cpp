@@ -203,7 +203,7 @@ void TSuperRichEdit::ReplaceSelection(const QString& text) {
     // typing before it, so that one undo takes back just this step.
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    cursor.insertText(NormaliseLineEnds(text));
+    cursor.insertText(TextForEditor(text));
     cursor.endEditBlock();
     setTextCursor(cursor);
 }
