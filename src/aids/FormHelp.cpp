@@ -1,5 +1,7 @@
 #include "aids/FormHelp.h"
 
+#include "settings/ChooseLanguage.h"
+
 #include "aids/HelpCard.h"
 #include "base/AppInfo.h"
 
@@ -96,8 +98,8 @@ void TfrmHelp::RetranslateUi() {
 void TfrmHelp::BuildCard(const TSettings& settings) {
     FSettings = &settings;
     const QString folder = AppInfo().ProgramFolder;
-    const THelpColumns columns = BuildHelpColumns(
-        settings.BaseCountName, LanguageFilesPresent(folder), SpellCheckPresent(folder));
+    const THelpColumns columns = BuildHelpColumns(settings.BaseCountName, HasLanguageCatalogues(),
+                                                  SpellCheckPresent(folder));
     lblKeys1->setText(columns.Keys1);
     lblHelp1->setText(columns.Help1);
     lblKeys2->setText(columns.Keys2);

@@ -1,5 +1,7 @@
 #include "aids/HelpCard.h"
 
+#include "aids/SpellDictionaries.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -92,25 +94,9 @@ THelpColumns BuildHelpColumns(const std::array<QString, 4>& baseCountNames, bool
     return {first.Keys(), first.Help() + u'\n', second.Keys(), second.Help()};
 }
 
-bool LanguageFilesPresent(const QString& programFolder) {
-    const QString pattern = QStringLiteral("*.lang");
-    return HasFiles(programFolder, pattern) ||
-           HasFiles(programFolder + QStringLiteral("../share/dral"), pattern);
-}
-
-QStringList SystemDictionaryFolders() {
-    return {QStringLiteral("/usr/share/hunspell"), QStringLiteral("/usr/share/myspell")};
-}
-
-bool SpellCheckPresent(const QString& programFolder, const QStringList& systemFolders) {
+bool SpellCheckPresent(const QString& programFolder) {
     // The speller is linked into the program: dictionaries are all it needs.
-    const QString pattern = QStringLiteral("*.aff");
-    if (HasFiles(programFolder + QStringLiteral("dict"), pattern))
-        return true;
-    for (const QString& folder : systemFolders)
-        if (HasFiles(folder, pattern))
-            return true;
-    return false;
+    return !FindDictionaries(DictionaryFolders(programFolder)).isEmpty();
 }
 
 QString UserGuidePath(const QString& programFolder) {

@@ -21,15 +21,8 @@ struct THelpColumns {
 THelpColumns BuildHelpColumns(const std::array<QString, 4>& baseCountNames, bool languages,
                               bool spelling);
 
-// Whether any language catalogue ("*.lang") is beside the program (folder
-// ends with "/") or in ../share/dral/ of an installed copy.
-bool LanguageFilesPresent(const QString& programFolder);
-// The system's dictionary folders, searched after dict/ beside the program.
-QStringList SystemDictionaryFolders();
-// Whether any dictionary ("*.aff") is in dict/ beside the program or in one of
-// the system folders.
-bool SpellCheckPresent(const QString& programFolder,
-                       const QStringList& systemFolders = SystemDictionaryFolders());
+// Whether the spell check has a dictionary where it looks for them.
+bool SpellCheckPresent(const QString& programFolder);
 
 // The user guide's file name, and its full path: beside the program, else in
 // ../share/doc/dral/ of an installed copy; empty when there is none.

@@ -1,5 +1,6 @@
 // What the help card lists, and how it finds what is installed.
 #include "aids/HelpCard.h"
+#include "aids/SpellDictionaries.h"
 
 #include "TestUtils.h"
 
@@ -65,18 +66,16 @@ TEST(HelpCard, FirstColumnsNameThePartialCounts) {
         EXPECT_EQ(keys[i].isEmpty(), help[i].isEmpty()) << i;
 }
 
-TEST(HelpCard, FindsCataloguesDictionariesAndTheGuide) {
+TEST(HelpCard, FindsDictionariesAndTheGuide) {
     TProgramFolder folder;
     const QString bin = folder.Path("bin/");
     QDir().mkpath(bin);
-    EXPECT_FALSE(LanguageFilesPresent(bin));
-    EXPECT_FALSE(SpellCheckPresent(bin, {}));
+    SetSystemDictionaryFoldersForTesting(QStringList{folder.Path("system/")});
+    EXPECT_FALSE(SpellCheckPresent(bin));
     EXPECT_EQ(UserGuidePath(bin), "");
 
-    // An installed copy: catalogues and the guide under share/.
-    Touch(folder.Path("share/dral/german.lang"));
+    // An installed copy: the guide under share/.
     Touch(folder.Path("share/doc/dral/dral-guide.html"));
-    EXPECT_TRUE(LanguageFilesPresent(bin));
     EXPECT_EQ(UserGuidePath(bin), folder.Path("share/doc/dral/dral-guide.html"));
 
     // Beside the program: the guide there comes first.
@@ -85,11 +84,14 @@ TEST(HelpCard, FindsCataloguesDictionariesAndTheGuide) {
 
     // Dictionaries beside the program, or in a system folder; a .dic alone is none.
     Touch(folder.Path("system/en_US.dic"));
-    EXPECT_FALSE(SpellCheckPresent(bin, {folder.Path("system")}));
+    EXPECT_FALSE(SpellCheckPresent(bin));
     Touch(folder.Path("system/en_US.aff"));
-    EXPECT_TRUE(SpellCheckPresent(bin, {folder.Path("system")}));
+    EXPECT_TRUE(SpellCheckPresent(bin));
+    QFile::remove(folder.Path("system/en_US.aff"));
     Touch(bin + "dict/fr.aff");
-    EXPECT_TRUE(SpellCheckPresent(bin, {}));
+    Touch(bin + "dict/fr.dic");
+    EXPECT_TRUE(SpellCheckPresent(bin));
+    SetSystemDictionaryFoldersForTesting(std::nullopt);
 }
 
 } // namespace
