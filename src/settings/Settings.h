@@ -44,7 +44,7 @@ struct TFormatSettings {
     QLocale Locale = QLocale::c();
     QChar ThousandSeparator = u',';
     QChar DecimalSeparator = u'.';
-    QString LongTimeFormat = QStringLiteral("h:mm ap"); // a QTime format
+    QString LongTimeFormat = QStringLiteral("HH:mm:ss");
 };
 
 // Every preference and the remembered per-document state. Fields bear the

@@ -235,8 +235,8 @@ TEST_F(LanguageTest, FormatSettingsFollowTheBoundCatalogue) {
     EXPECT_EQ(english.ThousandSeparator, u',');
     EXPECT_EQ(english.DecimalSeparator, u'.');
     EXPECT_EQ(english.LongTimeFormat, TimeFormatToQt(QStringLiteral("h:mm am/pm"), separator));
-    EXPECT_EQ(english.LongTimeFormat,
-              TFormatSettings().LongTimeFormat.replace(QStringLiteral(":"), QStringLiteral("':'")));
+    EXPECT_EQ(QLocale::c().toString(QTime(15, 5), english.LongTimeFormat),
+              QStringLiteral("3") + separator + QStringLiteral("05 pm"));
 
     BindCatalogue(Catalogue(QStringLiteral("german.lang")));
     const TFormatSettings german = MakeFormatSettings();
