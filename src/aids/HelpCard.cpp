@@ -31,10 +31,6 @@ private:
     QStringList FHelp;
 };
 
-bool HasFiles(const QString& folder, const QString& pattern) {
-    return !QDir(folder).entryList({pattern}, QDir::Files).isEmpty();
-}
-
 } // namespace
 
 THelpColumns BuildHelpColumns(const std::array<QString, 4>& baseCountNames, bool languages,
