@@ -30,6 +30,12 @@ public:
         const TOpenQuestion open;
         return Target().Ask(icon, text, buttons, defaultButton);
     }
+    QMessageBox::StandardButton AskTitled(const QString& title, QMessageBox::Icon icon,
+                                          const QString& text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton) override {
+        const TOpenQuestion open;
+        return Target().AskTitled(title, icon, text, buttons, defaultButton);
+    }
     bool AskSaveFileName(const QString& title, QString& fileName, const QString& suffix,
                          const QString& folder, const QString& filter) override {
         const TOpenQuestion open;
