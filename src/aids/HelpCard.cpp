@@ -21,7 +21,6 @@ public:
         FKeys << QString::fromLatin1(key);
         FHelp << help;
     }
-    void Row(const char* key, const char* help) { Row(key, Tr(help)); }
     void Gap() { Row("", QString()); }
     QString Keys() const { return FKeys.join(u'\n'); }
     QString Help() const { return FHelp.join(u'\n'); }
@@ -36,22 +35,22 @@ private:
 THelpColumns BuildHelpColumns(const std::array<QString, 4>& baseCountNames, bool languages,
                               bool spelling) {
     TColumnPair first;
-    first.Row("Ctrl + N", "New file");
-    first.Row("Ctrl + O", "Open file");
-    first.Row("Ctrl + S", "Save file");
-    first.Row("Ctrl + D", "Save file with new name");
+    first.Row("Ctrl + N", Tr("New file"));
+    first.Row("Ctrl + O", Tr("Open file"));
+    first.Row("Ctrl + S", Tr("Save file"));
+    first.Row("Ctrl + D", Tr("Save file with new name"));
     first.Gap();
-    first.Row("Ctrl + E", "Change current file encoding and format");
+    first.Row("Ctrl + E", Tr("Change current file encoding and format"));
     first.Gap();
-    first.Row("Ctrl + F", "Find");
-    first.Row("Ctrl + G", "Find next");
-    first.Row("Ctrl + R", "Replace");
+    first.Row("Ctrl + F", Tr("Find"));
+    first.Row("Ctrl + G", Tr("Find next"));
+    first.Row("Ctrl + R", Tr("Replace"));
     first.Gap();
-    first.Row("Ctrl + J", "Expand quick text");
+    first.Row("Ctrl + J", Tr("Expand quick text"));
     first.Gap();
-    first.Row("Ctrl + T", "Set alarm");
-    first.Row("Ctrl + U", "Set global target");
-    first.Row("Ctrl + K", "Show statistics");
+    first.Row("Ctrl + T", Tr("Set alarm"));
+    first.Row("Ctrl + U", Tr("Set global target"));
+    first.Row("Ctrl + K", Tr("Show statistics"));
     first.Gap();
     const char* const partialKeys[] = {"Ctrl + 1", "Ctrl + 2", "Ctrl + 3", "Ctrl + 4"};
     for (int i = 0; i < 4; ++i) {
@@ -61,30 +60,30 @@ THelpColumns BuildHelpColumns(const std::array<QString, 4>& baseCountNames, bool
     }
 
     TColumnPair second;
-    second.Row("Ctrl + P", "Change settings");
+    second.Row("Ctrl + P", Tr("Change settings"));
     second.Gap();
-    second.Row("Ctrl + H", "Notes list");
+    second.Row("Ctrl + H", Tr("Notes list"));
     second.Gap();
-    second.Row("Ctrl + Z", "Undo");
-    second.Row("Ctrl + Y", "Redo");
-    second.Row("Ctrl + A", "Select all");
-    second.Row("Ctrl + C", "Copy");
-    second.Row("Ctrl + X", "Cut");
-    second.Row("Ctrl + V", "Paste");
+    second.Row("Ctrl + Z", Tr("Undo"));
+    second.Row("Ctrl + Y", Tr("Redo"));
+    second.Row("Ctrl + A", Tr("Select all"));
+    second.Row("Ctrl + C", Tr("Copy"));
+    second.Row("Ctrl + X", Tr("Cut"));
+    second.Row("Ctrl + V", Tr("Paste"));
     second.Gap();
     if (languages)
-        second.Row("Ctrl + L", "Select language");
-    second.Row("Ctrl + B", "Toggle info bar");
+        second.Row("Ctrl + L", Tr("Select language"));
+    second.Row("Ctrl + B", Tr("Toggle info bar"));
     second.Gap();
-    second.Row("F1", "Show this help card");
-    second.Row("F2", "Expand quick text");
-    second.Row("F3", "Find next");
-    second.Row("F5", "Insert timestamp");
-    second.Row("F6", "Show recent files list");
+    second.Row("F1", Tr("Show this help card"));
+    second.Row("F2", Tr("Expand quick text"));
+    second.Row("F3", Tr("Find next"));
+    second.Row("F5", Tr("Insert timestamp"));
+    second.Row("F6", Tr("Show recent files list"));
     if (spelling)
-        second.Row("F7", "Spell check");
+        second.Row("F7", Tr("Spell check"));
     second.Gap();
-    second.Row("Ctrl + Q", "Exit Dral");
+    second.Row("Ctrl + Q", Tr("Exit Dral"));
 
     // The first description column ends with a line break; its keys do not.
     return {first.Keys(), first.Help() + u'\n', second.Keys(), second.Help()};
