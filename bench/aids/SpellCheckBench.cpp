@@ -8,6 +8,7 @@
 // the bare calls of the same process. The document is made here from words
 // the dictionary accepts (checked before anything is timed).
 // Usage: bench_spellcheck
+#include "BenchSupport.h"
 #include "aids/HunSpell.h"
 #include "aids/SpellCheck.h"
 #include "aids/SpellDictionaries.h"
@@ -37,17 +38,6 @@ constexpr int DocumentWords = 100000;
 [[noreturn]] void Fail(const QString& message) {
     std::fprintf(stderr, "bench_spellcheck: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-double BestMs(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
 }
 
 // Prose-like text: sentences of 6 to 20 common words, five to a paragraph,

@@ -33,18 +33,6 @@ namespace {
     std::exit(1);
 }
 
-// Milliseconds of the fastest of runs calls.
-double BestMs(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 struct TWc {
     double Ms;
     QString Words;

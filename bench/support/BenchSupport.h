@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // A document of about `bytes` bytes of prose in folder, made by the prose
@@ -25,3 +26,5 @@ double CpuMs();
 // Peak resident memory of the process, in MB.
 double PeakMb();
 double Median(std::vector<double> values);
+// Milliseconds of the fastest of `runs` calls of work.
+double BestMs(int runs, const std::function<void()>& work);
