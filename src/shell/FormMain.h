@@ -111,17 +111,9 @@ public:
     // F6: the recent files; the one chosen is opened.
     void ShowRecentFiles();
 
-    // --- Writing aids -------------------------------------------------------------
+    // --- Writing aids (FormMainSpelling.cpp, FormMainAids.cpp) -----------------------
     // F7: one whole run of the spell check through the document.
     void CheckSpelling();
-
-    // --- Settings and help ----------------------------------------------------------
-    // Ctrl+P: the settings dialog; OK and Apply save and apply at once.
-    void ShowSettingsDialog();
-    // F1: the card of command keys; the next key or click closes it.
-    void ShowHelpCard();
-
-    // --- Writing aids (FormMainAids.cpp) -------------------------------------------
     // F5: the date and time in the TimeStampFormat pattern, in place of the selection.
     void InsertTimeStamp();
     // Ctrl+H: the notes list; the caret goes to the note chosen.
@@ -133,6 +125,12 @@ public:
     void FindAgain();
     // A search found nothing: "Cannot find string".
     void rchMainTextNotFound(const QString& text);
+
+    // --- Settings and help (FormMainSettings.cpp) -------------------------------------
+    // Ctrl+P: the settings dialog; OK and Apply save and apply at once.
+    void ShowSettingsDialog();
+    // F1: the card of command keys; the next key or click closes it.
+    void ShowHelpCard();
 
     // --- Language -----------------------------------------------------------------
     // Sets the window's own texts (the editor's context menu) in the current language.
