@@ -81,14 +81,6 @@ QString MakeProse(qint64 bytes, int every, const QString& special, int* specials
     return text;
 }
 
-TFontValue DefaultFont() {
-    TFontValue font;
-    font.Name = QStringLiteral("Courier New");
-    font.Size = 12;
-    font.Color = 0x00C0C0C0;
-    return font;
-}
-
 void ReplaceAllBench() {
     // 10,000 occurrences in 1 MB: about one word in 17.
     int occurrences = 0;
@@ -103,7 +95,7 @@ void ReplaceAllBench() {
     QElapsedTimer wall;
     wall.start();
     edit->SetText(text);
-    edit->ApplyDocumentFormat(DefaultFont(), 0, 75, 110);
+    edit->ApplyDocumentFormat(BenchFont(), 0, 75, 110);
     edit->repaint();
     const double loadMs = wall.nsecsElapsed() / 1e6;
     edit->document()->documentLayout()->blockBoundingRect(edit->document()->lastBlock());

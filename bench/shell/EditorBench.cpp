@@ -23,14 +23,6 @@
 
 namespace {
 
-TFontValue DefaultFont() {
-    TFontValue font;
-    font.Name = QStringLiteral("Courier New");
-    font.Size = 12;
-    font.Color = 0x00C0C0C0;
-    return font;
-}
-
 // CPU milliseconds per typed character at a position, the median of rounds of
 // `count` characters each.
 double TypingCost(QTextEdit& edit, int position, int count) {
@@ -81,7 +73,7 @@ int RunOne(const QString& path) {
     wall.start();
     const double cpuStart = CpuMs();
     edit->SetText(text);
-    edit->ApplyDocumentFormat(DefaultFont(), 0, 75, 110);
+    edit->ApplyDocumentFormat(BenchFont(), 0, 75, 110);
     edit->SetSelStart(0);
     edit->SetSelLength(0);
     edit->ClearUndoHistory();

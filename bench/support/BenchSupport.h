@@ -2,6 +2,8 @@
 
 // What the benchmarks share: the generated documents, CPU time, peak memory.
 
+#include "base/FontValue.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,3 +30,12 @@ double PeakMb();
 double Median(std::vector<double> values);
 // Milliseconds of the fastest of `runs` calls of work.
 double BestMs(int runs, const std::function<void()>& work);
+
+// The font every editor benchmark lays its documents out in.
+inline TFontValue BenchFont() {
+    TFontValue font;
+    font.Name = QStringLiteral("Courier New");
+    font.Size = 12;
+    font.Color = 0x00C0C0C0;
+    return font;
+}

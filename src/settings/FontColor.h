@@ -7,4 +7,5 @@
 
 // The configuration's colours (0x00BBGGRR) and fonts as the toolkit takes them.
 QColor ColorOf(TColor color);
+TColor ColorValueOf(const QColor& color);
 QFont FontOf(const TFontValue& font);

@@ -1,5 +1,7 @@
 #include "shell/Questions.h"
 
+#include "settings/FontColor.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -60,14 +62,6 @@ private:
 };
 TCountingQuestions countingQuestions;
 
-unsigned FromQColor(const QColor& c) {
-    return unsigned(c.red()) | unsigned(c.green()) << 8 | unsigned(c.blue()) << 16;
-}
-
-QColor ToQColor(unsigned color) {
-    return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
-}
-
 bool RunFileDialog(QFileDialog::AcceptMode mode, const QString& title, QString& fileName,
                    const QString& suffix, const QString& folder, const QString& filter) {
     QFileDialog dialog(parentWidget, title, folder, filter);
@@ -116,10 +110,10 @@ bool TQtQuestions::AskOpenFile(const QString& title, QString& fileName, const QS
 }
 
 bool TQtQuestions::AskColor(unsigned& color) {
-    const QColor chosen = QColorDialog::getColor(ToQColor(color), parentWidget);
+    const QColor chosen = QColorDialog::getColor(ColorOf(color), parentWidget);
     if (!chosen.isValid())
         return false;
-    color = FromQColor(chosen);
+    color = ColorValueOf(chosen);
     return true;
 }
 
