@@ -1,18 +1,19 @@
 #include "statistics/StatisticsThread.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QMutex>
-#include <QWaitCondition>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 // What the thread shares with the queued calls it posts. The calls hold it,
 // not the thread object, so a call that comes to run after the thread object
-// is gone finds the stop flag set and does nothing.
+// is gone finds the stop flag set and does nothing. Standard locks rather than
+// Qt's: a thread checker sees these (Qt's mutex is invisible to it).
 struct TStatisticsThread::TShared {
     TSteps Steps;
-    QMutex Mutex;
-    QWaitCondition Changed;
+    std::mutex Mutex;
+    std::condition_variable Changed;
     bool Stopping = false;
     // The main-thread step in progress: its number, whether it has run, and
     // the count step a fetch gave.
@@ -32,7 +33,7 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
     QCoreApplication* app = QCoreApplication::instance();
     quint64 step;
     {
-        QMutexLocker lock(&shared->Mutex);
+        std::lock_guard lock(shared->Mutex);
         if (shared->Stopping || !app)
             return false;
         step = ++shared->Step;
@@ -43,7 +44,7 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
         app,
         [shared, step, kind] {
             {
-                QMutexLocker lock(&shared->Mutex);
+                std::lock_guard lock(shared->Mutex);
                 if (shared->Stopping || shared->Step != step)
                     return;
             }
@@ -55,12 +56,12 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
                 quint64 Step;
                 TStatisticsThread::TCountStep& Result;
                 ~TDone() {
-                    QMutexLocker lock(&Shared.Mutex);
+                    std::lock_guard lock(Shared.Mutex);
                     if (Shared.Step == Step) {
                         Shared.StepDone = true;
                         Shared.Fetched = std::move(Result);
                     }
-                    Shared.Changed.wakeAll();
+                    Shared.Changed.notify_all();
                 }
             } done{*shared, step, result};
             // The steps run without the mutex: one of them may call Stop().
@@ -76,9 +77,8 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
     if (shared->Steps.StepQueued)
         shared->Steps.StepQueued();
 
-    QMutexLocker lock(&shared->Mutex);
-    while (!shared->StepDone && !shared->Stopping)
-        shared->Changed.wait(&shared->Mutex);
+    std::unique_lock lock(shared->Mutex);
+    shared->Changed.wait(lock, [&] { return shared->StepDone || shared->Stopping; });
     if (shared->Stopping)
         return false;
     if (fetched)
@@ -89,10 +89,9 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
 
 // Sleeps, ending early when the thread is asked to end; false then.
 bool Sleep(TStatisticsThread::TShared& shared, int ms) {
-    QDeadlineTimer deadline(ms);
-    QMutexLocker lock(&shared.Mutex);
-    while (!shared.Stopping && !deadline.hasExpired())
-        shared.Changed.wait(&shared.Mutex, deadline);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock lock(shared.Mutex);
+    shared.Changed.wait_until(lock, deadline, [&] { return shared.Stopping; });
     return !shared.Stopping;
 }
 
@@ -109,9 +108,9 @@ TStatisticsThread::~TStatisticsThread() {
 
 void TStatisticsThread::Stop() {
     {
-        QMutexLocker lock(&FShared->Mutex);
+        std::lock_guard lock(FShared->Mutex);
         FShared->Stopping = true;
-        FShared->Changed.wakeAll();
+        FShared->Changed.notify_all();
     }
     wait();
 }
