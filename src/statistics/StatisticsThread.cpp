@@ -26,6 +26,15 @@ namespace {
 
 enum class TMainStep { Fetch, Publish };
 
+// A queued call's captures are written on this thread and read on the main
+// thread, handed over through Qt's event queue, whose lock a thread checker
+// cannot see. Posting under this lock, and taking it before the call reads
+// its captures, makes the hand-over visible. It is held only for a moment.
+std::mutex& HandOverLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 // Runs one step on the main thread and waits for it; false when the thread was
 // asked to end first (the step is then dropped).
 bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, TMainStep kind,
@@ -40,9 +49,11 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
         shared->StepDone = false;
         shared->Fetched = nullptr;
     }
+    std::unique_lock handOver(HandOverLock());
     QMetaObject::invokeMethod(
         app,
         [shared, step, kind] {
+            { std::lock_guard handedOver(HandOverLock()); }
             {
                 std::lock_guard lock(shared->Mutex);
                 if (shared->Stopping || shared->Step != step)
@@ -74,6 +85,7 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
             }
         },
         Qt::QueuedConnection);
+    handOver.unlock();
     if (shared->Steps.StepQueued)
         shared->Steps.StepQueued();
 
