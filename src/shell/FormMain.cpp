@@ -53,8 +53,6 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     TranslateMainWindow();
     DocumentCounts = new TDocumentCounts(rchMain->document(), this);
     pnlStats = new TPanelStats(this);
-    // The sound player's one message of the run (no device, unusable sounds).
-    SetSoundMessageHandler([this](const QString& message) { ShowImportant(message); });
     PageEvaluator = new TExpressionEvaluator(this);
     BindFormulaVariables(*PageEvaluator);
     SetPageEvaluator(PageEvaluator);
@@ -104,6 +102,10 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
 
     StartHintShown = true;
     ShowImportant(tr("Press F1 to show help card"));
+    // The sound player's one message of the run (no device, unusable sounds).
+    // Set after the start hint: a message raised before the window existed (a
+    // replacement sound that cannot be played) is shown now, not hidden by it.
+    SetSoundMessageHandler([this](const QString& message) { ShowImportant(message); });
     UpdateCaption();
 }
 

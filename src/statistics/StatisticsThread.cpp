@@ -1,18 +1,19 @@
 #include "statistics/StatisticsThread.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QMutex>
-#include <QWaitCondition>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 // What the thread shares with the queued calls it posts. The calls hold it,
 // not the thread object, so a call that comes to run after the thread object
-// is gone finds the stop flag set and does nothing.
+// is gone finds the stop flag set and does nothing. Standard locks rather than
+// Qt's: a thread checker sees these (Qt's mutex is invisible to it).
 struct TStatisticsThread::TShared {
     TSteps Steps;
-    QMutex Mutex;
-    QWaitCondition Changed;
+    std::mutex Mutex;
+    std::condition_variable Changed;
     bool Stopping = false;
     // The main-thread step in progress: its number, whether it has run, and
     // the count step a fetch gave.
@@ -25,6 +26,15 @@ namespace {
 
 enum class TMainStep { Fetch, Publish };
 
+// A queued call's captures are written on this thread and read on the main
+// thread, handed over through Qt's event queue, whose lock a thread checker
+// cannot see. Posting under this lock, and taking it before the call reads
+// its captures, makes the hand-over visible. It is held only for a moment.
+std::mutex& HandOverLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 // Runs one step on the main thread and waits for it; false when the thread was
 // asked to end first (the step is then dropped).
 bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, TMainStep kind,
@@ -32,18 +42,20 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
     QCoreApplication* app = QCoreApplication::instance();
     quint64 step;
     {
-        QMutexLocker lock(&shared->Mutex);
+        std::lock_guard lock(shared->Mutex);
         if (shared->Stopping || !app)
             return false;
         step = ++shared->Step;
         shared->StepDone = false;
         shared->Fetched = nullptr;
     }
+    std::unique_lock handOver(HandOverLock());
     QMetaObject::invokeMethod(
         app,
         [shared, step, kind] {
+            { std::lock_guard handedOver(HandOverLock()); }
             {
-                QMutexLocker lock(&shared->Mutex);
+                std::lock_guard lock(shared->Mutex);
                 if (shared->Stopping || shared->Step != step)
                     return;
             }
@@ -55,12 +67,12 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
                 quint64 Step;
                 TStatisticsThread::TCountStep& Result;
                 ~TDone() {
-                    QMutexLocker lock(&Shared.Mutex);
+                    std::lock_guard lock(Shared.Mutex);
                     if (Shared.Step == Step) {
                         Shared.StepDone = true;
                         Shared.Fetched = std::move(Result);
                     }
-                    Shared.Changed.wakeAll();
+                    Shared.Changed.notify_all();
                 }
             } done{*shared, step, result};
             // The steps run without the mutex: one of them may call Stop().
@@ -73,12 +85,12 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
             }
         },
         Qt::QueuedConnection);
+    handOver.unlock();
     if (shared->Steps.StepQueued)
         shared->Steps.StepQueued();
 
-    QMutexLocker lock(&shared->Mutex);
-    while (!shared->StepDone && !shared->Stopping)
-        shared->Changed.wait(&shared->Mutex);
+    std::unique_lock lock(shared->Mutex);
+    shared->Changed.wait(lock, [&] { return shared->StepDone || shared->Stopping; });
     if (shared->Stopping)
         return false;
     if (fetched)
@@ -89,10 +101,9 @@ bool RunOnMainThread(const std::shared_ptr<TStatisticsThread::TShared>& shared, 
 
 // Sleeps, ending early when the thread is asked to end; false then.
 bool Sleep(TStatisticsThread::TShared& shared, int ms) {
-    QDeadlineTimer deadline(ms);
-    QMutexLocker lock(&shared.Mutex);
-    while (!shared.Stopping && !deadline.hasExpired())
-        shared.Changed.wait(&shared.Mutex, deadline);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock lock(shared.Mutex);
+    shared.Changed.wait_until(lock, deadline, [&] { return shared.Stopping; });
     return !shared.Stopping;
 }
 
@@ -109,9 +120,9 @@ TStatisticsThread::~TStatisticsThread() {
 
 void TStatisticsThread::Stop() {
     {
-        QMutexLocker lock(&FShared->Mutex);
+        std::lock_guard lock(FShared->Mutex);
         FShared->Stopping = true;
-        FShared->Changed.wakeAll();
+        FShared->Changed.notify_all();
     }
     wait();
 }
