@@ -9,6 +9,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -19,6 +20,9 @@ from xsession import SessionError, read_bytes, wait_for_bytes, wait_until  # noq
 # The main window's caption: the program's name and the document's.
 MAIN_WINDOW = r"^Dral - "
 SYSTEM_DICTIONARIES = "/usr/share/hunspell"
+# The File format dialog's lists: a letter picks the entry it begins.
+ENCODING_KEY = {"UTF8": "u", "ANSI": "a"}
+LINE_ENDING_KEY = {"Unix": "u", "DOS": "d", "Mac": "m"}
 # Every start begins alike: no last file is opened.
 BASE_INI = {"Misc": {"OpenLastFile": "False"}}
 
@@ -56,10 +60,31 @@ class Dral:
         self.pid = self.program.pid
         self.main = None
 
-    def wait_ready(self):
-        """Waits until the main window shows and has the focus."""
-        self.main = self.program.window(MAIN_WINDOW)
+    def wait_ready(self, timeout=60.0):
+        """Waits until the main window shows, has the focus and its editor
+        takes keys."""
+        self.main = self.program.window(MAIN_WINDOW, timeout)
         self.wait_focus(self.main)
+        # Keys sent at the moment the window gets the focus are, rarely, not
+        # seen by the editor: F1 until the help card (in whatever language)
+        # shows proves that they are. The key that closes the card types
+        # nothing.
+        end = time.monotonic() + timeout
+        while True:
+            self.keys("F1")
+            try:
+                card = wait_until(lambda: self.other_window(), "the help card", 3.0, self.alive)
+                break
+            except SessionError:
+                if time.monotonic() > end:
+                    raise
+        self.keys("shift")
+        self.wait_closed(card)
+        self.wait_focus(self.main)
+
+    def other_window(self):
+        """A shown window of the program other than the main window."""
+        return next((w for w in self.session.find_windows(pid=self.pid) if w != self.main), None)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -100,6 +125,14 @@ class Dral:
     def wait_closed(self, window, timeout=30.0):
         wait_until(lambda: window not in self.session.find_windows(pid=self.pid),
                    f"window {window} to close", timeout, self.alive)
+
+    def change_format(self, encoding, line_ending):
+        """Ctrl+E, picks the encoding ("UTF8", "ANSI") and the line ending
+        ("Unix", "DOS", "Mac"), Change."""
+        self.keys("ctrl+e")
+        dialog = self.dialog("File format")
+        self.keys(ENCODING_KEY[encoding], "Tab", LINE_ENDING_KEY[line_ending], "Return")
+        self.wait_closed(dialog)
 
     def save_and_expect(self, name, expected, keys=("ctrl+s",)):
         self.keys(*keys)
