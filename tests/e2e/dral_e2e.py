@@ -96,8 +96,11 @@ class Dral:
         return self.session.window_name(self.main)
 
     def wait_caption(self, caption, timeout=30.0):
-        wait_until(lambda: self.caption() == caption, f"the caption {caption!r} "
-                   f"(it is {self.caption()!r})", timeout, self.alive)
+        try:
+            wait_until(lambda: self.caption() == caption, f"the caption {caption!r}", timeout,
+                       self.alive)
+        except SessionError as error:
+            raise SessionError(f"{error}; it is {self.caption()!r}") from None
 
     def wait_focus(self, window, timeout=30.0):
         wait_until(lambda: self.session.active_window() == window,
