@@ -9,7 +9,6 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -61,30 +60,9 @@ class Dral:
         self.main = None
 
     def wait_ready(self, timeout=60.0):
-        """Waits until the main window shows, has the focus and its editor
-        takes keys."""
+        """Waits until the main window shows and has the focus."""
         self.main = self.program.window(MAIN_WINDOW, timeout)
         self.wait_focus(self.main)
-        # Keys sent at the moment the window gets the focus are, rarely, not
-        # seen by the editor: F1 until the help card (in whatever language)
-        # shows proves that they are. The key that closes the card types
-        # nothing.
-        end = time.monotonic() + timeout
-        while True:
-            self.keys("F1")
-            try:
-                card = wait_until(lambda: self.other_window(), "the help card", 3.0, self.alive)
-                break
-            except SessionError:
-                if time.monotonic() > end:
-                    raise
-        self.keys("shift")
-        self.wait_closed(card)
-        self.wait_focus(self.main)
-
-    def other_window(self):
-        """A shown window of the program other than the main window."""
-        return next((w for w in self.session.find_windows(pid=self.pid) if w != self.main), None)
 
     def path(self, name):
         return os.path.join(self.folder, name)
