@@ -41,7 +41,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAKE_PROSE = os.path.join(HERE, "..", "support", "make_prose.py")
-SCREEN = (1920, 1080)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+import xsession  # noqa: E402
+
+SCREEN = xsession.SCREEN
 KEYS = 500
 KEY_DELAY_MS = 5
 TICK_MS = 1000.0 / os.sysconf("SC_CLK_TCK")
@@ -159,75 +162,21 @@ class Screen:
         return data.count(pixel) * 4 != len(data)
 
 
-class Display:
-    """A private Xvfb with openbox."""
+def open_session(folder):
+    """A private X session (tests/support/xsession.py) with the screen's
+    pixels at hand."""
+    session = xsession.Session(folder, SCREEN)
+    # libX11 reads the cookie through the environment.
+    os.environ["XAUTHORITY"] = session.auth
+    session.screen = Screen(session.display)
+    return session
 
-    def __init__(self, folder):
-        self.folder = folder
-        self.processes = []
-        number = next(n for n in range(90, 400) if not os.path.exists(f"/tmp/.X{n}-lock")
-                      and not os.path.exists(f"/tmp/.X11-unix/X{n}"))
-        self.name = f":{number}"
-        self.auth = os.path.join(folder, "Xauthority")
-        subprocess.run(["xauth", "-q", "-f", self.auth, "add", self.name, ".",
-                        os.urandom(16).hex()], check=True, stderr=subprocess.DEVNULL)
-        self.env = dict(os.environ, DISPLAY=self.name, XAUTHORITY=self.auth,
-                        XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                        XDG_RUNTIME_DIR=folder, QT_QPA_PLATFORM="xcb",
-                        SDL_AUDIODRIVER="dummy")
-        self.env.pop("WAYLAND_DISPLAY", None)
-        log = open(os.path.join(folder, "x.log"), "w")
-        self.processes.append(subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
-             "-auth", self.auth], stdout=log, stderr=log))
-        self.wait(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
-                                         capture_output=True).returncode == 0, "the X server")
-        ready = os.path.join(folder, "wm-ready")
-        self.processes.append(subprocess.Popen(
-            ["openbox", "--startup", f"touch {ready}"], env=self.env, stdout=log, stderr=log))
-        self.wait(lambda: os.path.exists(ready), "the window manager")
-        os.environ["XAUTHORITY"] = self.auth
-        self.screen = Screen(self.name)
 
-    @staticmethod
-    def wait(ready, what, timeout=30.0):
-        end = time.monotonic() + timeout
-        while not ready():
-            if time.monotonic() > end:
-                fail(f"{what} did not start")
-            time.sleep(0.05)
-
-    def xdotool(self, *arguments):
-        subprocess.run(["xdotool", *arguments], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL)
-
-    def keys(self, *keys, delay=KEY_DELAY_MS):
-        self.xdotool("key", "--delay", str(delay), *keys)
-
-    def type(self, text):
-        self.xdotool("type", "--delay", str(KEY_DELAY_MS), text)
-
-    def window_of(self, pid, timeout=120.0):
-        """Waits for the process's visible window and gives it the focus."""
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                                   env=self.env, capture_output=True, text=True)
-            if found.returncode == 0 and found.stdout.split():
-                window = found.stdout.split()[0]
-                subprocess.run(["xdotool", "windowactivate", "--sync", window], env=self.env,
-                               capture_output=True, timeout=10)
-                return window
-            time.sleep(0.02)
-        fail(f"no window of process {pid}")
-
-    def close(self):
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
+def window_of(session, pid, timeout=120.0):
+    """Waits for the process's visible window and gives it the focus."""
+    window = session.wait_window(pid=pid, timeout=timeout)
+    session.activate(window)
+    return window
 
 
 # ---------------------------------------------------------------- documents
@@ -272,31 +221,26 @@ def split_in_half(path, folder):
 class Run:
     """One start of a program in a fresh program folder."""
 
-    def __init__(self, display, program, document=None, folder=None):
-        self.display = display
-        self.folder = tempfile.mkdtemp(prefix="run-", dir=folder)
-        binary = os.path.join(self.folder, os.path.basename(program))
-        shutil.copy2(program, binary)
-        self.stderr_path = os.path.join(self.folder, "stderr.log")
+    def __init__(self, session, program, document=None, folder=None):
+        self.session = session
+        self.folder, binary = xsession.make_program_folder(program, folder)
         self.document = None
-        arguments = [binary]
+        arguments = []
         if document:
             self.document = os.path.join(self.folder, os.path.basename(document))
             shutil.copy2(document, self.document)
             arguments.append(self.document)
-        env = dict(display.env, DRAL_STALL_WATCH="16")
-        self.stalls = StallLog(self.stderr_path)
-        with open(self.stderr_path, "w") as err:
-            self.started = time.monotonic()
-            self.process = subprocess.Popen(arguments, cwd=self.folder, env=env,
-                                            stdout=subprocess.DEVNULL, stderr=err)
-        self.pid = self.process.pid
+        self.program = xsession.Program(session, binary, arguments, {"DRAL_STALL_WATCH": "16"})
+        self.stalls = StallLog(self.program.stderr_path)
+        self.started = self.program.started
+        self.process = self.program.process
+        self.pid = self.program.pid
 
     def wait_shown(self, with_text=True, timeout=180.0):
         """Seconds from the start until the window shows (with text)."""
-        self.display.window_of(self.pid, timeout)
+        window_of(self.session, self.pid, timeout)
         end = time.monotonic() + timeout
-        while with_text and not self.display.screen.shows_text():
+        while with_text and not self.session.screen.shows_text():
             if time.monotonic() > end or self.process.poll() is not None:
                 fail("the window never showed text")
             time.sleep(0.01)
@@ -308,23 +252,17 @@ class Run:
         wait_quiet(self.process)
         mark = self.stalls.mark()
         before = cpu_ms(self.pid)
-        self.display.type(text)
+        self.session.type(text, delay=KEY_DELAY_MS)
         after = wait_quiet(self.process)
         return (after - before) / len(text), self.stalls.longest_since(mark)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        self.program.stop()
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def measure_floor(display, floor, folder):
-    run = Run(display, floor, folder=folder)
+def measure_floor(session, floor, folder):
+    run = Run(session, floor, folder=folder)
     try:
         run.wait_shown(with_text=False)
         per_key, _ = run.typing()
@@ -333,21 +271,21 @@ def measure_floor(display, floor, folder):
         run.stop()
 
 
-def measure_document(display, program, document, folder):
+def measure_document(session, program, document, folder):
     result = {}
     # Opening, idling, typing at the end, saving.
-    run = Run(display, program, document, folder)
+    run = Run(session, program, document, folder)
     try:
         result["shown"] = run.wait_shown()
         result["cpu-quiet"] = wait_quiet(run.process)
         before = cpu_ms(run.pid)
         time.sleep(10)
         result["idle"] = cpu_ms(run.pid) - before
-        run.display.keys("ctrl+End")
+        run.session.keys("ctrl+End")
         result["key-end"], stall = run.typing()
         result["stall-typing"] = stall
         saved = os.path.getmtime(run.document)
-        run.display.keys("ctrl+s")
+        run.session.keys("ctrl+s")
         # Keys typed faster than the program takes them may still be queued.
         end = time.monotonic() + 120
         while os.path.getmtime(run.document) == saved:
@@ -362,24 +300,24 @@ def measure_document(display, program, document, folder):
     # Jumping, then scrolling, each right after opening, each in a start of its
     # own; each phase lasts until the program is quiet again, so that what it
     # set off is counted in it.
-    run = Run(display, program, document, folder)
+    run = Run(session, program, document, folder)
     try:
         run.wait_shown()
         mark = run.stalls.mark()
         before = cpu_ms(run.pid)
-        run.display.keys("ctrl+End")
+        run.session.keys("ctrl+End")
         time.sleep(0.5)
-        run.display.keys("ctrl+Home")
+        run.session.keys("ctrl+Home")
         result["cpu-jump"] = wait_quiet(run.process) - before
         result["stall-jump"] = run.stalls.longest_since(mark)
     finally:
         run.stop()
-    run = Run(display, program, document, folder)
+    run = Run(session, program, document, folder)
     try:
         run.wait_shown()
         mark = run.stalls.mark()
         before = cpu_ms(run.pid)
-        run.display.keys(*["Next"] * 50)
+        run.session.keys(*["Next"] * 50, delay=KEY_DELAY_MS)
         result["cpu-scroll"] = wait_quiet(run.process) - before
         result["stall-scroll"] = run.stalls.longest_since(mark)
     finally:
@@ -388,16 +326,13 @@ def measure_document(display, program, document, folder):
     # Typing in the middle: the second half is opened and the first half
     # pasted in front of it, which leaves the caret in the middle.
     first, second = split_in_half(document, folder)
-    run = Run(display, program, second, folder)
+    run = Run(session, program, second, folder)
     clipboard = None
     try:
         run.wait_shown()
         wait_quiet(run.process)
-        clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i", first],
-                                     env=display.env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        time.sleep(0.5)  # xclip owns the clipboard
-        run.display.keys("ctrl+v")
+        clipboard = session.offer_clipboard(first)
+        run.session.keys("ctrl+v")
         wait_quiet(run.process)
         result["key-mid"], stall = run.typing()
         if stall is not None:
@@ -429,33 +364,31 @@ def main():
     for path in (program, floor):
         if not os.access(path, os.X_OK):
             fail(f"{path} is not built")
-    for tool in ("Xvfb", "openbox", "xdotool", "xclip", "xauth"):
-        if not shutil.which(tool):
-            fail(f"{tool} is missing: run scripts/bootstrap")
+    try:
+        xsession.require_tools()
+    except xsession.SessionError as error:
+        fail(str(error))
 
     documents = make_documents(options.documents or
                                os.path.join(options.build, "bench-documents"))
     if options.only:
         documents = [d for d in documents if d[0] in options.only]
     with tempfile.TemporaryDirectory(prefix="dral-bench-") as folder:
-        display = Display(folder)
-        try:
-            floor_key = measure_floor(display, floor, folder)
+        with open_session(folder) as session:
+            floor_key = measure_floor(session, floor, folder)
             print(f"program: {program}")
             print(f"floor: {floor_key:.3f} ms CPU per key (bare window, 40-pixel strip)")
             print(f"{'document':20} {'shown':>7} {'cpu-quiet':>10} {'idle/10s':>9} "
                   f"{'key end':>16} {'key mid':>16} {'stall type':>10} {'stall jump':>10} "
                   f"{'cpu jump':>9} {'stall pgdn':>10} {'cpu pgdn':>9} {'peak':>8}")
             for name, path in documents:
-                r = measure_document(display, program, path, folder)
+                r = measure_document(session, program, path, folder)
                 print(f"{name:20} {r['shown']:6.2f}s {r['cpu-quiet']:8.0f}ms {r['idle']:7.0f}ms "
                       f"{r['key-end']:6.2f}ms {r['key-end'] / floor_key:5.1f}x "
                       f"{r['key-mid']:6.2f}ms {r['key-mid'] / floor_key:5.1f}x "
                       f"{stall_text(r['stall-typing']):>10} {stall_text(r['stall-jump']):>10} "
                       f"{r['cpu-jump']:7.0f}ms {stall_text(r['stall-scroll']):>10} "
                       f"{r['cpu-scroll']:7.0f}ms {r['peak']:6.0f}MB", flush=True)
-        finally:
-            display.close()
 
 
 if __name__ == "__main__":

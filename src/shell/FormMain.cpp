@@ -529,12 +529,19 @@ void TfrmMain::tmrAutoSaveTimer() {
 // ------------------------------------------------------------------ Keys
 
 void TfrmMain::rchMainKeyDown(int& key, Qt::KeyboardModifiers shift) {
+    KeyDownModifiers = shift;
     ClearStartHint();
     HandleCommandKey(key, shift);
 }
 
 void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
-    const TKeyDecision d = DecideCommandKey(key, shift, IsCtrlDown(), IsShiftDown());
+    // Each key is judged by the modifiers it was pressed with, not by those
+    // held when the program gets to it: a letter typed ahead of a busy
+    // program must not be swallowed because Ctrl is already down for the
+    // Ctrl+S that follows it, nor an Enter because Shift is down for the
+    // capital after it.
+    const TKeyDecision d = DecideCommandKey(key, shift, shift.testFlag(Qt::ControlModifier),
+                                            shift.testFlag(Qt::ShiftModifier));
     switch (d.Command) {
     case TCommand::GoToEnd:
         GoToEnd();
@@ -649,7 +656,7 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
 // ------------------------------------------------------------------ Typing
 
 void TfrmMain::rchMainKeyPress(char32_t& character) {
-    if (character == U'\r' && IsShiftDown()) {
+    if (character == U'\r' && KeyDownModifiers.testFlag(Qt::ShiftModifier)) {
         character = 0;
         return;
     }

@@ -174,6 +174,8 @@ public:
     QDateTime LastImportantTime;
     bool StartHintShown = false;
     QString AutocorrectBuffer;
+    // The modifiers of the key whose characters the typing stage sees.
+    Qt::KeyboardModifiers KeyDownModifiers;
     bool TrackChanges = true;
     QStringList IgnoredWords;
     QString PageFormula;

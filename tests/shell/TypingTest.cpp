@@ -44,6 +44,23 @@ TEST_F(MainWindowTest, AutocorrectionWhileTyping) {
     }
 }
 
+TEST_F(MainWindowTest, KeysTypedAheadKeepTheirOwnModifiers) {
+    // A busy program reaches keys late, when the writer may already hold Ctrl
+    // or Shift for a later key: the keys typed before still type.
+    Start();
+    SetKeyStateForTesting(Qt::ControlModifier);
+    Type("z");
+    SetKeyStateForTesting(Qt::ShiftModifier);
+    QTest::keyClick(&Editor(), Qt::Key_Return);
+    SetKeyStateForTesting(std::nullopt);
+    Type("y");
+    EXPECT_EQ(Editor().ReadText(), "z\r\ny");
+    // Pressed with the modifier, Shift+Enter and Ctrl with a letter type nothing.
+    Key(Qt::Key_Return, Qt::ShiftModifier);
+    Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(Editor().ReadText(), "z\r\ny");
+}
+
 TEST_F(MainWindowTest, AutocorrectionIsOneUndoStepAndCanBeOff) {
     TfrmMain& w = Start();
     Type("--");
