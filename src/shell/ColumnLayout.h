@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -132,6 +133,21 @@ public:
     }
     // Lays the paragraph out if it is not yet.
     QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    // A line of a laid-out paragraph: its text and its place in the paragraph.
+    struct TLineSpan {
+        int Start = 0;
+        int Length = 0;
+        double Y = 0;
+    };
+    static std::vector<TLineSpan> LineSpans(const QTextLayout* layout);
+    // The lines of a paragraph that an edit at `at` (in the paragraph), which
+    // removed and added that many characters, changed: the first one and how
+    // many, from its lines before and after the edit. A line whose text and
+    // place stayed is left out; every line counts when their number changed.
+    static std::pair<int, int> ChangedLines(const std::vector<TLineSpan>& before,
+                                            const std::vector<TLineSpan>& after, int at,
+                                            int removed, int added);
 
     // The top of a line's slot in document coordinates.
     double LineTop(const QTextBlock& block, int line) const;
