@@ -233,6 +233,17 @@ void TColumnLayout::EmitSizeIfChanged() const {
     }
 }
 
+void TColumnLayout::KeepShaped(const QTextBlock& block) {
+    if (!FShaped.isNull() && FShaped.block() == block)
+        return;
+    if (!FShaped.isNull()) {
+        if (const QTextBlock previous = FShaped.block(); previous.isValid())
+            previous.layout()->setCacheEnabled(false);
+    }
+    FShaped = QTextCursor(block);
+    block.layout()->setCacheEnabled(true);
+}
+
 void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     QTextDocument* doc = document();
     if (doc->pageSize().isNull()) {
@@ -416,6 +427,8 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
         const int position = block.position();
         const int length = block.length();
         QTextLayout* layout = block.layout();
+        if (context.cursorPosition >= position && context.cursorPosition < position + length)
+            KeepShaped(block);
 
         QList<QTextLayout::FormatRange> selections;
         for (const Selection& range : context.selections) {

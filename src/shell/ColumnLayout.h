@@ -183,6 +183,11 @@ private:
     double Top(int index) const { return FMargin + FHeights.Before(index); }
     double TopMargin(const QTextBlockFormat& format) const { return format.topMargin() * FScale; }
     void EmitSizeIfChanged() const;
+    // The paragraph keeps its shaped glyphs from paint to paint, and the one
+    // that kept them before lets them go at its next paint. The caret's
+    // paragraph is painted again at every blink: without its glyphs, a long
+    // paragraph would be itemized and shaped anew each time.
+    void KeepShaped(const QTextBlock& block);
     // Hands the shifts found while painting to the view.
     void FlushShift() const;
 

@@ -1047,3 +1047,23 @@ TEST(ColumnLayout, ChangedLinesLeaveOutLinesThatKeptTheirText) {
         EXPECT_EQ(TColumnLayout::ChangedLines(lines, c.After, c.At, c.Removed, c.Added), c.Changed)
             << c.Name;
 }
+
+TEST_F(EditorTest, OnlyTheCaretsParagraphKeepsItsGlyphsBetweenPaints) {
+    Edit->ApplyDocumentFormat(MainFont(), 0, 75, 110);
+    Edit->SetText("first paragraph\nsecond paragraph\nthird paragraph");
+    const QTextDocument* doc = Edit->document();
+    struct TStep {
+        int Paragraph; // where the caret goes
+        bool ByTyping;
+    } steps[] = {{1, false}, {2, false}, {0, true}, {1, true}};
+    for (const TStep& step : steps) {
+        QTextCursor cursor(Edit->document()->findBlockByNumber(step.Paragraph));
+        Edit->setTextCursor(cursor);
+        if (step.ByTyping)
+            QTest::keyClicks(Edit, "x");
+        RunEventsAndPaint(Edit);
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            EXPECT_EQ(b.layout()->cacheEnabled(), b.blockNumber() == step.Paragraph)
+                << "caret in " << step.Paragraph << ", paragraph " << b.blockNumber();
+    }
+}
