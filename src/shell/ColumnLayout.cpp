@@ -35,6 +35,42 @@ TLineSlot SlotOf(const QTextBlockFormat& format, const QTextLine& line, double s
 
 } // namespace
 
+std::vector<TColumnLayout::TLineSpan> TColumnLayout::LineSpans(const QTextLayout* layout) {
+    std::vector<TLineSpan> spans;
+    if (!layout)
+        return spans;
+    spans.reserve(size_t(layout->lineCount()));
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        spans.push_back({line.textStart(), line.textLength(), line.y()});
+    }
+    return spans;
+}
+
+std::pair<int, int> TColumnLayout::ChangedLines(const std::vector<TLineSpan>& before,
+                                                const std::vector<TLineSpan>& after, int at,
+                                                int removed, int added) {
+    const int count = int(after.size());
+    if (int(before.size()) != count)
+        return {0, count};
+    // Lines before the edit that kept their span and place show the same; so
+    // do lines after it whose span moved by exactly what the edit added.
+    auto same = [&](int i, int shift) {
+        const TLineSpan& old = before[size_t(i)];
+        const TLineSpan& now = after[size_t(i)];
+        return now.Start == old.Start + shift && now.Length == old.Length && now.Y == old.Y;
+    };
+    int first = 0;
+    while (first < count && same(first, 0) &&
+           after[size_t(first)].Start + after[size_t(first)].Length <= at)
+        ++first;
+    int last = count - 1;
+    while (last >= first && before[size_t(last)].Start >= at + removed &&
+           same(last, added - removed))
+        --last;
+    return {first, last - first + 1};
+}
+
 void TColumnLayout::Reset() {
     QTextDocument* doc = document();
     FValid = true;
@@ -197,6 +233,17 @@ void TColumnLayout::EmitSizeIfChanged() const {
     }
 }
 
+void TColumnLayout::KeepShaped(const QTextBlock& block) {
+    if (!FShaped.isNull() && FShaped.block() == block)
+        return;
+    if (!FShaped.isNull()) {
+        if (const QTextBlock previous = FShaped.block(); previous.isValid())
+            previous.layout()->setCacheEnabled(false);
+    }
+    FShaped = QTextCursor(block);
+    block.layout()->setCacheEnabled(true);
+}
+
 void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     QTextDocument* doc = document();
     if (doc->pageSize().isNull()) {
@@ -242,6 +289,11 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     }
     const bool shaped = eager && newCount == 1;
     FShaped = shaped ? QTextCursor(firstBlock) : QTextCursor();
+    // An edit inside one laid-out paragraph usually changes a line or two of
+    // it: the old lines tell which, so that only those are painted again.
+    std::vector<TLineSpan> oldLines;
+    if (shaped && oldCount == 1 && FHeights.Exact(first))
+        oldLines = LineSpans(firstBlock.layout());
     QTextBlock block = firstBlock;
     for (int i = 0; i < newCount; ++i, block = block.next()) {
         block.clearLayout();
@@ -260,9 +312,33 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     for (const double h : heights)
         newHeight += h;
     const double wide = std::max(FPageWidth, 1.0) + 2 * FMargin;
-    if (delta == 0 && newHeight == oldHeight)
-        emit update(QRectF(0, oldTop, wide, oldHeight));
-    else
+    if (delta == 0 && newHeight == oldHeight) {
+        double top = oldTop;
+        double height = oldHeight;
+        if (!oldLines.empty()) {
+            const auto [firstChanged, changedCount] =
+                ChangedLines(oldLines, LineSpans(firstBlock.layout()), from - firstBlock.position(),
+                             charsRemoved, charsAdded);
+            height = 0;
+            if (changedCount > 0) {
+                // The lines' slots, and their glyphs where they reach beyond.
+                const QTextBlockFormat format = firstBlock.blockFormat();
+                const QTextLayout* layout = firstBlock.layout();
+                const QTextLine firstLine = layout->lineAt(firstChanged);
+                const QTextLine lastLine = layout->lineAt(firstChanged + changedCount - 1);
+                const TLineSlot firstSlot = SlotOf(format, firstLine, FScale);
+                const TLineSlot lastSlot = SlotOf(format, lastLine, FScale);
+                const double blockTop = oldTop + TopMargin(format);
+                top = blockTop + std::min(firstLine.y() + firstSlot.Adjustment, firstLine.y());
+                const double bottom =
+                    blockTop + std::max(lastLine.y() + lastSlot.Adjustment + lastSlot.Height,
+                                        lastLine.y() + lastLine.height());
+                height = bottom - top;
+            }
+        }
+        if (height > 0)
+            emit update(QRectF(0, top, wide, height));
+    } else
         emit update(QRectF(0, oldTop, wide, 1e9)); // what follows moved
     EmitSizeIfChanged();
 }
@@ -351,6 +427,8 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
         const int position = block.position();
         const int length = block.length();
         QTextLayout* layout = block.layout();
+        if (context.cursorPosition >= position && context.cursorPosition < position + length)
+            KeepShaped(block);
 
         QList<QTextLayout::FormatRange> selections;
         for (const Selection& range : context.selections) {

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -133,6 +134,21 @@ public:
     // Lays the paragraph out if it is not yet.
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
+    // A line of a laid-out paragraph: its text and its place in the paragraph.
+    struct TLineSpan {
+        int Start = 0;
+        int Length = 0;
+        double Y = 0;
+    };
+    static std::vector<TLineSpan> LineSpans(const QTextLayout* layout);
+    // The lines of a paragraph that an edit at `at` (in the paragraph), which
+    // removed and added that many characters, changed: the first one and how
+    // many, from its lines before and after the edit. A line whose text and
+    // place stayed is left out; every line counts when their number changed.
+    static std::pair<int, int> ChangedLines(const std::vector<TLineSpan>& before,
+                                            const std::vector<TLineSpan>& after, int at,
+                                            int removed, int added);
+
     // The top of a line's slot in document coordinates.
     double LineTop(const QTextBlock& block, int line) const;
 
@@ -167,6 +183,11 @@ private:
     double Top(int index) const { return FMargin + FHeights.Before(index); }
     double TopMargin(const QTextBlockFormat& format) const { return format.topMargin() * FScale; }
     void EmitSizeIfChanged() const;
+    // The paragraph keeps its shaped glyphs from paint to paint, and the one
+    // that kept them before lets them go at its next paint. The caret's
+    // paragraph is painted again at every blink: without its glyphs, a long
+    // paragraph would be itemized and shaped anew each time.
+    void KeepShaped(const QTextBlock& block);
     // Hands the shifts found while painting to the view.
     void FlushShift() const;
 

@@ -6,7 +6,9 @@
 #include <QMetaEnum>
 #include <QObject>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -20,6 +22,16 @@ QString NameOf(const QObject* object) {
     if (!object->objectName().isEmpty())
         name += QStringLiteral(" \"%1\"").arg(object->objectName());
     return name;
+}
+
+// CPU time of the calling thread: a step that took long on the clock but
+// little on the CPU was kept waiting (by the system, by the display server),
+// not by work of its own.
+double ThreadCpuMs() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 QString Ms(double ms) {
@@ -85,6 +97,7 @@ void TStallWatch::Leave(int token) {
 void TStallWatch::StartStep() {
     FInStep = true;
     FStep.start();
+    FStepCpuMs = ThreadCpuMs();
     FTopDepth = FDepth;
     FCurrentTimer.invalidate();
     FLongest.clear();
@@ -111,7 +124,9 @@ void TStallWatch::AboutToBlock() {
             FLongest = FCurrent;
         }
     }
-    QString line = QStringLiteral("dral: stall ") + Ms(ms) + QStringLiteral(": ");
+    const double cpu = std::max(0.0, ThreadCpuMs() - FStepCpuMs);
+    QString line = QStringLiteral("dral: stall ") + Ms(ms) + QStringLiteral(" (cpu ") + Ms(cpu) +
+                   QStringLiteral("): ");
     if (start)
         line += QStringLiteral("start-up, before the event loop first waited; ");
     if (FTopEvents == 0) {

@@ -14,10 +14,13 @@ class QObject;
 // dispatchers send it after handling the events of an iteration); every
 // step longer than a threshold is reported with what ran in it: the longest
 // event handled at the top of the step (its type and receiver; a timer's
-// event names the timer), and how many others. A nested event loop (a modal
+// event names the timer), and how many others, and the main thread's CPU time
+// in the step (much less than the step's length: the thread was kept waiting,
+// by the system or by a call that blocks, rather than working). A nested event loop (a modal
 // dialog) that waits ends the step, so the time a dialog stays open is not a
 // stall. Reports are lines like
-//   dral: stall 23.4 ms: Timer to QTimer "autoSave" (child of TfrmMain) 22.9 ms, 3 more events
+//   dral: stall 23.4 ms (cpu 22.8 ms): Timer to QTimer "autoSave" (child of TfrmMain) 22.9 ms,
+//   3 more events
 class TStallWatch {
 public:
     using TReport = std::function<void(const QString& line)>;
@@ -56,6 +59,7 @@ private:
     bool FInStep = false;
     bool FWaitedBefore = false; // false: the step is the program's start
     QElapsedTimer FStep;
+    double FStepCpuMs = 0; // the thread's CPU time when the step began
     int FDepth = 0;
     int FTopDepth = 0; // depth of the events at the top of the step
     // The event at the top of the step now being handled.

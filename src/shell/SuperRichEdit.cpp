@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -442,6 +443,66 @@ void TSuperRichEdit::paintEvent(QPaintEvent* event) {
     if (verticalScrollBar()->value() != top)
         viewport()->update(); // the rest of the view moved too
     QTextEdit::paintEvent(event);
+}
+
+std::pair<int, double> TSuperRichEdit::TopLine() const {
+    const int y = verticalScrollBar()->value();
+    if (y <= 0)
+        return {-1, 0.0};
+    const QTextDocument* doc = document();
+    const int position = doc->documentLayout()->hitTest(QPointF(0, y), Qt::FuzzyHit);
+    const QTextBlock block = doc->findBlock(std::max(position, 0));
+    const QTextLayout* layout = block.layout();
+    if (!block.isValid() || !layout || layout->lineCount() == 0)
+        return {-1, 0.0};
+    // In the space after a paragraph, the next one's first line is the first
+    // that shows.
+    const QTextBlock next = block.next();
+    if (next.isValid() && y >= doc->documentLayout()->blockBoundingRect(block).bottom())
+        return {next.position(), y - LineTop(next, 0)};
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    if (!line.isValid())
+        return {-1, 0.0};
+    return {block.position() + line.textStart(), y - LineTop(block, line.lineNumber())};
+}
+
+void TSuperRichEdit::ShowLineAtTop(int position, double offset) {
+    const QTextDocument* doc = document();
+    const QTextBlock block = doc->findBlock(position);
+    if (!block.isValid())
+        return;
+    doc->documentLayout()->blockBoundingRect(block); // lays the paragraph out
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return;
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    if (!line.isValid())
+        return;
+    // Setting the value anchors the view at this paragraph, now exact: the
+    // estimates above it turning exact later move the view along.
+    verticalScrollBar()->setValue(qRound(LineTop(block, line.lineNumber()) + offset));
+}
+
+void TSuperRichEdit::resizeEvent(QResizeEvent* event) {
+    // A new width wraps every paragraph again, and all but those in view get
+    // estimated heights: the scroll value alone would then show other text.
+    // The line at the top stays at the top instead. Until the view or the
+    // text changes, the same text stays the anchor, so that resizing back
+    // and forth comes back to the same view.
+    const bool rewraps = event->oldSize().width() != event->size().width();
+    QScrollBar* bar = verticalScrollBar();
+    std::pair<int, double> anchor{-1, 0.0};
+    if (rewraps) {
+        const bool unmoved = FTopAnchor.Value == bar->value() &&
+                             FTopAnchor.Revision == document()->revision() &&
+                             FTopAnchor.Position < document()->characterCount();
+        anchor = unmoved ? std::pair{FTopAnchor.Position, FTopAnchor.Offset} : TopLine();
+    }
+    QTextEdit::resizeEvent(event);
+    if (anchor.first >= 0) {
+        ShowLineAtTop(anchor.first, anchor.second);
+        FTopAnchor = {anchor.first, anchor.second, bar->value(), document()->revision()};
+    }
 }
 
 void TSuperRichEdit::scrollContentsBy(int dx, int dy) {

@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <functional>
+#include <utility>
 
 class TColumnLayout;
 
@@ -126,6 +127,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -148,6 +150,13 @@ private:
     void AnchorView();
     void LayOutView();
     void FollowAnchor(double shift);
+    // The line at the top of the view: the position of its first character
+    // and how far below the line's top the view begins; -1 when the view is
+    // at the very top.
+    std::pair<int, double> TopLine() const;
+    // Scrolls so that the line holding the position begins that far above
+    // the view's top.
+    void ShowLineAtTop(int position, double offset);
 
     QTextCharFormat FCharFormat;
     QTextBlockFormat FBlockFormat;
@@ -157,4 +166,12 @@ private:
     int FFollowingAnchor = 0; // scroll value changes that keep what shows in place
     double FShiftRemainder = 0;
     long long FShifted = 0; // pixels the view moved with its anchor, in all
+    // The text kept at the top through the last resize, and the scroll value
+    // and document revision it left.
+    struct {
+        int Position = -1;
+        double Offset = 0;
+        int Value = -1;
+        int Revision = -1;
+    } FTopAnchor;
 };

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,18 @@ void BusyFor(int ms) {
     t.start();
     while (t.elapsed() < ms) {
     }
+}
+
+// The step's length and its CPU time from a report line.
+bool ParseStall(const QString& line, double& wallMs, double& cpuMs) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^dral: stall ([0-9.]+) ms \\(cpu ([0-9.]+) ms\\): "));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return false;
+    wallMs = match.captured(1).toDouble();
+    cpuMs = match.captured(2).toDouble();
+    return true;
 }
 
 } // namespace
@@ -47,13 +61,30 @@ TEST(StallWatch, ReportsALongStepWithItsLongestEvent) {
     EXPECT_TRUE(lines[0].contains(": Timer to QObject \"worker\" (child of QObject \"window\") "))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(" ms, 1 more events")) << lines[0].toStdString();
+    double wall = 0, cpu = -1;
+    ASSERT_TRUE(ParseStall(lines[0], wall, cpu)) << lines[0].toStdString();
+    EXPECT_GE(wall, 25);
+    EXPECT_GT(cpu, 0); // it worked
+    EXPECT_LE(cpu, wall + 1);
+
+    // A step that waits on a blocking call is long on the clock, not on the CPU.
+    lines.clear();
+    const int blocked = watch.Enter(&worker, &timer);
+    QThread::msleep(40);
+    watch.Leave(blocked);
+    watch.AboutToBlock();
+    ASSERT_EQ(lines.size(), 1);
+    ASSERT_TRUE(ParseStall(lines[0], wall, cpu)) << lines[0].toStdString();
+    EXPECT_GE(wall, 40);
+    EXPECT_LT(cpu, 20) << lines[0].toStdString();
 
     // Off: nothing at all.
+    lines.clear();
     watch.Configure(-1, {});
     watch.Leave(watch.Enter(&worker, &timer));
     BusyFor(15);
     watch.AboutToBlock();
-    EXPECT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 TEST(StallWatch, FollowsTheApplicationsEventLoop) {

@@ -1,4 +1,5 @@
 #include "shell/SuperRichEdit.h"
+#include "shell/ColumnLayout.h"
 #include "shell/EditorLayout.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -6,6 +7,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -879,4 +881,189 @@ TEST_F(EditorTest, ScrollingUpThroughNewTextKeepsWhatShowedInPlace) {
     }
     // Estimates were replaced on the way: the steps did move what was above.
     EXPECT_NE(layout->documentSize().height(), openedHeight);
+}
+
+TEST_F(EditorTest, ResizingKeepsTheLineAtTheTopOfTheView) {
+    Edit->ApplyDocumentFormat(MainFont(), 0, 75, 110);
+    Edit->SetText(VariedParagraphs(3000));
+    QScrollBar* bar = Edit->verticalScrollBar();
+    const QAbstractTextDocumentLayout* layout = Edit->document()->documentLayout();
+    RunEventsAndPaint(Edit);
+    bar->setValue(bar->maximum() / 2);
+    RunEventsAndPaint(Edit);
+    // The view begins a few pixels into a line.
+    QTextCursor top = Edit->cursorForPosition(QPoint(2, 40));
+    top.movePosition(QTextCursor::StartOfLine);
+    bar->setValue(bar->value() + Edit->cursorRect(top).top() + 3);
+    RunEventsAndPaint(Edit);
+    ASSERT_EQ(Edit->cursorRect(top).top(), -3);
+
+    // A new width wraps every paragraph again; the text at the top of the view
+    // stays there, its line beginning as far above the view's top as before.
+    struct TStep {
+        const char* Name;
+        int Width;
+        int Height;
+    } steps[] = {
+        {"narrower", 260, 300},
+        {"wider", 520, 300},
+        {"taller", 520, 420},
+        {"back", 400, 300},
+    };
+    for (const TStep& step : steps) {
+        Edit->resize(step.Width, step.Height);
+        RunEventsAndPaint(Edit);
+        EXPECT_NEAR(Edit->cursorRect(top).top(), -3, 1.0) << step.Name;
+        EXPECT_NEAR(bar->maximum() + Edit->viewport()->height(), layout->documentSize().height(),
+                    1.0)
+            << step.Name;
+    }
+
+    // At the very top the view stays there.
+    bar->setValue(0);
+    RunEventsAndPaint(Edit);
+    Edit->resize(300, 300);
+    RunEventsAndPaint(Edit);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+namespace {
+
+// What the window shows: the pixels in its backing store, as last painted.
+QImage Shown(QWidget* window) {
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+} // namespace
+
+TEST_F(EditorTest, EditsInALongParagraphRepaintWhatChanged) {
+    Edit->ApplyDocumentFormat(MainFont(), 40, 75, 110);
+    QString paragraph;
+    for (int i = 0; i < 400; ++i)
+        paragraph += QString("word%1 ").arg(i * 37 % 1000);
+    Edit->SetText(paragraph + "\nsecond paragraph");
+    RunEventsAndPaint(Edit);
+    const QTextBlock block = Edit->document()->firstBlock();
+    auto lineStart = [&](int line) {
+        return block.position() + block.layout()->lineAt(line).textStart();
+    };
+    auto caretAt = [&](int position) {
+        QTextCursor cursor = Edit->textCursor();
+        cursor.setPosition(position);
+        Edit->setTextCursor(cursor);
+    };
+    // Each edit is followed by the repaint it asked for, and then the window
+    // must look as it does once painted anew from scratch.
+    struct TStep {
+        const char* Name;
+        std::function<void()> Edit;
+    } steps[] = {
+        {"a letter in a line",
+         [&] {
+             caretAt(lineStart(3) + 2);
+             QTest::keyClicks(Edit, "x");
+         }},
+        {"letters pushing a word to the next line",
+         [&] {
+             caretAt(lineStart(4) + 1);
+             QTest::keyClicks(Edit, "longerwordhere");
+         }},
+        {"Backspace at a line start",
+         [&] {
+             caretAt(lineStart(6));
+             QTest::keyClick(Edit, Qt::Key_Backspace);
+         }},
+        {"a selection over lines replaced",
+         [&] {
+             QTextCursor cursor = Edit->textCursor();
+             cursor.setPosition(lineStart(2) + 3);
+             cursor.setPosition(lineStart(5) + 1, QTextCursor::KeepAnchor);
+             Edit->setTextCursor(cursor);
+             QTest::keyClicks(Edit, "y");
+         }},
+        {"a space in the first line",
+         [&] {
+             caretAt(1);
+             QTest::keyClick(Edit, Qt::Key_Space);
+         }},
+    };
+    for (const TStep& step : steps) {
+        step.Edit();
+        for (int i = 0; i < 50; ++i)
+            QApplication::processEvents(); // only what the widget asked to repaint
+        const QImage partial = Shown(Window.get());
+        Edit->viewport()->repaint();
+        EXPECT_TRUE(partial == Shown(Window.get())) << step.Name;
+    }
+}
+
+TEST(ColumnLayout, ChangedLinesLeaveOutLinesThatKeptTheirText) {
+    using TSpans = std::vector<TColumnLayout::TLineSpan>;
+    const TSpans lines = {{0, 10, 0}, {10, 10, 20}, {20, 10, 40}, {30, 5, 60}};
+    struct TCase {
+        const char* Name;
+        TSpans After;
+        int At, Removed, Added;
+        std::pair<int, int> Changed;
+    } cases[] = {
+        {"a letter inside a line",
+         {{0, 10, 0}, {10, 11, 20}, {21, 10, 40}, {31, 5, 60}},
+         15,
+         0,
+         1,
+         {1, 1}},
+        {"a word moving to the next line",
+         {{0, 10, 0}, {10, 7, 20}, {17, 14, 40}, {31, 5, 60}},
+         12,
+         0,
+         1,
+         {1, 2}},
+        {"a letter removed at a line end",
+         {{0, 9, 0}, {9, 10, 20}, {19, 10, 40}, {29, 5, 60}},
+         9,
+         1,
+         0,
+         {0, 1}},
+        {"a word coming up from the next line",
+         {{0, 10, 0}, {10, 14, 20}, {24, 5, 40}, {29, 5, 60}},
+         12,
+         1,
+         0,
+         {1, 2}},
+        {"replaced over two lines",
+         {{0, 10, 0}, {10, 10, 20}, {20, 8, 40}, {28, 5, 60}},
+         15,
+         8,
+         6,
+         {1, 2}},
+        {"a line more",
+         {{0, 10, 0}, {10, 10, 20}, {20, 10, 40}, {30, 10, 60}, {40, 1, 80}},
+         34,
+         0,
+         6,
+         {0, 5}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TColumnLayout::ChangedLines(lines, c.After, c.At, c.Removed, c.Added), c.Changed)
+            << c.Name;
+}
+
+TEST_F(EditorTest, OnlyTheCaretsParagraphKeepsItsGlyphsBetweenPaints) {
+    Edit->ApplyDocumentFormat(MainFont(), 0, 75, 110);
+    Edit->SetText("first paragraph\nsecond paragraph\nthird paragraph");
+    const QTextDocument* doc = Edit->document();
+    struct TStep {
+        int Paragraph; // where the caret goes
+        bool ByTyping;
+    } steps[] = {{1, false}, {2, false}, {0, true}, {1, true}};
+    for (const TStep& step : steps) {
+        QTextCursor cursor(Edit->document()->findBlockByNumber(step.Paragraph));
+        Edit->setTextCursor(cursor);
+        if (step.ByTyping)
+            QTest::keyClicks(Edit, "x");
+        RunEventsAndPaint(Edit);
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            EXPECT_EQ(b.layout()->cacheEnabled(), b.blockNumber() == step.Paragraph)
+                << "caret in " << step.Paragraph << ", paragraph " << b.blockNumber();
+    }
 }
