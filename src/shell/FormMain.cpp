@@ -7,6 +7,7 @@
 #include "shell/Autocorrect.h"
 #include "shell/CommandKeys.h"
 #include "shell/DocumentFile.h"
+#include "shell/DocumentWatcher.h"
 #include "shell/DralApplication.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorText.h"
@@ -61,6 +62,8 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     tmrAlarm = new QTimer(this);
     tmrAlarm->setSingleShot(true);
     connect(tmrAlarm, &QTimer::timeout, this, &TfrmMain::tmrAlarmTimer);
+    DocumentWatcher = new TDocumentWatcher(this);
+    DocumentWatcher->OnCheck = [this] { CheckDocumentOnDisk(); };
     IgnoredWords.clear();
 
     // The settings are read and at once written back. A file that cannot be
@@ -179,6 +182,7 @@ bool TfrmMain::FormCloseQuery() {
 void TfrmMain::FormDestroy() {
     StopStatistics();
     tmrAutoSave->stop();
+    DocumentWatcher->OnCheck = nullptr;
     SetPageEvaluator(nullptr);
     SetSoundMessageHandler(nullptr);
     IgnoredWords.clear();
@@ -373,12 +377,18 @@ void TfrmMain::GoToEnd() {
 
 bool TfrmMain::LoadDocument() {
     TDecodedDocument doc;
+    // The stamp before the read: a change while reading shows at the next check.
+    TDiskState disk = StatDiskFile(AppSettings.EditingFilename);
     try {
-        doc = DecodeDocument(ReadDocumentFile(AppSettings.EditingFilename));
+        const QByteArray bytes = ReadDocumentFile(AppSettings.EditingFilename);
+        disk = WithContent(std::move(disk), bytes);
+        doc = DecodeDocument(bytes);
     } catch (...) {
         ReportException();
         return false;
     }
+    RememberDiskState(disk);
+    DiskDeclined = {};
     FileEncoding = doc.Encoding;
     FileLineEnding = doc.LineEnding;
     TrackChanges = false;
@@ -425,8 +435,14 @@ bool TfrmMain::WriteDocument(const QString& fileName) {
         WriteDocumentFile(fileName, bytes, AppSettings.CreateBackup);
     } catch (...) {
         ReportException();
+        // Nothing is known of another file that could not be written.
+        if (DiskKnown.Known() && !IsSameFile(fileName, DiskKnown.Path))
+            RememberDiskState({});
         return false;
     }
+    // What we wrote: our own save is no change by another program.
+    RememberDiskState(WithContent(StatDiskFile(fileName), bytes));
+    DiskDeclined = {};
     return true;
 }
 
@@ -439,6 +455,7 @@ void TfrmMain::NewDocument() {
     IsUntitled = true;
     IsModified = false;
     AppSettings.EditingFilename.clear();
+    RememberDiskState({});
     FileEncoding = AppSettings.Encoding;
     FileLineEnding = AppSettings.LineEndings;
     AppSettings.SelectFileEntry(QString());
@@ -482,6 +499,18 @@ bool TfrmMain::SaveDocument() {
     QString target = AppSettings.EditingFilename;
     if (IsUntitled && !AskSaveFileName(tr("Save"), target))
         return false;
+    if (!IsUntitled) {
+        switch (ConfirmSaveOver(target)) {
+        case TSaveOver::Write:
+            break;
+        case TSaveOver::Elsewhere:
+            if (!AskSaveFileName(tr("Save as"), target))
+                return false;
+            break;
+        case TSaveOver::Cancel:
+            return false;
+        }
+    }
     if (!WriteDocument(target))
         return false;
     AppSettings.EditingFilename = target;
@@ -495,8 +524,19 @@ bool TfrmMain::SaveDocument() {
 
 void TfrmMain::SaveDocumentAs() {
     QString target = AppSettings.EditingFilename;
-    if (!AskSaveFileName(tr("Save as"), target))
-        return;
+    for (;;) {
+        if (!AskSaveFileName(tr("Save as"), target))
+            return;
+        if (IsUntitled)
+            break;
+        // Onto the document's own file, changed by another program: asked;
+        // "elsewhere" goes back to the chooser.
+        const TSaveOver over = ConfirmSaveOver(target);
+        if (over == TSaveOver::Cancel)
+            return;
+        if (over == TSaveOver::Write)
+            break;
+    }
     AppSettings.EditingFilename = target;
     if (!WriteDocument(target)) {
         UpdateCaption();
@@ -523,7 +563,7 @@ void TfrmMain::tmrAutoSaveTimer() {
     // An untitled document is never saved automatically, nor while a question
     // is open (the tick may come from the event loop of another save's question).
     if (IsModified && !IsUntitled && OpenQuestions() == 0)
-        SaveDocument();
+        AutoSaveDocument();
 }
 
 // ------------------------------------------------------------------ Keys
@@ -671,7 +711,7 @@ void TfrmMain::rchMainKeyPress(char32_t& character) {
         // Saved before the new paragraph end is inserted. A failed save is
         // told once: the count starts again, as after a save.
         if (++ParagraphsSinceSave >= AppSettings.AutoAfterParagraphs && OpenQuestions() == 0) {
-            SaveDocument();
+            AutoSaveDocument();
             ParagraphsSinceSave = 0;
             UpdateCaption();
         }

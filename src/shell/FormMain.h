@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Settings.h"
+#include "shell/DiskState.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -16,6 +17,7 @@ class TExpressionEvaluator;
 class TDocumentCounts;
 class TStatisticsThread;
 class TFindReplace;
+class TDocumentWatcher;
 
 // The program's one window: frameless and full screen, holding the editor.
 // Commands are its operations; logic lives in the modules they call.
@@ -97,6 +99,14 @@ public:
     // The timed auto-save: saves a titled document with changes.
     void tmrAutoSaveTimer();
 
+    // --- The document's file on disk (FormMainDisk.cpp) ------------------------------
+    // After the document's file changed on disk: offers to reload a document
+    // without unsaved changes that another program changed, and tells once of
+    // a file deleted or renamed away (the text stays, marked modified).
+    void CheckDocumentOnDisk();
+    // Reads the document's file again; the caret stays where it was.
+    bool ReloadDocument();
+
     // --- Keys and typing ----------------------------------------------------------
     // key: virtual-key number, in and out (0 swallows it).
     void HandleCommandKey(int& key, Qt::KeyboardModifiers shift);
@@ -161,6 +171,12 @@ public:
     QTimer* tmrAlarm = nullptr;
     // The editor's Find and Replace dialogs, made on first use.
     TFindReplace* FindReplace = nullptr;
+    // Watches the document's file for changes by other programs.
+    TDocumentWatcher* DocumentWatcher = nullptr;
+    // The document's file as last read or written; nothing while untitled.
+    TDiskState DiskKnown;
+    // An outside change the writer chose not to reload: not offered again.
+    TDiskState DiskDeclined;
 
     TSettings AppSettings;
     bool IsUntitled = true;
@@ -204,4 +220,15 @@ private:
     void SaveSettings();
     void ReportSettingsError(const QString& message);
     QString LastSettingsError;
+
+    // Before a save writes over the document's own file: when another
+    // program changed it since, the writer chooses to write over it, to save
+    // elsewhere or not to save; an auto-save never asks and does not save.
+    enum class TSaveOver { Write, Elsewhere, Cancel };
+    TSaveOver ConfirmSaveOver(const QString& target);
+    // The auto-save's save (timed or after paragraphs).
+    bool AutoSaveDocument();
+    // Remembers the file's state and watches it.
+    void RememberDiskState(const TDiskState& state);
+    bool SavingAutomatically = false;
 };

@@ -4,6 +4,8 @@ target_sources(dral_core PRIVATE
     shell/CommandKeys.cpp
     shell/VirtualKeys.cpp
     shell/DocumentFile.cpp
+    shell/DiskState.cpp
+    shell/DocumentWatcher.cpp
     shell/EditorText.cpp
     shell/EditorLayout.cpp
 )
@@ -18,6 +20,7 @@ target_sources(dral_ui PRIVATE
     shell/FormMainSpelling.cpp
     shell/FormMainSettings.cpp
     shell/FormMainAids.cpp
+    shell/FormMainDisk.cpp
     shell/FormMainLanguage.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
