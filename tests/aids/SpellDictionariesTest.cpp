@@ -95,6 +95,21 @@ TEST(SpellDictionaries, UserDictionaryLivesInDictOrElseInTheConfigurationFolder)
     EXPECT_EQ(UserDictionaryPath(folder, config.path()), config.path() + "/user.dic");
 }
 
+TEST(SpellDictionaries, AnInstalledCopyKeepsItsDictionariesInTheUsersFolder) {
+    TProgramFolder dir;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.Path("cfg").toUtf8());
+    const QString bin = dir.Path("usr/bin/");
+    QDir().mkpath(bin + "dict");
+    QDir().mkpath(dir.Path("usr/share/dral"));
+    SetSystemDictionaryFoldersForTesting(QStringList{"/tmp/x/"});
+    EXPECT_EQ(DictionaryFolders(bin), QStringList({dir.Path("cfg/dral/dict/"), "/tmp/x/"}));
+    // Even a writable dict/ beside the program is not the user's.
+    EXPECT_EQ(UserDictionaryPath(bin, dir.Path("cfg/dral")), dir.Path("cfg/dral/user.dic"));
+    SetSystemDictionaryFoldersForTesting(std::nullopt);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
 TEST(SpellDictionaries, UserDictionaryReadsAnyLineEndAndEitherEncoding) {
     QTemporaryDir dir;
     const QString path = dir.filePath("user.dic");
