@@ -60,11 +60,14 @@ TEST(SpellDictionaries, FoldersInOrderAndTheProgramsOwnCopyWins) {
 }
 
 TEST(SpellDictionaries, TheProgramsFolderComesBeforeTheSystemsFolders) {
+    // A portable copy: a folder it can write, not an installed bin/.
+    TProgramFolder dir;
+    const QString folder = dir.Folder() + "/";
     SetSystemDictionaryFoldersForTesting(std::nullopt);
-    EXPECT_EQ(DictionaryFolders("/opt/dral/"),
-              QStringList({"/opt/dral/dict/", "/usr/share/hunspell/", "/usr/share/myspell/"}));
+    EXPECT_EQ(DictionaryFolders(folder),
+              QStringList({folder + "dict/", "/usr/share/hunspell/", "/usr/share/myspell/"}));
     SetSystemDictionaryFoldersForTesting(QStringList{"/tmp/x/"});
-    EXPECT_EQ(DictionaryFolders("/opt/dral"), QStringList({"/opt/dral/dict/", "/tmp/x/"}));
+    EXPECT_EQ(DictionaryFolders(dir.Folder()), QStringList({folder + "dict/", "/tmp/x/"}));
     SetSystemDictionaryFoldersForTesting(std::nullopt);
 }
 
