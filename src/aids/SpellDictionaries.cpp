@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/FileUtils.h"
+#include "base/ProgramFolders.h"
 #include "base/Windows1252.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ void SetSystemDictionaryFoldersForTesting(std::optional<QStringList> folders) {
 }
 
 QStringList DictionaryFolders(const QString& programFolder) {
-    return QStringList{WithSlash(programFolder) + QStringLiteral("dict/")} +
+    return QStringList{UserFilesFolder(programFolder) + QStringLiteral("dict/")} +
            SystemDictionaryFolders();
 }
 
@@ -101,8 +102,10 @@ QString UsableDictionaryName(const QString& setting) {
 QString UserDictionaryPath(const QString& programFolder, const QString& configFolder) {
     const QString dictFolder = WithSlash(programFolder) + QStringLiteral("dict");
     const QFileInfo dict(dictFolder);
+    // An installed copy writes nothing beside the program.
     const bool writable =
-        dict.exists() ? dict.isDir() && dict.isWritable() : QFileInfo(programFolder).isWritable();
+        !IsInstalledCopy(programFolder) &&
+        (dict.exists() ? dict.isDir() && dict.isWritable() : QFileInfo(programFolder).isWritable());
     return writable ? dictFolder + QStringLiteral("/user.dic")
                     : WithSlash(configFolder) + QStringLiteral("user.dic");
 }

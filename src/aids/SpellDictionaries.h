@@ -23,8 +23,9 @@ extern const QString DefaultDictionaryName;
 // and every "_" made a "-".
 QString DictionaryDisplayName(const QString& affFileName);
 
-// Where dictionaries are looked for, in order: "dict/" beside the program,
-// then the system's Hunspell folders.
+// Where dictionaries are looked for, in order: "dict/" beside the program (in
+// the user's configuration folder for an installed copy), then the system's
+// Hunspell folders.
 QStringList DictionaryFolders(const QString& programFolder);
 QStringList SystemDictionaryFolders();
 // Tests: puts other system folders in place; nothing goes back to the real ones.
@@ -45,7 +46,8 @@ bool IsSafeDictionaryName(const QString& name);
 QString UsableDictionaryName(const QString& setting);
 
 // The user dictionary: "user.dic" in "dict/" beside the program, or in the
-// configuration folder when "dict/" cannot be written there.
+// configuration folder for an installed copy or when "dict/" cannot be
+// written there.
 QString UserDictionaryPath(const QString& programFolder, const QString& configFolder);
 // Its words, one a line (CR, LF and CR LF end lines; empty lines are dropped),
 // read as UTF-8 when valid, else as Windows-1252. A missing file is empty.

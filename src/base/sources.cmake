@@ -5,5 +5,6 @@ target_sources(dral_core PRIVATE
     base/Clock.cpp
     base/Errors.cpp
     base/FileUtils.cpp
+    base/ProgramFolders.cpp
     base/Windows1252.cpp
 )

@@ -1,6 +1,7 @@
 #include "settings/ApplyLanguage.h"
 
 #include "base/AppInfo.h"
+#include "base/ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -51,7 +52,10 @@ TBinding& Binding() {
 
 QStringList CatalogueFolders() {
     const QString folder = AppInfo().ProgramFolder;
-    return {folder, QDir::cleanPath(folder + QStringLiteral("../share/dral")) + u'/'};
+    // A user cannot add a catalogue to an installed copy's folders.
+    if (IsInstalledCopy(folder))
+        return {folder, UserConfigFolder(), InstalledDataFolder(folder)};
+    return {folder, InstalledDataFolder(folder)};
 }
 
 QString LanguageFileName(const QString& language) {

@@ -14,8 +14,9 @@ extern const QString DefaultLanguage; // "english"
 // The language code recorded with the catalogue (it only appears in messages).
 extern const QString LanguageCode; // "en"
 
-// Where catalogues are looked for, in order: the program folder, then the
-// shared data folder of an installed copy (../share/dral/ from the program).
+// Where catalogues are looked for, in order: the program folder, the user's
+// configuration folder (installed copies only), then the shared data folder of
+// an installed copy (../share/dral/ from the program).
 QStringList CatalogueFolders();
 
 // The stored form of a language name: blanks become "_".

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/FileUtils.h"
+#include "base/ProgramFolders.h"
 #include "base/Windows1252.h"
 
 #include <QCoreApplication>
@@ -155,13 +156,6 @@ QString CannotWrite(const QString& fileName, const QString& reason) {
         .arg(fileName, reason);
 }
 
-QString ConfigHome() {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return QDir::cleanPath(xdg);
-    return QDir::homePath() + QStringLiteral("/.config");
-}
-
 } // namespace
 
 // --- Module level ---------------------------------------------------------
@@ -181,15 +175,14 @@ void InitConfigStore(const QString& programPath) {
     const QString name = program.fileName();
 
     baseFolders = ComputeBaseFolders(folder);
-    const QFileInfo folderInfo(folder);
-    if (folderInfo.isDir() && folderInfo.isWritable()) {
+    if (!IsInstalledCopy(folder)) {
         configFilePath = folder + name + QStringLiteral(".ini");
     } else {
-        // An installed copy: the configuration goes to the user's folder. If
-        // that cannot be created either, the first save reports it.
-        const QString dir = ConfigHome() + QStringLiteral("/dral");
+        // The configuration goes to the user's folder. If that cannot be
+        // created, the first save reports it.
+        const QString dir = UserConfigFolder();
         QDir().mkpath(dir);
-        configFilePath = dir + u'/' + ConfigFileName;
+        configFilePath = dir + ConfigFileName;
     }
 }
 

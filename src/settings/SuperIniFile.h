@@ -27,7 +27,7 @@ const QString& ConfigFilePath();
 const QStringList& BaseFolders();
 // programPath: the program whose configuration this is (an updated copy gives
 // the program it replaces). The file is the program's path with ".ini", or
-// $XDG_CONFIG_HOME/dral/dral.ini when the program's folder cannot be written.
+// $XDG_CONFIG_HOME/dral/dral.ini for an installed copy (IsInstalledCopy).
 void InitConfigStore(const QString& programPath);
 void DoneConfigStore();
 // Computes the base folders of a program folder (ending with "/"): the folder,

@@ -5,6 +5,7 @@
 #include "shell/Questions.h"
 
 #include <QAbstractEventDispatcher>
+#include <QIcon>
 
 TDralApplication::TDralApplication(int& argc, char** argv) : QApplication(argc, argv) {
     FStallWatch.ConfigureFromEnvironment();
@@ -34,6 +35,11 @@ void SetUpApplication() {
     // No display name: the toolkit appends it to every window title, and the
     // caption is already the whole title ("Dral - story.txt").
     QCoreApplication::setApplicationVersion(QStringLiteral(DRAL_VERSION));
+    // Lets the desktop match the window to the installed .desktop file and
+    // icon; a portable copy draws its own logo.
+    QGuiApplication::setDesktopFileName(QStringLiteral(DRAL_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(DRAL_APP_ID),
+                                                 QIcon(QStringLiteral(":/logo/dral-logo.svg"))));
 }
 
 void ReportException() {

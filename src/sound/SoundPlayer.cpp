@@ -3,6 +3,7 @@
 #include "base/AppInfo.h"
 #include "base/Clock.h"
 #include "base/FileUtils.h"
+#include "base/ProgramFolders.h"
 #include "lib/DSMixer.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,8 @@ void Release() {
 
 void LoadSound(int channel, const QString& tempFile) {
     const TSound& sound = Sounds[size_t(channel)];
-    const QString replacement = AppInfo().ProgramFolder + QLatin1String(sound.File);
+    const QString replacement =
+        UserFilesFolder(AppInfo().ProgramFolder) + QLatin1String(sound.File);
     if (QFileInfo(replacement).isFile()) {
         try {
             SoundChannels[size_t(channel)]->OpenFile(replacement);

@@ -16,7 +16,8 @@ class TDSMixerChannel;
 
 // Start-up step, after the program's folder is known (InitAppInfo): loads the
 // three sounds, built in or replaced by "alarm.wav", "keyenter.wav" and
-// "keyany.wav" in the program's folder. Does not open the device yet.
+// "keyany.wav" in the program's folder (in the user's configuration folder
+// for an installed copy). Does not open the device yet.
 void InitSounds();
 // Closing step: releases the channels and the mixer.
 void DoneSounds();

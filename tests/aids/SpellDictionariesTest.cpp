@@ -60,11 +60,14 @@ TEST(SpellDictionaries, FoldersInOrderAndTheProgramsOwnCopyWins) {
 }
 
 TEST(SpellDictionaries, TheProgramsFolderComesBeforeTheSystemsFolders) {
+    // A portable copy: a folder it can write, not an installed bin/.
+    TProgramFolder dir;
+    const QString folder = dir.Folder() + "/";
     SetSystemDictionaryFoldersForTesting(std::nullopt);
-    EXPECT_EQ(DictionaryFolders("/opt/dral/"),
-              QStringList({"/opt/dral/dict/", "/usr/share/hunspell/", "/usr/share/myspell/"}));
+    EXPECT_EQ(DictionaryFolders(folder),
+              QStringList({folder + "dict/", "/usr/share/hunspell/", "/usr/share/myspell/"}));
     SetSystemDictionaryFoldersForTesting(QStringList{"/tmp/x/"});
-    EXPECT_EQ(DictionaryFolders("/opt/dral"), QStringList({"/opt/dral/dict/", "/tmp/x/"}));
+    EXPECT_EQ(DictionaryFolders(dir.Folder()), QStringList({folder + "dict/", "/tmp/x/"}));
     SetSystemDictionaryFoldersForTesting(std::nullopt);
 }
 
@@ -93,6 +96,21 @@ TEST(SpellDictionaries, UserDictionaryLivesInDictOrElseInTheConfigurationFolder)
     QDir(folder).rmdir("dict");
     WriteBytes(folder + "dict", "");
     EXPECT_EQ(UserDictionaryPath(folder, config.path()), config.path() + "/user.dic");
+}
+
+TEST(SpellDictionaries, AnInstalledCopyKeepsItsDictionariesInTheUsersFolder) {
+    TProgramFolder dir;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.Path("cfg").toUtf8());
+    const QString bin = dir.Path("usr/bin/");
+    QDir().mkpath(bin + "dict");
+    QDir().mkpath(dir.Path("usr/share/dral"));
+    SetSystemDictionaryFoldersForTesting(QStringList{"/tmp/x/"});
+    EXPECT_EQ(DictionaryFolders(bin), QStringList({dir.Path("cfg/dral/dict/"), "/tmp/x/"}));
+    // Even a writable dict/ beside the program is not the user's.
+    EXPECT_EQ(UserDictionaryPath(bin, dir.Path("cfg/dral")), dir.Path("cfg/dral/user.dic"));
+    SetSystemDictionaryFoldersForTesting(std::nullopt);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST(SpellDictionaries, UserDictionaryReadsAnyLineEndAndEitherEncoding) {

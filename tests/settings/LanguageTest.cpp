@@ -3,6 +3,7 @@
 #include "settings/ChooseLanguage.h"
 #include "settings/FormatSettings.h"
 
+#include "SettingsTestSupport.h"
 #include "TestUtils.h"
 
 #include <QCoreApplication>
@@ -104,7 +105,12 @@ TEST_F(LanguageTest, FindsCataloguesBesideTheProgramThenInTheSharedFolder) {
     WriteBytes(Dir.Path(QStringLiteral("french.lang")), "x"); // beside neither
     DoneAppInfo();
     InitAppInfo(program + QStringLiteral("dral"), "1.0.0.0");
-    ASSERT_EQ(CatalogueFolders(), QStringList({program, shared}));
+    // An installed copy: the user's own catalogues come before the shared ones.
+    const QString user = Dir.Folder() + QStringLiteral("/cfg/dral/");
+    TEnvOverride config("XDG_CONFIG_HOME", Dir.Path(QStringLiteral("cfg")).toUtf8());
+    QDir().mkpath(user);
+    WriteBytes(user + QStringLiteral("spanish.lang"), "x");
+    ASSERT_EQ(CatalogueFolders(), QStringList({program, user, shared}));
 
     const struct {
         QString Name;
@@ -112,7 +118,7 @@ TEST_F(LanguageTest, FindsCataloguesBesideTheProgramThenInTheSharedFolder) {
     } cases[] = {
         {QStringLiteral("german"), program + QStringLiteral("German.lang")}, // letter case aside
         {QStringLiteral("GERMAN"), program + QStringLiteral("German.lang")},
-        {QStringLiteral("spanish"), shared + QStringLiteral("spanish.lang")},
+        {QStringLiteral("spanish"), user + QStringLiteral("spanish.lang")},
         {QStringLiteral("english"), QString()},
         {QStringLiteral("french"), QString()},
         // A name from the configuration names a catalogue and nothing else.
@@ -134,6 +140,7 @@ TEST_F(LanguageTest, ListsEachCatalogueOnceWithItsShownName) {
     QDir().mkpath(shared);
     DoneAppInfo();
     InitAppInfo(program + QStringLiteral("dral"), "1.0.0.0");
+    TEnvOverride config("XDG_CONFIG_HOME", Dir.Path(QStringLiteral("cfg")).toUtf8());
     for (const char* name : {"spanish.lang", "german.lang", "brazilian_portuguese.lang",
                              "Klingon.LANG", "notes.txt", ".lang"})
         WriteBytes(program + QLatin1String(name), "x");

@@ -75,6 +75,18 @@ TEST(ConfigStore, FileBesideProgramOrInUserConfigFolder) {
         EXPECT_EQ(ConfigFilePath(), dir.Path("cfg/dral/dral.ini"));
         EXPECT_TRUE(QFileInfo(dir.Path("cfg/dral")).isDir());
         EXPECT_EQ(BaseFolders().first(), dir.Path("missing/"));
+
+        // An installed copy (bin/ with share/dral/ beside it) writes nothing
+        // beside itself, even where it could (root in /usr/bin).
+        QDir().mkpath(dir.Path("usr/bin"));
+        QDir().mkpath(dir.Path("usr/share/dral"));
+        InitConfigStore(dir.Path("usr/bin/dral"));
+        EXPECT_EQ(ConfigFilePath(), dir.Path("cfg/dral/dral.ini"));
+        EXPECT_EQ(BaseFolders().first(), dir.Path("usr/bin/"));
+        // Without its data beside it, a bin folder is a portable copy's.
+        QDir().mkpath(dir.Path("opt/bin"));
+        InitConfigStore(dir.Path("opt/bin/dral"));
+        EXPECT_EQ(ConfigFilePath(), dir.Path("opt/bin/dral.ini"));
     }
     TEnvOverride xdg("XDG_CONFIG_HOME", "");
     TEnvOverride home("HOME", dir.Path("home").toUtf8());

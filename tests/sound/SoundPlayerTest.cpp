@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "lib/DSMixer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -155,6 +156,28 @@ TEST_F(SoundPlayer, ReplacementFileTakesThePlaceOfItsSoundOnly) {
     EXPECT_EQ(SoundChannelForTesting(0)->DurationMs(), 2988);
     EXPECT_EQ(SoundChannelForTesting(1)->DurationMs(), 373);
     EXPECT_TRUE(Messages.isEmpty());
+}
+
+// An installed copy takes replacements from the user's configuration folder,
+// not from beside the program.
+TEST_F(SoundPlayer, InstalledCopyTakesReplacementsFromTheUsersFolder) {
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", Folder.Path("cfg").toUtf8());
+    QDir().mkpath(Folder.Path("usr/bin"));
+    QDir().mkpath(Folder.Path("usr/share/dral"));
+    QDir().mkpath(Folder.Path("cfg/dral"));
+    DoneAppInfo();
+    InitAppInfo(Folder.Path("usr/bin/dral"), "1.0.0.0");
+    WriteWav(Folder.Path("cfg/dral/keyany.wav"), std::vector<qint16>(8000, 500), 8000, 1,
+             SF_FORMAT_PCM_16);
+    WriteWav(Folder.Path("usr/bin/keyenter.wav"), std::vector<qint16>(8000, 500), 8000, 1,
+             SF_FORMAT_PCM_16);
+    InitSounds();
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    ASSERT_TRUE(SoundsAvailable());
+    EXPECT_EQ(SoundChannelForTesting(2)->FileName(), Folder.Path("cfg/dral/keyany.wav"));
+    EXPECT_EQ(SoundChannelForTesting(2)->DurationMs(), 1000);
+    EXPECT_EQ(SoundChannelForTesting(1)->DurationMs(), 373); // built in
 }
 
 // A replacement the mixer cannot play silences the whole player, which says so
