@@ -14,6 +14,7 @@
 #include "shell/FormEncoding.h"
 #include "shell/FormRecentFiles.h"
 #include "shell/Questions.h"
+#include "shell/RecoveryCopies.h"
 #include "shell/SuperRichEdit.h"
 #include "sound/SoundPlayer.h"
 #include "statistics/DocumentCounts.h"
@@ -63,6 +64,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     tmrAlarm = new QTimer(this);
     tmrAlarm->setSingleShot(true);
     connect(tmrAlarm, &QTimer::timeout, this, &TfrmMain::tmrAlarmTimer);
+    StartRecovery();
     IgnoredWords.clear();
 
     // The settings are read and at once written back. A file that cannot be
@@ -101,6 +103,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
         if (LoadDocument())
             rchMain->SetSelStart(0);
     }
+    OfferRecoveryCopies();
 
     StartHintShown = true;
     ShowImportant(tr("Press F1 to show help card"));
@@ -177,6 +180,7 @@ bool TfrmMain::FormCloseQuery() {
 void TfrmMain::FormDestroy() {
     StopStatistics();
     tmrAutoSave->stop();
+    StopRecovery();
     SetPageEvaluator(nullptr);
     SetSoundMessageHandler(nullptr);
     IgnoredWords.clear();
@@ -387,6 +391,7 @@ bool TfrmMain::LoadDocument() {
     IsModified = false;
     IsUntitled = false;
     RecountRequested = true;
+    ResetRecovery(RecoveryKeyForPath(AppSettings.EditingFilename), AppSettings.EditingFilename);
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);
     ApplySettings();
     UpdateCaption();
@@ -399,7 +404,8 @@ bool TfrmMain::LoadDocument() {
 
 bool TfrmMain::WriteDocument(const QString& fileName) {
     bool lost = false;
-    QByteArray bytes = EncodeForSaving(rchMain->ReadText(), FileEncoding, FileLineEnding, &lost);
+    const QString text = rchMain->ReadText();
+    QByteArray bytes = EncodeForSaving(text, FileEncoding, FileLineEnding, &lost);
     if (lost) {
         // ANSI cannot hold every character of the text: never drop them unasked.
         switch (Questions().Ask(QMessageBox::Warning,
@@ -411,7 +417,7 @@ bool TfrmMain::WriteDocument(const QString& fileName) {
                                 QMessageBox::Yes)) {
         case QMessageBox::Yes:
             FileEncoding = teUTF8;
-            bytes = EncodeForSaving(rchMain->ReadText(), FileEncoding, FileLineEnding);
+            bytes = EncodeForSaving(text, FileEncoding, FileLineEnding);
             break;
         case QMessageBox::No:
             break;
@@ -422,6 +428,8 @@ bool TfrmMain::WriteDocument(const QString& fileName) {
     try {
         WriteDocumentFile(fileName, bytes, AppSettings.CreateBackup);
     } catch (...) {
+        // The text is kept before the writer is told: the message may wait long.
+        WriteRecoveryCopyNow(text);
         ReportException();
         return false;
     }
@@ -436,6 +444,7 @@ void TfrmMain::NewDocument() {
     TrackChanges = true;
     IsUntitled = true;
     IsModified = false;
+    ResetRecovery(NewUntitledRecoveryKey(), QString());
     AppSettings.EditingFilename.clear();
     FileEncoding = AppSettings.Encoding;
     FileLineEnding = AppSettings.LineEndings;
@@ -486,6 +495,7 @@ bool TfrmMain::SaveDocument() {
     IsModified = false;
     IsUntitled = false;
     ParagraphsSinceSave = 0;
+    RecoveryAfterSave();
     SaveSettings();
     UpdateCaption();
     return true;
@@ -502,6 +512,7 @@ void TfrmMain::SaveDocumentAs() {
     }
     IsModified = false;
     IsUntitled = false;
+    RecoveryAfterSave();
     SaveSettings();
     UpdateCaption();
 }
@@ -719,6 +730,7 @@ void TfrmMain::ShowRecentFiles() {
 void TfrmMain::rchMainChange() {
     if (!TrackChanges)
         return;
+    ++ChangeCount; // counted here, read by the recovery timer
     RecountRequested = true;
     IsModified = true;
     UpdateCaption();

@@ -6,6 +6,7 @@ target_sources(dral_core PRIVATE
     shell/DocumentFile.cpp
     shell/EditorText.cpp
     shell/EditorLayout.cpp
+    shell/RecoveryCopies.cpp
 )
 target_sources(dral_ui PRIVATE
     shell/FileUtilsGui.cpp
@@ -19,6 +20,8 @@ target_sources(dral_ui PRIVATE
     shell/FormMainSettings.cpp
     shell/FormMainAids.cpp
     shell/FormMainLanguage.cpp
+    shell/FormMainRecovery.cpp
+    shell/SlicedReadText.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp
