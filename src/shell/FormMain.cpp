@@ -15,6 +15,7 @@
 #include "shell/FormEncoding.h"
 #include "shell/FormRecentFiles.h"
 #include "shell/Questions.h"
+#include "shell/RecoveryCopies.h"
 #include "shell/SuperRichEdit.h"
 #include "sound/SoundPlayer.h"
 #include "statistics/DocumentCounts.h"
@@ -64,6 +65,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     connect(tmrAlarm, &QTimer::timeout, this, &TfrmMain::tmrAlarmTimer);
     DocumentWatcher = new TDocumentWatcher(this);
     DocumentWatcher->OnCheck = [this] { CheckDocumentOnDisk(); };
+    StartRecovery();
     IgnoredWords.clear();
 
     // The settings are read and at once written back. A file that cannot be
@@ -102,6 +104,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
         if (LoadDocument())
             rchMain->SetSelStart(0);
     }
+    OfferRecoveryCopies();
 
     StartHintShown = true;
     ShowImportant(tr("Press F1 to show help card"));
@@ -183,6 +186,7 @@ void TfrmMain::FormDestroy() {
     StopStatistics();
     tmrAutoSave->stop();
     DocumentWatcher->OnCheck = nullptr;
+    StopRecovery();
     SetPageEvaluator(nullptr);
     SetSoundMessageHandler(nullptr);
     IgnoredWords.clear();
@@ -399,6 +403,7 @@ bool TfrmMain::LoadDocument() {
     IsModified = false;
     IsUntitled = false;
     RecountRequested = true;
+    ResetRecovery(RecoveryKeyForPath(AppSettings.EditingFilename), AppSettings.EditingFilename);
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);
     ApplySettings();
     UpdateCaption();
@@ -411,7 +416,8 @@ bool TfrmMain::LoadDocument() {
 
 bool TfrmMain::WriteDocument(const QString& fileName) {
     bool lost = false;
-    QByteArray bytes = EncodeForSaving(rchMain->ReadText(), FileEncoding, FileLineEnding, &lost);
+    const QString text = rchMain->ReadText();
+    QByteArray bytes = EncodeForSaving(text, FileEncoding, FileLineEnding, &lost);
     if (lost) {
         // ANSI cannot hold every character of the text: never drop them unasked.
         switch (Questions().Ask(QMessageBox::Warning,
@@ -423,7 +429,7 @@ bool TfrmMain::WriteDocument(const QString& fileName) {
                                 QMessageBox::Yes)) {
         case QMessageBox::Yes:
             FileEncoding = teUTF8;
-            bytes = EncodeForSaving(rchMain->ReadText(), FileEncoding, FileLineEnding);
+            bytes = EncodeForSaving(text, FileEncoding, FileLineEnding);
             break;
         case QMessageBox::No:
             break;
@@ -434,6 +440,8 @@ bool TfrmMain::WriteDocument(const QString& fileName) {
     try {
         WriteDocumentFile(fileName, bytes, AppSettings.CreateBackup);
     } catch (...) {
+        // The text is kept before the writer is told: the message may wait long.
+        WriteRecoveryCopyNow(text);
         ReportException();
         // Nothing is known of another file that could not be written.
         if (DiskKnown.Known() && !IsSameFile(fileName, DiskKnown.Path))
@@ -454,6 +462,7 @@ void TfrmMain::NewDocument() {
     TrackChanges = true;
     IsUntitled = true;
     IsModified = false;
+    ResetRecovery(NewUntitledRecoveryKey(), QString());
     AppSettings.EditingFilename.clear();
     RememberDiskState({});
     FileEncoding = AppSettings.Encoding;
@@ -517,6 +526,7 @@ bool TfrmMain::SaveDocument() {
     IsModified = false;
     IsUntitled = false;
     ParagraphsSinceSave = 0;
+    RecoveryAfterSave();
     SaveSettings();
     UpdateCaption();
     return true;
@@ -544,6 +554,7 @@ void TfrmMain::SaveDocumentAs() {
     }
     IsModified = false;
     IsUntitled = false;
+    RecoveryAfterSave();
     SaveSettings();
     UpdateCaption();
 }
@@ -768,6 +779,7 @@ void TfrmMain::ShowRecentFiles() {
 void TfrmMain::rchMainChange() {
     if (!TrackChanges)
         return;
+    ++ChangeCount; // counted here, read by the recovery timer
     RecountRequested = true;
     IsModified = true;
     UpdateCaption();

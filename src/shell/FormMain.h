@@ -18,6 +18,9 @@ class TDocumentCounts;
 class TStatisticsThread;
 class TFindReplace;
 class TDocumentWatcher;
+class TRecoveryWriter;
+class TSlicedReadText;
+struct TRecoveryCopy;
 
 // The program's one window: frameless and full screen, holding the editor.
 // Commands are its operations; logic lives in the modules they call.
@@ -142,6 +145,15 @@ public:
     // F1: the card of command keys; the next key or click closes it.
     void ShowHelpCard();
 
+    // --- Recovery copies (FormMainRecovery.cpp) ----------------------------------------
+    // The recovery timer's tick: once the document has had unsaved changes for
+    // a while and the writer pauses, a copy of its text is taken.
+    void tmrRecoveryTimer();
+    // At start: offers back the copies newer than their documents.
+    void OfferRecoveryCopies();
+    // Writes a copy of the text at once (a save failed).
+    void WriteRecoveryCopyNow(const QString& readText);
+
     // --- Language -----------------------------------------------------------------
     // Sets the window's own texts (the editor's context menu) in the current language.
     void TranslateMainWindow();
@@ -177,6 +189,13 @@ public:
     TDiskState DiskKnown;
     // An outside change the writer chose not to reload: not offered again.
     TDiskState DiskDeclined;
+    // Recovery copies: the writer thread, the timer and the sliced reading of
+    // the text. RecoveryKey and RecoveryPath name the document the copies are of.
+    std::unique_ptr<TRecoveryWriter> Recovery;
+    QTimer* tmrRecovery = nullptr;
+    TSlicedReadText* RecoveryReader = nullptr;
+    QString RecoveryKey;
+    QString RecoveryPath;
 
     TSettings AppSettings;
     bool IsUntitled = true;
@@ -231,4 +250,19 @@ private:
     // Remembers the file's state and watches it.
     void RememberDiskState(const TDiskState& state);
     bool SavingAutomatically = false;
+    void StartRecovery();
+    void StopRecovery();
+    // Another document is in the editor, unmodified: its copies go by key.
+    void ResetRecovery(const QString& key, const QString& documentPath);
+    // The document was saved: its copies are no longer needed.
+    void RecoveryAfterSave();
+    bool OpenRecoveryCopy(const TRecoveryCopy& copy);
+    void RecoveryWriteResult(const QString& error);
+    // Changes of the text, counted; the copy taken and the times it goes by.
+    quint64 ChangeCount = 0;
+    quint64 SeenChangeCount = 0;
+    quint64 CopiedChangeCount = 0;
+    QDateTime LastChangeTime;
+    QDateTime LastRecoveryTime;
+    QString LastRecoveryError;
 };

@@ -8,6 +8,7 @@ target_sources(dral_core PRIVATE
     shell/DocumentWatcher.cpp
     shell/EditorText.cpp
     shell/EditorLayout.cpp
+    shell/RecoveryCopies.cpp
 )
 target_sources(dral_ui PRIVATE
     shell/FileUtilsGui.cpp
@@ -22,6 +23,8 @@ target_sources(dral_ui PRIVATE
     shell/FormMainAids.cpp
     shell/FormMainDisk.cpp
     shell/FormMainLanguage.cpp
+    shell/FormMainRecovery.cpp
+    shell/SlicedReadText.cpp
     shell/FormEncoding.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp

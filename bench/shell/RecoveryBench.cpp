@@ -1,0 +1,87 @@
+// Recovery copy benchmark. For each generated document (100 KB, 1 MB, 10 MB):
+//   - ReadText: the whole text at once, as a save takes it (best of 5);
+//   - the sliced reading the recovery copies use: its longest slice (the
+//     longest the window waits for it) and its total, and how many slices;
+//   - the ratios of both to ReadText.
+// Usage: bench_recovery [folder for the documents]  (default: a temporary folder)
+#include "shell/SlicedReadText.h"
+#include "shell/SuperRichEdit.h"
+
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int RunOne(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    TSuperRichEdit edit;
+    edit.SetText(QString::fromUtf8(file.readAll()));
+
+    QString whole;
+    const double readTextMs = BestMs(5, [&] { whole = edit.ReadText(); });
+
+    double longestMs = 0;
+    double totalMs = 0;
+    int slices = 0;
+    for (int run = 0; run < 5; ++run) {
+        TSlicedReadText reader(edit.document());
+        QString sliced;
+        bool done = false;
+        reader.Start([&](QString text) {
+            sliced = std::move(text);
+            done = true;
+        });
+        double runTotal = 0;
+        double runLongest = 0;
+        while (!done) {
+            // Each round of events runs one slice.
+            QElapsedTimer timer;
+            timer.start();
+            QCoreApplication::processEvents();
+            const double ms = timer.nsecsElapsed() / 1e6;
+            runTotal += ms;
+            runLongest = std::max(runLongest, ms);
+        }
+        if (sliced != whole) {
+            std::fprintf(stderr, "the sliced text differs from ReadText\n");
+            return 1;
+        }
+        // The best run, as for ReadText.
+        if (run == 0 || runTotal < totalMs) {
+            totalMs = runTotal;
+            longestMs = runLongest;
+            slices = reader.Slices();
+        }
+    }
+    std::printf("%s\t%.1f\t%.2f\t%.1f\t%d\t%.2f\t%.2f\n", qPrintable(QFileInfo(path).fileName()),
+                readTextMs, longestMs, totalMs, slices, longestMs / readTextMs,
+                totalMs / readTextMs);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == "--one")
+        return RunOne(args[2]);
+
+    return RunForEachDocument(args,
+                              "document\tReadText ms\tlongest slice ms\tsliced total ms\tslices\t"
+                              "longest slice / ReadText\tsliced total / ReadText",
+                              "target: longest slice well under 16 ms for every document");
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "settings/Settings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Recovery copies: the text of a document with unsaved changes, written now
+// and then to a folder of its own, so that a crash or a failed save loses at
+// most a few minutes of writing. No widgets.
+//
+// Each copy is one file "<key>-<number>.recovery" in the recovery folder: a
+// first line of JSON naming the document (path, encoding, line ending, time
+// of the copy), then the text in UTF-8. The key stands for the document: a
+// hash of its absolute path, or a random key for an untitled document. The
+// newest copies of each key are kept; a copy is never written anywhere but
+// into the recovery folder, and never over the document itself.
+
+// How many copies of one document are kept.
+constexpr int RecoveryCopiesKept = 3;
+
+// The recovery folder beside the configuration file.
+QString RecoveryFolderFor(const QString& configFilePath);
+// The key of a titled document (its absolute path hashed).
+QString RecoveryKeyForPath(const QString& documentPath);
+// A fresh key for an untitled document.
+QString NewUntitledRecoveryKey();
+
+struct TRecoverySnapshot {
+    QString Key;
+    QString DocumentPath; // empty for an untitled document
+    TTextEncoding Encoding = teUTF8;
+    TTextLineEnding LineEnding = tleUnix;
+    QDateTime Time;
+    QString Text; // the editor's read text (CR LF after each paragraph)
+};
+
+// What the first line of a copy says.
+struct TRecoveryCopy {
+    QString FileName;
+    QString Key;
+    int Number = 0;
+    QString DocumentPath; // empty for an untitled document
+    TTextEncoding Encoding = teUTF8;
+    TTextLineEnding LineEnding = tleUnix;
+    QDateTime Time;
+};
+
+// Writes a snapshot as the next copy of its key and removes the copies older
+// than the last RecoveryCopiesKept. False, with the reason in *error, when
+// the copy could not be written.
+bool WriteRecoveryCopy(const QString& folder, const TRecoverySnapshot& snapshot, QString* error);
+// Every readable copy in the folder, newest first (by time, then number).
+// Files that are not copies, or whose first line cannot be read, are left out.
+QList<TRecoveryCopy> ListRecoveryCopies(const QString& folder);
+// The text of a copy, paragraph ends as written. Throws EDralError when the
+// copy cannot be read.
+QString ReadRecoveryText(const TRecoveryCopy& copy);
+// Removes every copy of the key; a file at keepPath (the document being
+// edited) is never removed.
+void RemoveRecoveryCopies(const QString& folder, const QString& key,
+                          const QString& keepPath = QString());
+
+// The copies to offer back at start: the newest copy of each document whose
+// copy is newer than its file, or whose file is gone, or which was untitled;
+// newest first. *stale receives the keys whose newest copy is not newer than
+// the document's file (nothing to recover).
+QList<TRecoveryCopy> RecoveryCopiesToOffer(const QString& folder, QStringList* stale = nullptr);
+
+// Writes copies on a thread of its own, so that a large document never holds
+// up the window. At most one snapshot per key waits: a newer one takes the
+// place of an older one not yet written. Removals run in order with the
+// writes. The destructor writes what is waiting, then ends the thread.
+class TRecoveryWriter {
+public:
+    // Called on the writer's thread after each write: an empty text when the
+    // copy was written, else the reason it was not.
+    using TResult = std::function<void(const QString& error)>;
+
+    explicit TRecoveryWriter(QString folder, TResult onResult = {});
+    ~TRecoveryWriter();
+    TRecoveryWriter(const TRecoveryWriter&) = delete;
+    TRecoveryWriter& operator=(const TRecoveryWriter&) = delete;
+
+    const QString& Folder() const { return FFolder; }
+    void Write(TRecoverySnapshot snapshot);
+    void Remove(const QString& key, const QString& keepPath = QString());
+    // Returns once everything asked before has been done.
+    void WaitIdle();
+
+private:
+    struct TJob {
+        bool IsRemoval = false;
+        TRecoverySnapshot Snapshot; // Key used by removals too
+        QString KeepPath;
+    };
+    void Run();
+
+    const QString FFolder;
+    const TResult FOnResult;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::condition_variable FIdle;
+    std::deque<TJob> FJobs;
+    bool FBusy = false;
+    bool FStopping = false;
+    std::thread FThread; // last: starts once the members above exist
+};
