@@ -621,7 +621,7 @@ void TSuperRichEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (typed == text) {
-        QTextEdit::keyPressEvent(event);
+        TypeKey(event);
         return;
     }
     event->accept();
@@ -637,7 +637,24 @@ void TSuperRichEdit::keyPressEvent(QKeyEvent* event) {
         changedKey = Qt::Key_Backspace;
     QKeyEvent changed(QEvent::KeyPress, changedKey, event->modifiers() & Qt::ShiftModifier, typed,
                       event->isAutoRepeat());
-    QTextEdit::keyPressEvent(&changed);
+    TypeKey(&changed);
+}
+
+void TSuperRichEdit::TypeKey(QKeyEvent* event) {
+    if (isReadOnly() || !event->matches(QKeySequence::InsertParagraphSeparator)) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // The widget's own Enter in an empty paragraph that has a format of its
+    // own only resets that format (it ends lists and headings so): in a
+    // column whose every paragraph has the document's format, a blank line
+    // typed with two Enters lost the second one. A paragraph end is always a
+    // new paragraph with the formats where it is typed.
+    event->accept();
+    QTextCursor cursor = textCursor();
+    cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void TSuperRichEdit::inputMethodEvent(QInputMethodEvent* event) {

@@ -137,6 +137,8 @@ private:
     // Passes each character of text through the character stage; gives the text
     // that remains.
     QString FilterCharacters(const QString& text);
+    // Hands a typing key to the widget, except a paragraph end, which is ours.
+    void TypeKey(QKeyEvent* event);
     void InsertPlain(const QString& text, const QTextCharFormat* format);
     void UpdateColours();
     // Runs work with the document's layout suspended, then lays it out once.

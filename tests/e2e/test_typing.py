@@ -26,6 +26,16 @@ class Typing(DralTestCase):
             "doc.txt", "Notes: the cat \u2014 \u00a9 ((c) \u00abx ratio".encode("utf-8"))
         self.assertEqual(dral.quit(), 0)
 
+    def test_blank_lines_typed_with_enter_after_enter(self):
+        dral = self.start_with({}, b"x\r\n")
+        dral.keys("ctrl+End")
+        dral.type("a")
+        dral.keys("Return", "Return", "Return")
+        dral.type("b")
+        dral.keys("Return", "Return")
+        dral.save_and_expect("doc.txt", b"x\r\na\r\n\r\n\r\nb\r\n\r\n")
+        self.assertEqual(dral.quit(), 0)
+
     def test_autocorrection_off_leaves_the_text(self):
         dral = self.start_with({"Misc": {"AutocorrectEnabled": "False"}}, b"x")
         dral.type(" -- (c)")

@@ -469,6 +469,36 @@ TEST_F(EditorTest, DocumentFormatGivesTheLinePitchIndentAndSpaceAfter) {
     EXPECT_EQ(typed.begin().fragment().charFormat().font().family(), "DejaVu Sans");
 }
 
+TEST_F(EditorTest, EveryEnterMakesAParagraphWithTheDocumentsFormat) {
+    // Blank lines typed with Enter after Enter, between and after text, with
+    // and without a selection that the paragraph end replaces.
+    Edit->ApplyDocumentFormat(MainFont(12, 0x00C0C0C0), 10, 75, 110);
+    const QTextBlockFormat format = Edit->document()->firstBlock().blockFormat();
+    QTest::keyClicks(Edit, "a");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(Edit, Qt::Key_Return);
+    QTest::keyClicks(Edit, "b");
+    QTest::keyClick(Edit, Qt::Key_Return);
+    QTest::keyClick(Edit, Qt::Key_Return);
+    QTest::keyClicks(Edit, "cxy");
+    QTextCursor selection = Edit->textCursor();
+    selection.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 2);
+    Edit->setTextCursor(selection);
+    QTest::keyClick(Edit, Qt::Key_Enter);
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(Edit->ReadText(), "a\r\n\r\n\r\nb\r\n\r\nc\r\n\r\n");
+    for (QTextBlock b = Edit->document()->begin(); b.isValid(); b = b.next()) {
+        SCOPED_TRACE(b.blockNumber());
+        EXPECT_EQ(b.blockFormat().lineHeightType(), format.lineHeightType());
+        EXPECT_EQ(b.blockFormat().lineHeight(), format.lineHeight());
+        EXPECT_EQ(b.blockFormat().bottomMargin(), format.bottomMargin());
+        EXPECT_EQ(b.blockFormat().textIndent(), format.textIndent());
+    }
+    // One undo step per paragraph end.
+    Edit->undo();
+    EXPECT_EQ(Edit->ReadText(), "a\r\n\r\n\r\nb\r\n\r\nc\r\n");
+}
+
 TEST_F(EditorTest, FormatKeepsTheCaretAndTypingFormatFollowsMainFont) {
     Edit->SetText("abc def");
     Edit->SetSelStart(4);
