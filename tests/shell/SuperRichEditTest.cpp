@@ -254,6 +254,8 @@ TEST_F(EditorTest, KeysBeyondTheKeyTableThatTypeTextAreCharacterKeys) {
         EXPECT_EQ(characters, c.typed);
         EXPECT_EQ(Edit->ReadText(), c.typed);
     }
+    // The loop's collectors are gone: nothing may call into them any more.
+    Edit->OnKeyPress = nullptr;
 
     // Swallowed at the key-down stage, such a key types nothing, like any other.
     Edit->OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
