@@ -10,15 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-// Moves a file's modification time by the given seconds, as a later write
-// (or a touch) would.
-void ShiftModified(const QString& path, int seconds) {
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    times[1].tv_sec += seconds;
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
 
 // Another program saving in one step: a new file renamed over the old one.
 void ReplaceByRename(const QString& path, const QByteArray& bytes) {

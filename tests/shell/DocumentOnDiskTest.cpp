@@ -31,14 +31,6 @@ void ReplaceByRename(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()),
               0);
 }
-
-void ShiftModified(const QString& path, int seconds) {
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    times[1].tv_sec += seconds;
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
 } // namespace
 
 // The main window with a document open, counting the checks its watcher makes.

@@ -11,6 +11,9 @@
 // Reads or writes a whole file; failures fail the test.
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
+// Moves a file's modification time by the given seconds, as a later write
+// (or a touch) would.
+void ShiftModified(const QString& path, int seconds);
 // The configuration file a first start writes (tests/data/default-dral.ini).
 QByteArray DefaultConfigBytes();
 
