@@ -5,6 +5,7 @@ target_sources(dral_core PRIVATE
     base/Clock.cpp
     base/Errors.cpp
     base/FileUtils.cpp
+    base/HandOver.cpp
     base/ProgramFolders.cpp
     base/Windows1252.cpp
 )

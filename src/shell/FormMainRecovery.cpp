@@ -3,6 +3,7 @@
 #include "shell/FormMain.h"
 
 #include "base/Clock.h"
+#include "base/HandOver.h"
 #include "settings/SuperIniFile.h"
 #include "shell/DralApplication.h"
 #include "shell/Questions.h"
@@ -30,8 +31,14 @@ void TfrmMain::StartRecovery() {
         Recovery = std::make_unique<TRecoveryWriter>(
             RecoveryFolderFor(ConfigFilePath()), [this](const QString& error) {
                 // On the writer's thread: the result is told on the window's.
+                std::lock_guard handOver(HandOverLock());
                 QMetaObject::invokeMethod(
-                    this, [this, error] { RecoveryWriteResult(error); }, Qt::QueuedConnection);
+                    this,
+                    [this, error] {
+                        { std::lock_guard handedOver(HandOverLock()); }
+                        RecoveryWriteResult(error);
+                    },
+                    Qt::QueuedConnection);
             });
     RecoveryReader = new TSlicedReadText(rchMain->document(), this);
     tmrRecovery = new QTimer(this);

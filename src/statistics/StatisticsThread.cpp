@@ -1,5 +1,7 @@
 #include "statistics/StatisticsThread.h"
 
+#include "base/HandOver.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -25,15 +27,6 @@ struct TStatisticsThread::TShared {
 namespace {
 
 enum class TMainStep { Fetch, Publish };
-
-// A queued call's captures are written on this thread and read on the main
-// thread, handed over through Qt's event queue, whose lock a thread checker
-// cannot see. Posting under this lock, and taking it before the call reads
-// its captures, makes the hand-over visible. It is held only for a moment.
-std::mutex& HandOverLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 // Runs one step on the main thread and waits for it; false when the thread was
 // asked to end first (the step is then dropped).
