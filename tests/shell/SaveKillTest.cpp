@@ -7,6 +7,7 @@
 // to run the same moments again).
 #include "SaveVictimText.h"
 #include "TestUtils.h"
+#include "shell/DocumentFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -64,26 +66,53 @@ TEST(SaveKill, FileIsAlwaysTheWholeOldOrNewTextAndTheBackupTheFirstVersion) {
     TKillFigures figures;
     figures.Saves = saves;
     int lastSaved = 0;
-    int lastBegun = 0;            // a save may have got its file in place before its kill
-    double saveMicros = 20000;    // a running mean; the kills fall within about three saves
+    int lastBegun = 0; // a save may have got its file in place before its kill
+    // The kills fall within about three saves, so the first guess of a save's
+    // time comes from saves like the victim's in the same folder: a guess far
+    // too long lets a fast machine finish every save before the first kill.
+    double saveMicros = 0; // then a running mean of the victim's own saves
+    {
+        const QString scratch = dir.Path("scratch.txt");
+        QElapsedTimer timer;
+        for (int n = 1; n <= 3; ++n) {
+            timer.start();
+            WriteDocumentFile(scratch, VictimText(n), false);
+            saveMicros = std::max(saveMicros, double(timer.nsecsElapsed() / 1000));
+        }
+        QFile::remove(scratch);
+    }
     QMap<QString, int> leftovers; // name: the save whose text it holds
     while (lastSaved < saves && figures.Runs < 20 * saves) {
         ++figures.Runs;
         QProcess victim;
         QFile::remove(progress);
+        // A run makes three saves at most, so that a victim faster than its
+        // watcher cannot run through all the saves between two looks.
+        const int runLast = std::min(saves, lastSaved + 3);
         victim.start(QStringLiteral(DRAL_SAVE_VICTIM),
-                     {story, QString::number(lastSaved + 1), QString::number(saves), progress});
+                     {story, QString::number(lastSaved + 1), QString::number(runLast), progress});
         ASSERT_TRUE(victim.waitForStarted(10000)) << victim.errorString().toStdString();
         QByteArray output;
         while (!output.contains("ready\n")) {
             ASSERT_TRUE(victim.waitForReadyRead(10000)) << "the victim never got ready";
             output += victim.readAllStandardOutput();
         }
+        victim.write("go\n");
+        ASSERT_TRUE(victim.waitForBytesWritten(10000));
 
-        // The kill comes at a random moment after the victim is ready, unless
-        // it has finished its saves by then.
-        const qint64 delayNs = qint64(random.bounded(3 * saveMicros)) * 1000;
+        // The kill comes at a random moment in the run's first or second save
+        // or just after it, unless the victim has finished by then. The moment
+        // is taken from the save's start as the progress file tells it, so it
+        // does not hang on how long the victim takes to reach its first save.
+        const int target = lastSaved + 1 + int(random.bounded(2));
+        const QByteArray begun = "begin " + QByteArray::number(target) + '\n';
         QElapsedTimer timer;
+        timer.start();
+        while (victim.state() == QProcess::Running && !ReadBytes(progress).contains(begun)) {
+            ASSERT_LT(timer.elapsed(), 10000) << "save " << target << " never began";
+            victim.waitForFinished(0); // polls
+        }
+        const qint64 delayNs = qint64(random.bounded(1.5 * saveMicros)) * 1000;
         timer.start();
         while (victim.state() == QProcess::Running && timer.nsecsElapsed() < delayNs) {
             const qint64 leftMs = (delayNs - timer.nsecsElapsed()) / 1000000;
@@ -91,9 +120,11 @@ TEST(SaveKill, FileIsAlwaysTheWholeOldOrNewTextAndTheBackupTheFirstVersion) {
         }
         if (victim.state() == QProcess::Running) {
             ::kill(pid_t(victim.processId()), SIGKILL);
-            ++figures.Kills;
             ASSERT_TRUE(victim.waitForFinished(10000));
         }
+        // A victim that had already ended when the signal came is not a kill.
+        if (victim.exitStatus() == QProcess::CrashExit)
+            ++figures.Kills;
         if (victim.exitStatus() == QProcess::NormalExit) {
             ASSERT_EQ(victim.exitCode(), 0) << victim.readAllStandardError().toStdString();
         }

@@ -1,6 +1,7 @@
 // Test helper: saves the texts of VictimText(first..last) one after the other
 // through the program's document save, with backups on. It says "ready" on
-// standard output once it starts saving, and appends each step to a progress
+// standard output and starts saving when a line comes on standard input (so
+// the parent is awake and watching when the first save begins), and appends each step to a progress
 // file ("begin N" and "saved N MICROSECONDS" around each save), written
 // straight to the file so that a parent that kills it knows how far it got.
 #include "SaveVictimText.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
     VictimText(0); // the bodies are made before the first save
     std::printf("ready\n");
     std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 2;
     for (int n = first; n <= last; ++n) {
         const QByteArray text = VictimText(n);
         Tell("begin", n);
