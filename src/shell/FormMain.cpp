@@ -132,8 +132,14 @@ void TfrmMain::UpdateCaption() {
     UpdateInfoText();
     pnlStats->SetFileName(name);
     pnlStats->SetFileModified(IsModified);
-    // Whole seconds, as the message was timed.
-    if (qRound64(LastImportantTime.msecsTo(Clock::Now()) / 1000.0) > 10)
+    ExpireImportant();
+}
+
+void TfrmMain::ExpireImportant() {
+    // Whole seconds, as the message was timed. Reading the clock is not free
+    // (a local time), so only while a message shows.
+    if (!pnlStats->Important().isEmpty() &&
+        qRound64(LastImportantTime.msecsTo(Clock::Now()) / 1000.0) > 10)
         pnlStats->SetImportant(QString());
 }
 
@@ -781,6 +787,12 @@ void TfrmMain::rchMainChange() {
         return;
     ++ChangeCount; // counted here, read by the recovery timer
     RecountRequested = true;
+    // A keystroke: the caption and the info bar change only with the first
+    // change; the counts follow when they are counted.
+    if (IsModified) {
+        ExpireImportant();
+        return;
+    }
     IsModified = true;
     UpdateCaption();
 }

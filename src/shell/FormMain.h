@@ -36,6 +36,8 @@ public:
     // Refreshes the caption (and the info bar) after any change of the
     // document, its name, its state or the settings.
     void UpdateCaption();
+    // Clears an important message once it has shown for ten seconds.
+    void ExpireImportant();
     // Expires the start-up hint at the first key.
     void ClearStartHint();
     // The name shown for the document: "No name", the file name or its full path.
