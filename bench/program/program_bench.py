@@ -6,10 +6,11 @@ usage: program_bench.py --build BUILD_DIR [--program DRAL] [--documents FOLDER]
 
 Starts a private Xvfb (1920x1080) with a window manager (openbox), copies the
 built `dral` into a temporary program folder (its own dral.ini beside it) and,
-for each document (generated prose of 100 KB, 1 MB and 10 MB, and one single
-paragraph of 200 KB), reports:
+for an empty document and each generated document (prose of 100 KB, 1 MB and
+10 MB, and one single paragraph of 200 KB), reports:
 
-  shown      wall time from the start to the window showing text
+  shown      wall time from the start to the window showing text (the empty
+             document: to the window shown), and as a ratio to the floor's
   cpu-quiet  CPU used from the start until the process is quiet (less than
              20 ms of CPU in a second)
   idle       CPU over 10 s once quiet
@@ -26,8 +27,11 @@ paragraph of 200 KB), reports:
 
 The floor is measured in the same run: a bare full-screen widget of our own
 (dral_floor) that repaints a 40-pixel strip per key; each keystroke figure is
-also given as a ratio to it. Timings are noisy on a shared machine: compare
-ratios, and runs made one after the other.
+also given as a ratio to it, and each start as a ratio to the floor's start.
+The toolkit's stock editors (QPlainTextEdit and QTextEdit, empty, full
+screen) are measured beside it, for what any editor of this toolkit costs per
+key. Timings are noisy on a shared machine: compare ratios, and runs made one
+after the other.
 """
 import argparse
 import ctypes
@@ -221,11 +225,11 @@ def split_in_half(path, folder):
 class Run:
     """One start of a program in a fresh program folder."""
 
-    def __init__(self, session, program, document=None, folder=None):
+    def __init__(self, session, program, document=None, folder=None, arguments=()):
         self.session = session
         self.folder, binary = xsession.make_program_folder(program, folder)
         self.document = None
-        arguments = []
+        arguments = list(arguments)
         if document:
             self.document = os.path.join(self.folder, os.path.basename(document))
             shutil.copy2(document, self.document)
@@ -261,22 +265,25 @@ class Run:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def measure_floor(session, floor, folder):
-    run = Run(session, floor, folder=folder)
+def measure_floor(session, floor, folder, kind=None):
+    """The floor's (or a stock editor's) start until shown and CPU per key."""
+    run = Run(session, floor, folder=folder, arguments=[kind] if kind else [])
     try:
-        run.wait_shown(with_text=False)
+        shown = run.wait_shown(with_text=False)
         per_key, _ = run.typing()
-        return per_key
+        return shown, per_key
     finally:
         run.stop()
 
 
 def measure_document(session, program, document, folder):
+    """The figures of one document; None: an empty, untitled one (opening,
+    idling and typing only: there is nothing to jump in or to split)."""
     result = {}
     # Opening, idling, typing at the end, saving.
     run = Run(session, program, document, folder)
     try:
-        result["shown"] = run.wait_shown()
+        result["shown"] = run.wait_shown(with_text=document is not None)
         result["cpu-quiet"] = wait_quiet(run.process)
         before = cpu_ms(run.pid)
         time.sleep(10)
@@ -284,6 +291,9 @@ def measure_document(session, program, document, folder):
         run.session.keys("ctrl+End")
         result["key-end"], stall = run.typing()
         result["stall-typing"] = stall
+        if document is None:
+            result["peak"] = peak_mb(run.pid)
+            return result
         saved = os.path.getmtime(run.document)
         run.session.keys("ctrl+s")
         # Keys typed faster than the program takes them may still be queued.
@@ -345,8 +355,22 @@ def measure_document(session, program, document, folder):
     return result
 
 
-def stall_text(value):
-    return "-" if value is None else f"{value:.0f} ms"
+# Figures not measured for a document (the empty one) are shown as "n/a".
+
+def stall_text(result, name):
+    if name not in result:
+        return "n/a"
+    return "-" if result[name] is None else f"{result[name]:.0f} ms"
+
+
+def key_text(result, name, floor_key):
+    if name not in result:
+        return f"{'n/a':>13}"
+    return f"{result[name]:6.2f}ms {result[name] / floor_key:5.1f}x"
+
+
+def ms_text(result, name):
+    return f"{result[name]:7.0f}ms" if name in result else f"{'n/a':>9}"
 
 
 def main():
@@ -371,24 +395,32 @@ def main():
 
     documents = make_documents(options.documents or
                                os.path.join(options.build, "bench-documents"))
+    documents.insert(0, ("empty", None))
     if options.only:
         documents = [d for d in documents if d[0] in options.only]
     with tempfile.TemporaryDirectory(prefix="dral-bench-") as folder:
         with open_session(folder) as session:
-            floor_key = measure_floor(session, floor, folder)
+            floor_shown, floor_key = measure_floor(session, floor, folder)
             print(f"program: {program}")
-            print(f"floor: {floor_key:.3f} ms CPU per key (bare window, 40-pixel strip)")
-            print(f"{'document':20} {'shown':>7} {'cpu-quiet':>10} {'idle/10s':>9} "
-                  f"{'key end':>16} {'key mid':>16} {'stall type':>10} {'stall jump':>10} "
+            print(f"floor: {floor_key:.3f} ms CPU per key (bare window, 40-pixel strip); "
+                  f"shown {floor_shown:.2f} s after its start")
+            for kind, name in (("plain", "QPlainTextEdit"), ("rich", "QTextEdit")):
+                shown, per_key = measure_floor(session, floor, folder, kind)
+                print(f"stock {name}, empty: {per_key:.3f} ms CPU per key "
+                      f"({per_key / floor_key:.1f}x the floor); shown {shown:.2f} s",
+                      flush=True)
+            print(f"{'document':20} {'shown':>12} {'cpu-quiet':>10} {'idle/10s':>9} "
+                  f"{'key end':>13} {'key mid':>13} {'stall type':>10} {'stall jump':>10} "
                   f"{'cpu jump':>9} {'stall pgdn':>10} {'cpu pgdn':>9} {'peak':>8}")
             for name, path in documents:
                 r = measure_document(session, program, path, folder)
-                print(f"{name:20} {r['shown']:6.2f}s {r['cpu-quiet']:8.0f}ms {r['idle']:7.0f}ms "
-                      f"{r['key-end']:6.2f}ms {r['key-end'] / floor_key:5.1f}x "
-                      f"{r['key-mid']:6.2f}ms {r['key-mid'] / floor_key:5.1f}x "
-                      f"{stall_text(r['stall-typing']):>10} {stall_text(r['stall-jump']):>10} "
-                      f"{r['cpu-jump']:7.0f}ms {stall_text(r['stall-scroll']):>10} "
-                      f"{r['cpu-scroll']:7.0f}ms {r['peak']:6.0f}MB", flush=True)
+                print(f"{name:20} {r['shown']:5.2f}s {r['shown'] / floor_shown:4.1f}x "
+                      f"{r['cpu-quiet']:8.0f}ms {r['idle']:7.0f}ms "
+                      f"{key_text(r, 'key-end', floor_key)} {key_text(r, 'key-mid', floor_key)} "
+                      f"{stall_text(r, 'stall-typing'):>10} "
+                      f"{stall_text(r, 'stall-jump'):>10} {ms_text(r, 'cpu-jump')} "
+                      f"{stall_text(r, 'stall-scroll'):>10} {ms_text(r, 'cpu-scroll')} "
+                      f"{r['peak']:6.0f}MB", flush=True)
 
 
 if __name__ == "__main__":
