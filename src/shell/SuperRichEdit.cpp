@@ -74,6 +74,7 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
     document()->setDocumentMargin(0);
     setTabStopDistance(logicalDpiX() / 2.0); // tab stops every half inch
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        FFormatsUniform = false; // an edit may bring other formats
         if (OnChange)
             OnChange();
     });
@@ -126,6 +127,7 @@ void TSuperRichEdit::SetText(const QString& text) {
         start.setCharFormat(FCharFormat);
         setTextCursor(start);
     });
+    FFormatsUniform = true;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     UnlockDrawing();
@@ -309,21 +311,27 @@ void TSuperRichEdit::ApplyDocumentFormat(const TFontValue& font, int firstIndent
     chars.setFont(FontOf(font));
     chars.setForeground(ColorOf(font.Color));
 
+    // A document just read has the formats already: going through every
+    // paragraph again would cost as much as reading it.
+    const bool unchanged = FFormatsUniform && block == FBlockFormat && chars == FCharFormat;
     FBlockFormat = block;
     FCharFormat = chars;
 
     LockDrawing();
-    WithoutLayout([&](QTextDocument* doc) {
-        doc->setUndoRedoEnabled(false);
-        QTextCursor all(doc);
-        all.beginEditBlock();
-        all.select(QTextCursor::Document);
-        all.setBlockFormat(block);
-        all.setBlockCharFormat(chars);
-        all.setCharFormat(chars);
-        all.endEditBlock();
-        doc->setUndoRedoEnabled(true);
-    });
+    if (!unchanged) {
+        WithoutLayout([&](QTextDocument* doc) {
+            doc->setUndoRedoEnabled(false);
+            QTextCursor all(doc);
+            all.beginEditBlock();
+            all.select(QTextCursor::Document);
+            all.setBlockFormat(block);
+            all.setBlockCharFormat(chars);
+            all.setCharFormat(chars);
+            all.endEditBlock();
+            doc->setUndoRedoEnabled(true);
+        });
+        FFormatsUniform = true;
+    }
     if (!textCursor().hasSelection())
         setCurrentCharFormat(chars);
     UnlockDrawing();

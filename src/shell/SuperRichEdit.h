@@ -162,6 +162,9 @@ private:
 
     QTextCharFormat FCharFormat;
     QTextBlockFormat FBlockFormat;
+    // Every paragraph and character has the two formats above: no edit since
+    // the text was set or the formats applied.
+    bool FFormatsUniform = false;
     int FLockCount = 0;
     int FWheelRemainder = 0;
     bool FUpdatingColours = false;

@@ -522,6 +522,28 @@ TEST_F(EditorTest, FormatKeepsTheCaretAndTypingFormatFollowsMainFont) {
     EXPECT_EQ(probe.charFormat().foreground().color(), QColor(Qt::blue));
 }
 
+TEST_F(EditorTest, TheSameFormatAgainSkipsATextJustSetButEvensOutAnEditedOne) {
+    const TFontValue font = MainFont(12, 0x00FF0000);
+    Edit->ApplyDocumentFormat(font, 0, 75, 110);
+    Edit->SetText("abc def\nghi");
+    int changes = 0;
+    Edit->OnChange = [&] { ++changes; };
+    Edit->ApplyDocumentFormat(font, 0, 75, 110);
+    EXPECT_EQ(changes, 0); // the text was set in these formats
+
+    QTextCursor bold(Edit->document());
+    bold.setPosition(1);
+    bold.setPosition(3, QTextCursor::KeepAnchor);
+    QTextCharFormat heavy;
+    heavy.setFontWeight(QFont::Bold);
+    bold.mergeCharFormat(heavy);
+    Edit->ApplyDocumentFormat(font, 0, 75, 110);
+    QTextCursor probe(Edit->document());
+    probe.setPosition(2);
+    EXPECT_FALSE(probe.charFormat().font().bold());
+    EXPECT_EQ(probe.charFormat().foreground().color(), QColor(Qt::blue));
+}
+
 TEST_F(EditorTest, SetSelStartKeepsTheViewSetSelLengthShowsTheCaret) {
     Edit->ApplyDocumentFormat(MainFont(), 0, 75, 110);
     QString text;
