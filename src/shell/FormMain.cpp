@@ -786,6 +786,8 @@ void TfrmMain::rchMainChange() {
     if (!TrackChanges)
         return;
     ++ChangeCount; // counted here, read by the recovery timer
+    if (tmrRecovery && !tmrRecovery->isActive())
+        tmrRecovery->start();
     RecountRequested = true;
     // A keystroke: the caption and the info bar change only with the first
     // change; the counts follow when they are counted.

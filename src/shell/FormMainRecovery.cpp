@@ -83,7 +83,11 @@ void TfrmMain::tmrRecoveryTimer() {
         SeenChangeCount = ChangeCount;
         LastChangeTime = now;
     }
-    if (!Recovery || !IsModified || ChangeCount == CopiedChangeCount || RecoveryReader->Busy())
+    if (!Recovery || !IsModified || ChangeCount == CopiedChangeCount) {
+        tmrRecovery->stop(); // nothing to copy: idle until the next change
+        return;
+    }
+    if (RecoveryReader->Busy())
         return;
     if (LastRecoveryTime.msecsTo(now) < RecoveryIntervalMs ||
         LastChangeTime.msecsTo(now) < RecoveryPauseMs)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -51,13 +52,17 @@ TEST_F(RecoveryWindowTest, ACopyIsTakenEveryFewMinutesWhileThereAreUnsavedChange
     WriteBytes(Doc("story.txt"), "Saved text.");
     TfrmMain& w = Start({Doc("story.txt")});
 
-    // Unmodified: never a copy.
+    // Unmodified: never a copy, and no timer running.
     Tick(10 * Minute);
     Tick(10 * Minute);
     EXPECT_TRUE(Copies().isEmpty());
+    auto* timer = w.findChild<QTimer*>(QStringLiteral("recovery"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
 
     w.GoToEnd();
     Type(" More");
+    EXPECT_TRUE(timer->isActive());
     Tick(); // the writer has not paused yet
     EXPECT_TRUE(Copies().isEmpty());
     Tick(3000);
