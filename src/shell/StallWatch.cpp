@@ -17,10 +17,10 @@ bool OnMainThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
-QString NameOf(const QObject* object) {
-    QString name = QString::fromLatin1(object->metaObject()->className());
-    if (!object->objectName().isEmpty())
-        name += QStringLiteral(" \"%1\"").arg(object->objectName());
+QString NameOf(const char* className, const QString& objectName) {
+    QString name = QString::fromLatin1(className);
+    if (!objectName.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(objectName);
     return name;
 }
 
@@ -69,8 +69,8 @@ int TStallWatch::Enter(const QObject* receiver, const QEvent* event) {
     if (!FInStep)
         StartStep();
     if (FDepth++ == FTopDepth) {
-        // Described now: the receiver may be gone once the event is handled.
-        FCurrent = Describe(receiver, event);
+        // Named now: the receiver may be gone once the event is handled.
+        FCurrent = NameEvent(receiver, event);
         FCurrentTimer.start();
         return 2;
     }
@@ -100,7 +100,7 @@ void TStallWatch::StartStep() {
     FStepCpuMs = ThreadCpuMs();
     FTopDepth = FDepth;
     FCurrentTimer.invalidate();
-    FLongest.clear();
+    FLongest = {};
     FLongestMs = -1;
     FTopEvents = 0;
 }
@@ -133,25 +133,41 @@ void TStallWatch::AboutToBlock() {
         // Only the end of an event that ran a nested loop, or the loop's own work.
         line += QStringLiteral("no event began in it");
     } else {
-        line += FLongest + u' ' + Ms(FLongestMs);
+        line += Describe(FLongest) + u' ' + Ms(FLongestMs);
         if (FTopEvents > 1)
             line += QStringLiteral(", %1 more events").arg(FTopEvents - 1);
     }
     FReport(line);
 }
 
-QString TStallWatch::Describe(const QObject* receiver, const QEvent* event) {
+TStallWatch::TEventName TStallWatch::NameEvent(const QObject* receiver, const QEvent* event) {
+    // Class names live as long as the program; object names are shared, not copied.
+    TEventName name;
+    if (event)
+        name.Type = int(event->type());
+    if (receiver) {
+        name.Class = receiver->metaObject()->className();
+        name.Name = receiver->objectName();
+        if (const QObject* parent = receiver->parent()) {
+            name.ParentClass = parent->metaObject()->className();
+            name.ParentName = parent->objectName();
+        }
+    }
+    return name;
+}
+
+QString TStallWatch::Describe(const TEventName& name) {
     QString text;
-    if (event) {
-        const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-        text = type ? QString::fromLatin1(type) : QString::number(int(event->type()));
+    if (name.Type >= 0) {
+        const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(name.Type);
+        text = type ? QString::fromLatin1(type) : QString::number(name.Type);
     } else {
         text = QStringLiteral("event");
     }
-    if (receiver) {
-        text += QStringLiteral(" to ") + NameOf(receiver);
-        if (const QObject* parent = receiver->parent())
-            text += QStringLiteral(" (child of %1)").arg(NameOf(parent));
+    if (name.Class) {
+        text += QStringLiteral(" to ") + NameOf(name.Class, name.Name);
+        if (name.ParentClass)
+            text += QStringLiteral(" (child of %1)").arg(NameOf(name.ParentClass, name.ParentName));
     }
     return text;
 }

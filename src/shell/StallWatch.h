@@ -48,10 +48,19 @@ public:
     // The event loop is about to wait: the step ends.
     void AboutToBlock();
 
-    // "Timer to QTimer "autoSave" (child of TfrmMain)".
-    static QString Describe(const QObject* receiver, const QEvent* event);
-
 private:
+    // What Describe needs, taken without building any text: taken for every
+    // event, described only for a step that is reported.
+    struct TEventName {
+        int Type = -1;               // -1: no event
+        const char* Class = nullptr; // nullptr: no receiver
+        QString Name;
+        const char* ParentClass = nullptr;
+        QString ParentName;
+    };
+    static TEventName NameEvent(const QObject* receiver, const QEvent* event);
+    // "Timer to QTimer "autoSave" (child of TfrmMain)".
+    static QString Describe(const TEventName& name);
     void StartStep();
 
     double FThresholdMs = -1;
@@ -63,10 +72,10 @@ private:
     int FDepth = 0;
     int FTopDepth = 0; // depth of the events at the top of the step
     // The event at the top of the step now being handled.
-    QString FCurrent;
+    TEventName FCurrent;
     QElapsedTimer FCurrentTimer;
     // The longest finished top event of the step, and how many there were.
-    QString FLongest;
+    TEventName FLongest;
     double FLongestMs = -1;
     int FTopEvents = 0;
 };
