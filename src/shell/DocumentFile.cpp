@@ -55,17 +55,22 @@ TDecodedDocument DecodeDocument(const QByteArray& bytes) {
 
 QByteArray EncodeForSaving(const QString& readText, TTextEncoding encoding,
                            TTextLineEnding lineEnding, bool* lost) {
-    QString text = readText;
-    if (lineEnding == tleUnix)
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    else if (lineEnding == tleMac)
-        text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    // The line ends are changed in the encoded bytes, in place: both encodings
+    // write CR and LF as those bytes and nothing else as them, and a second
+    // copy of a long text would cost twice the bytes.
+    QByteArray bytes;
     if (encoding == teUTF8) {
         if (lost)
             *lost = false;
-        return text.toUtf8();
+        bytes = readText.toUtf8();
+    } else {
+        bytes = EncodeWindows1252(readText, lost);
     }
-    return EncodeWindows1252(text, lost);
+    if (lineEnding == tleUnix)
+        bytes.replace("\r\n", "\n");
+    else if (lineEnding == tleMac)
+        bytes.replace("\r\n", "\r");
+    return bytes;
 }
 
 QByteArray ReadDocumentFile(const QString& fileName, qint64 maxBytes) {
