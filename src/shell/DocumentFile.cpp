@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,11 +31,17 @@ QString Megabytes(qint64 bytes) {
 } // namespace
 
 TTextLineEnding DetectLineEnding(const QByteArray& bytes) {
-    if (bytes.contains("\r\n"))
-        return tleDOS;
-    if (bytes.contains('\r'))
-        return tleMac;
-    return tleUnix;
+    // Any CR LF makes the file DOS, else any CR Mac: one pass over the CRs.
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    bool cr = false;
+    while ((at = static_cast<const char*>(std::memchr(at, '\r', size_t(end - at))))) {
+        if (at + 1 < end && at[1] == '\n')
+            return tleDOS;
+        cr = true;
+        ++at;
+    }
+    return cr ? tleMac : tleUnix;
 }
 
 TDecodedDocument DecodeDocument(const QByteArray& bytes) {

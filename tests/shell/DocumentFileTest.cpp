@@ -66,6 +66,8 @@ TEST(DocumentFile, MixedEndingsAndByteOrderMark) {
     // One CR LF among LF endings makes the file DOS; saving writes CR LF throughout.
     const TDecodedDocument mixed = DecodeDocument("a\nb\r\nc\n");
     EXPECT_EQ(mixed.LineEnding, tleDOS);
+    EXPECT_EQ(DecodeDocument("a\rb\r\nc").LineEnding, tleDOS); // lone CRs before it too
+    EXPECT_EQ(DecodeDocument("a\rb\rc\n").LineEnding, tleMac);
     EXPECT_EQ(EncodeForSaving(AsReadText(mixed.Text), mixed.Encoding, mixed.LineEnding),
               "a\r\nb\r\nc\r\n");
 
