@@ -13,7 +13,9 @@ for an empty document and each generated document (prose of 100 KB, 1 MB and
              document: to the window shown), and as a ratio to the floor's
   cpu-quiet  CPU used from the start until the process is quiet (less than
              20 ms of CPU in a second)
-  idle       CPU over 10 s once quiet
+  idle       CPU over 10 s once quiet, after opening and again after typing
+             and saving (the first typed key starts the sound stream, which
+             then keeps running)
   key end    CPU per typed key, 500 keys at the end of the document (XTest
              through xdotool, about 5 ms apart), and as a ratio to the floor
   key mid    the same in the middle of the document (the first half is pasted
@@ -265,6 +267,13 @@ class Run:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+def idle_ms(run):
+    """CPU over 10 s of doing nothing."""
+    before = cpu_ms(run.pid)
+    time.sleep(10)
+    return cpu_ms(run.pid) - before
+
+
 def measure_floor(session, floor, folder, kind=None):
     """The floor's (or a stock editor's) start until shown and CPU per key."""
     run = Run(session, floor, folder=folder, arguments=[kind] if kind else [])
@@ -285,14 +294,14 @@ def measure_document(session, program, document, folder):
     try:
         result["shown"] = run.wait_shown(with_text=document is not None)
         result["cpu-quiet"] = wait_quiet(run.process)
-        before = cpu_ms(run.pid)
-        time.sleep(10)
-        result["idle"] = cpu_ms(run.pid) - before
+        result["idle"] = idle_ms(run)
         run.session.keys("ctrl+End")
         result["key-end"], stall = run.typing()
         result["stall-typing"] = stall
         if document is None:
+            wait_quiet(run.process)
             result["peak"] = peak_mb(run.pid)
+            result["idle-typed"] = idle_ms(run)
             return result
         saved = os.path.getmtime(run.document)
         run.session.keys("ctrl+s")
@@ -304,6 +313,7 @@ def measure_document(session, program, document, folder):
             time.sleep(0.1)
         wait_quiet(run.process)
         result["peak"] = peak_mb(run.pid)
+        result["idle-typed"] = idle_ms(run)
     finally:
         run.stop()
 
@@ -410,12 +420,13 @@ def main():
                       f"({per_key / floor_key:.1f}x the floor); shown {shown:.2f} s",
                       flush=True)
             print(f"{'document':20} {'shown':>12} {'cpu-quiet':>10} {'idle/10s':>9} "
+                  f"{'idle typed':>10} "
                   f"{'key end':>13} {'key mid':>13} {'stall type':>10} {'stall jump':>10} "
                   f"{'cpu jump':>9} {'stall pgdn':>10} {'cpu pgdn':>9} {'peak':>8}")
             for name, path in documents:
                 r = measure_document(session, program, path, folder)
                 print(f"{name:20} {r['shown']:5.2f}s {r['shown'] / floor_shown:4.1f}x "
-                      f"{r['cpu-quiet']:8.0f}ms {r['idle']:7.0f}ms "
+                      f"{r['cpu-quiet']:8.0f}ms {r['idle']:7.0f}ms {r['idle-typed']:8.0f}ms "
                       f"{key_text(r, 'key-end', floor_key)} {key_text(r, 'key-mid', floor_key)} "
                       f"{stall_text(r, 'stall-typing'):>10} "
                       f"{stall_text(r, 'stall-jump'):>10} {ms_text(r, 'cpu-jump')} "
