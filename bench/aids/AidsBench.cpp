@@ -276,8 +276,7 @@ void FilterBench() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreenPlatform();
     QApplication app(argc, argv);
     ReplaceAllBench();
     NotesBench();

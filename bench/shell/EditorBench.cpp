@@ -112,15 +112,10 @@ int RunOne(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreenPlatform();
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == "--one")
-        return RunOne(args[2]);
-
     return RunForEachDocument(
-        args,
+        app.arguments(), RunOne,
         "document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
         "peak MB\tstock QTextEdit: char at end ms\tchar in middle ms",
         "targets: char at end <= 0.5 ms (all), char in middle <= 1 ms (1 MB), "

@@ -73,14 +73,9 @@ int RunOne(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreenPlatform();
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == "--one")
-        return RunOne(args[2]);
-
-    return RunForEachDocument(args,
+    return RunForEachDocument(app.arguments(), RunOne,
                               "document\tReadText ms\tlongest slice ms\tsliced total ms\tslices\t"
                               "longest slice / ReadText\tsliced total / ReadText",
                               "target: longest slice well under 16 ms for every document");

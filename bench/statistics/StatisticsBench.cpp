@@ -158,8 +158,7 @@ void PerParagraphUpdates(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreenPlatform();
     QGuiApplication app(argc, argv);
 
     QTemporaryDir temporary;

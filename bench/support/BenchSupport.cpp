@@ -33,7 +33,16 @@ QStringList StandardBenchDocuments(const QString& folder) {
             BenchDocument(folder, QStringLiteral("doc_10m.txt"), 10'000'000)};
 }
 
-int RunForEachDocument(const QStringList& arguments, const char* header, const char* footer) {
+void DefaultToOffscreenPlatform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int RunForEachDocument(const QStringList& arguments,
+                       const std::function<int(const QString& document)>& runOne,
+                       const char* header, const char* footer) {
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--one"))
+        return runOne(arguments[2]);
     QTemporaryDir temporary;
     const QString folder = arguments.size() >= 2 ? arguments[1] : temporary.path();
     QDir().mkpath(folder);

@@ -16,12 +16,19 @@ QString BenchDocument(const QString& folder, const QString& name, qint64 bytes);
 // The three documents every benchmark compares: 100 KB, 1 MB and 10 MB.
 QStringList StandardBenchDocuments(const QString& folder);
 
-// The driver of the per-document benchmarks: makes the standard documents in
-// the folder given as the first argument (or a temporary one), prints the
-// header, runs this program with "--one <document>" for each, each in a
-// process of its own so that its peak memory is the document's, then prints
-// the footer.
-int RunForEachDocument(const QStringList& arguments, const char* header, const char* footer);
+// The benchmarks run on the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise; called before the application object is made.
+void DefaultToOffscreenPlatform();
+
+// The driver of the per-document benchmarks. Run as "--one <document>", it
+// measures that document with runOne. Otherwise it makes the standard
+// documents in the folder given as the first argument (or a temporary one),
+// prints the header, runs this program with "--one <document>" for each, each
+// in a process of its own so that its peak memory is the document's, then
+// prints the footer.
+int RunForEachDocument(const QStringList& arguments,
+                       const std::function<int(const QString& document)>& runOne,
+                       const char* header, const char* footer);
 
 // CPU milliseconds used by the process so far.
 double CpuMs();
