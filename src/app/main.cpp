@@ -1,5 +1,6 @@
 // Process start and end.
 #include "DralVersion.h"
+#include "app/CommandLine.h"
 #include "base/AppInfo.h"
 #include "base/FileUtils.h"
 #include "settings/SuperIniFile.h"
@@ -10,10 +11,68 @@
 #include "shell/SingleInstance.h"
 #include "sound/SoundPlayer.h"
 
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+namespace {
+
+// While the application object is being made, the toolkit's messages are held
+// back: a start without a display ends in one clear line and exit code 1 instead
+// of the toolkit's abort (and a core dump).
+QStringList HeldMessages;
+
+void StartMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+    if (type == QtFatalMsg) {
+        const QByteArray display = qgetenv("DISPLAY");
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        QByteArray reason;
+        if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+            reason = "the platform \"" + platform + "\" could not be started";
+        else if (display.isEmpty() && qgetenv("WAYLAND_DISPLAY").isEmpty())
+            reason = "DISPLAY is not set";
+        else
+            reason = "\"" + (display.isEmpty() ? qgetenv("WAYLAND_DISPLAY") : display) +
+                     "\" cannot be opened";
+        std::fprintf(stderr, "dral: cannot open a display: %s\n", reason.constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    HeldMessages << qFormatLogMessage(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (AsksForHelpOrVersion(argc, argv)) {
+        const TCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        if (line.Action == TCommandLine::Version)
+            std::printf("dral %s\n", DRAL_VERSION);
+        else
+            std::fputs(UsageText("dral").c_str(), stdout);
+        return 0;
+    }
+
+    qInstallMessageHandler(StartMessageHandler);
     TDralApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
+    for (const QString& message : std::as_const(HeldMessages))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    HeldMessages.clear();
+
+    // The toolkit has taken its own options out of argv; what is left is ours.
+    const TCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.Action == TCommandLine::Error) {
+        std::fprintf(stderr, "dral: %s\nTry 'dral --help' for more information.\n",
+                     line.Message.c_str());
+        return 2;
+    }
+    QStringList documents;
+    if (line.HasDocument)
+        documents << QFile::decodeName(QByteArray::fromStdString(line.Document));
     SetUpApplication();
 
     // Start-up work of the modules: the program's own file first (an updated
@@ -31,7 +90,7 @@ int main(int argc, char** argv) {
         // An updated copy that has put itself in place only ends and starts
         // the program: it shows no window and writes no configuration.
         if (relaunchPath.isEmpty() && instance.Acquire()) {
-            auto window = std::make_unique<TfrmMain>(QCoreApplication::arguments().mid(1));
+            auto window = std::make_unique<TfrmMain>(documents);
             QObject::connect(&instance, &TSingleInstance::ActivationRequested, window.get(),
                              &TfrmMain::BringToFront);
             window->showFullScreen();

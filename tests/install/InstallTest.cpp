@@ -78,6 +78,7 @@ TEST(Install, TreeHoldsTheProgramItsDataTheDesktopEntryIconsAndMetadata) {
                             "share/dral/german.lang",
                             "share/dral/spanish.lang",
                             "share/icons/hicolor/scalable/apps/" + AppId + ".svg",
+                            "share/man/man1/dral.1",
                             "share/metainfo/" + AppId + ".metainfo.xml"};
     for (int size : {16, 32, 48, 64, 128, 256})
         expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + AppId + ".png";

@@ -149,11 +149,15 @@ class Session:
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         runtime = os.path.join(self.folder, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
+        home = os.path.join(self.folder, "home")
+        os.makedirs(home, exist_ok=True)
         self.env = dict(os.environ, DISPLAY=self.display, XAUTHORITY=self.auth,
-                        XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
+                        HOME=home, XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
+                        XDG_DATA_HOME=os.path.join(self.folder, "data"),
+                        XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
                         XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
                         SDL_AUDIODRIVER="dummy", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER"):
+        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER", "LANGUAGE"):
             self.env.pop(name, None)
 
     def _start_window_manager(self):
