@@ -31,7 +31,12 @@ int main(int argc, char** argv) {
         // An updated copy that has put itself in place only ends and starts
         // the program: it shows no window and writes no configuration.
         if (relaunchPath.isEmpty() && instance.Acquire()) {
-            auto window = std::make_unique<TfrmMain>(QCoreApplication::arguments().mid(1));
+            // The arguments as the system gave them (the toolkit has taken its
+            // own out): a file name that is not UTF-8 keeps its bytes.
+            QStringList arguments;
+            for (int i = 1; i < argc; ++i)
+                arguments << DecodeFileName(QByteArray(argv[i]));
+            auto window = std::make_unique<TfrmMain>(arguments);
             QObject::connect(&instance, &TSingleInstance::ActivationRequested, window.get(),
                              &TfrmMain::BringToFront);
             window->showFullScreen();
