@@ -11,8 +11,6 @@
 #include "shell/SingleInstance.h"
 #include "sound/SoundPlayer.h"
 
-#include <QFile>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -70,9 +68,10 @@ int main(int argc, char** argv) {
                      line.Message.c_str());
         return 2;
     }
+    // As the system gave it: a file name that is not UTF-8 keeps its bytes.
     QStringList documents;
     if (line.HasDocument)
-        documents << QFile::decodeName(QByteArray::fromStdString(line.Document));
+        documents << DecodeFileName(QByteArray::fromStdString(line.Document));
     SetUpApplication();
 
     // Start-up work of the modules: the program's own file first (an updated

@@ -27,12 +27,53 @@ bool DeleteFileForced(const QString& fileName, bool retry, int maxWaitMs = 10000
 // replaced in one step, so that it is never left half-written.
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists);
 
-// Writes a whole file in one step: the bytes go to a temporary file beside it,
-// which replaces the file only once everything is on disk, so a full disk or a
-// crash never leaves a half-written file. False, with the system's reason in
-// *error, when it cannot.
+// How WriteFileAtomically treats the file it replaces.
+struct TAtomicWrite {
+    // The new file's permissions; by default those of the file it replaces
+    // (its owner and group too, where the system allows), else 0666 less the umask.
+    std::optional<QFileDevice::Permissions> Permissions;
+    // A name that is a symbolic link: true writes the file it leads to (the
+    // link stays), false replaces the link itself by the new file.
+    bool FollowLink = true;
+    // Keeps the file being replaced under its name plus this suffix (".bak"),
+    // unless a file of that name exists. Made only once the new file is
+    // complete, and taken back when it cannot be put in place: a failed write
+    // leaves no new backup. Where the file system allows, the backup is the
+    // old file itself under a second name, which takes no space.
+    QString BackupSuffix;
+};
+
+// Writes a whole file in one step: the bytes go to a temporary file with a
+// short name in the same folder (so that names at the system's length limits
+// save too), which is flushed to the disk and then renamed over the file; a
+// full disk, a crash or a killed process never leaves a half-written file.
+// False, with the system's reason in *error, when it cannot.
+bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error,
+                         const TAtomicWrite& how);
 bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// File names as the system has them are bytes; the program holds them as
+// text. Bytes that are not UTF-8 (a name written in an 8-bit encoding, such
+// as "caf\xE9.txt") are held as the lone surrogates U+DC80 to U+DCFF, so that
+// every name goes back to its very bytes. Use these instead of
+// QFile::encodeName and QFile::decodeName, which turn such bytes into U+FFFD.
+QByteArray EncodeFileName(const QString& fileName);
+QString DecodeFileName(const QByteArray& bytes);
+// True when something (a file, a folder, a link that leads somewhere) has
+// that name; for names QFileInfo cannot reach.
+bool FileNameExists(const QString& fileName);
+bool IsRegularFile(const QString& fileName);
+
+// A file name as a value of the configuration file, a line of text, and back.
+// Ordinary names are stored as they are; names with line breaks or other
+// control characters, with bytes that are not UTF-8, with blanks at either
+// end or that begin with the marker "?bytes:" are stored as the marker
+// followed by their bytes, every byte other than a letter, a digit and
+// "/._-~{}" written as %XX. FileNameFromConfigText gives back any other text
+// unchanged, so files written before read as they did.
+QString FileNameToConfigText(const QString& fileName);
+QString FileNameFromConfigText(const QString& text);
 
 // Replaces accented Latin letters by plain ones (Página gives Pagina).
 QString FoldAccents(const QString& text);

@@ -40,12 +40,58 @@ bool IsFloat(int format) {
 
 } // namespace
 
+namespace {
+// libsndfile's virtual I/O over TAudioFileReader::TMemory.
+using TMemory = TAudioFileReader::TMemory;
+sf_count_t MemoryLength(void* data) {
+    return static_cast<TMemory*>(data)->Bytes.size();
+}
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* data) {
+    auto* m = static_cast<TMemory*>(data);
+    const qint64 base = whence == SEEK_CUR ? m->Position : whence == SEEK_END ? m->Bytes.size() : 0;
+    // Beyond the end is allowed (reads there give nothing); before the start is not.
+    if (offset < -base)
+        return -1;
+    m->Position = base + offset;
+    return m->Position;
+}
+sf_count_t MemoryRead(void* ptr, sf_count_t count, void* data) {
+    auto* m = static_cast<TMemory*>(data);
+    const qint64 left = std::max<qint64>(0, m->Bytes.size() - m->Position);
+    const qint64 n = std::clamp<qint64>(count, 0, left);
+    if (n > 0)
+        std::memcpy(ptr, m->Bytes.constData() + m->Position, size_t(n));
+    m->Position += n;
+    return n;
+}
+sf_count_t MemoryWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t MemoryTell(void* data) {
+    return static_cast<TMemory*>(data)->Position;
+}
+} // namespace
+
 TAudioFileReader::TAudioFileReader(const QString& fileName) : FFileName(fileName) {
     SF_INFO info{};
-    FFile = sf_open(QFile::encodeName(fileName).constData(), SFM_READ, &info);
+    SNDFILE* file = sf_open(QFile::encodeName(fileName).constData(), SFM_READ, &info);
+    Setup(file, info.format, info.channels, info.samplerate, info.frames);
+}
+
+TAudioFileReader::TAudioFileReader(QByteArray bytes, const QString& name) : FFileName(name) {
+    FMemory.Bytes = std::move(bytes);
+    SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &FMemory);
+    Setup(file, info.format, info.channels, info.samplerate, info.frames);
+}
+
+void TAudioFileReader::Setup(SNDFILE* file, int format, int channels, int sampleRate,
+                             qint64 frames) {
+    FFile = file;
     if (!FFile)
         throw EAudioReadError(QString::fromUtf8(sf_strerror(nullptr)), sf_error(nullptr));
-    if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
+    if (sampleRate <= 0 || channels <= 0 || frames < 0) {
         sf_close(FFile);
         throw EAudioReadError(QString::fromUtf8(sf_error_number(SF_ERR_MALFORMED_FILE)),
                               SF_ERR_MALFORMED_FILE);
@@ -53,21 +99,21 @@ TAudioFileReader::TAudioFileReader(const QString& fileName) : FFileName(fileName
     // Floating-point data read as integers is otherwise left unscaled.
     sf_command(FFile, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
 
-    const int bits = DecodedBits(info.format);
-    FFloat = IsFloat(info.format);
+    const int bits = DecodedBits(format);
+    FFloat = IsFloat(format);
     FFormat.FormatTag = FFloat ? WaveFormatFloat : WaveFormatPcm;
-    FFormat.Channels = quint16(std::min(info.channels, 0xFFFF));
-    FFormat.SamplesPerSec = quint32(info.samplerate);
+    FFormat.Channels = quint16(std::min(channels, 0xFFFF));
+    FFormat.SamplesPerSec = quint32(sampleRate);
     FFormat.BitsPerSample = quint16(bits);
-    FFormat.BlockAlign = quint16(std::min(bits / 8 * info.channels, 0xFFFF));
+    FFormat.BlockAlign = quint16(std::min(bits / 8 * channels, 0xFFFF));
     // The field is 32 bits wide: a rate near the top of the header's range
     // would wrap the product, so it stops at the largest value instead.
     FFormat.AvgBytesPerSec = quint32(std::min<quint64>(
         quint64(FFormat.SamplesPerSec) * FFormat.BlockAlign, std::numeric_limits<quint32>::max()));
-    FFrames = info.frames;
+    FFrames = frames;
     FDuration = TimeOf(FFrames);
     if (bits == 8)
-        FScratch.resize(std::max<size_t>(4096, size_t(info.channels)));
+        FScratch.resize(std::max<size_t>(4096, size_t(channels)));
 }
 
 TAudioFileReader::~TAudioFileReader() {

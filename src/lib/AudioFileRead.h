@@ -45,6 +45,8 @@ class TAudioFileReader {
 public:
     // Opens the file; throws EAudioReadError with libsndfile's message.
     explicit TAudioFileReader(const QString& fileName);
+    // Decodes a file's bytes held in memory (name is only for FileName()).
+    TAudioFileReader(QByteArray bytes, const QString& name);
     ~TAudioFileReader();
     TAudioFileReader(const TAudioFileReader&) = delete;
     TAudioFileReader& operator=(const TAudioFileReader&) = delete;
@@ -74,7 +76,15 @@ public:
     static constexpr qint64 MinLength = 100000;              // 10 ms
     static constexpr qint64 MaxLength = 1000000000000000000; // about 3.17 years
 
+    // Reading from memory (libsndfile's virtual I/O).
+    struct TMemory {
+        QByteArray Bytes;
+        qint64 Position = 0;
+    };
+
 private:
+    // Takes the opened file (nullptr: libsndfile's error) and what it tells of it.
+    void Setup(SNDFILE* file, int format, int channels, int sampleRate, qint64 frames);
     qint64 TimeOf(qint64 frame) const;
     qint64 FrameOf(qint64 time) const;
     qint64 WindowEndFrame() const;
@@ -82,6 +92,7 @@ private:
     [[noreturn]] void Fail() const;
 
     QString FFileName;
+    TMemory FMemory;
     SNDFILE* FFile = nullptr;
     TAudioFormat FFormat;
     bool FFloat = false;

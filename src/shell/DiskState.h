@@ -15,12 +15,19 @@ struct TDiskState {
     quint64 Inode = 0;
     qint64 Size = -1;      // of the file on disk
     qint64 ModifiedNs = 0; // modification time in nanoseconds
+    // Status change time: a write moves it, and no program can set it back
+    // (a time stamp restored after an edit in place leaves it moved).
+    qint64 ChangedNs = 0;
+    // The name is a symbolic link; LinkTarget is the file it leads to.
+    bool Link = false;
+    QString LinkTarget;
     // The bytes the program read from the file or wrote to it.
     qint64 ContentSize = -1;
     QByteArray ContentHash;
 
     bool Known() const { return !Path.isEmpty(); }
-    // The same file in the same state (identity, size and time stamp).
+    // The same file in the same state (identity, size and time stamps),
+    // reached the same way (through the same link, or none).
     bool SameStamp(const TDiskState& other) const;
 };
 
@@ -36,7 +43,10 @@ TDiskState WithContent(TDiskState stamp, const QByteArray& bytes);
 enum class TDiskChange {
     Unchanged, // the file holds what the program knows (perhaps touched)
     Changed,   // it holds something else: changed or replaced by another program
-    Gone,      // no regular file is there any more: deleted or renamed away
+    // The name now leads to another file through a symbolic link (made or
+    // changed since): a save must not write through it unasked.
+    Replaced,
+    Gone, // no regular file is there any more: deleted or renamed away
 };
 
 struct TDiskCheck {
@@ -48,9 +58,11 @@ struct TDiskCheck {
 
 // Compares the file on disk with what is known of it. Cheap while the stamp is
 // the same; when only the stamp differs and the size matches, the file is read
-// and hashed, so that a touch without a change is no change. Nothing known
-// gives Unchanged.
-TDiskCheck CompareDiskFile(const TDiskState& known);
+// and hashed, so that a touch without a change is no change. With
+// verifyContent the file is hashed even when its stamp looks the same (before
+// writing over it: a rewrite of the same size with its time stamp set back
+// looks the same). Nothing known gives Unchanged.
+TDiskCheck CompareDiskFile(const TDiskState& known, bool verifyContent = false);
 
 // True when both names lead to the same file (the same one on disk when both
 // exist, else the same absolute path).

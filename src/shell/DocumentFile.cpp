@@ -81,7 +81,7 @@ QByteArray EncodeForSaving(const QString& readText, TTextEncoding encoding,
 }
 
 QByteArray ReadDocumentFile(const QString& fileName, qint64 maxBytes) {
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = EncodeFileName(fileName);
     const auto failed = [&](const QString& reason) {
         return EDralError(CannotOpen(fileName, reason));
     };
@@ -159,13 +159,17 @@ QString BackupFileName(const QString& fileName) {
     return fileName + QStringLiteral(".bak");
 }
 
-void WriteDocumentFile(const QString& fileName, const QByteArray& bytes, bool createBackup) {
-    // The backup is a copy, not the file renamed away: if the new file cannot
-    // be written, the old one is still in its place. An existing backup keeps
-    // the oldest version.
-    if (createBackup && QFileInfo::exists(fileName))
-        CopyFileTo(fileName, BackupFileName(fileName), true);
+void WriteDocumentFile(const QString& fileName, const QByteArray& bytes, bool createBackup,
+                       bool followLink) {
+    // The backup is made only once the new file is complete, and taken back
+    // if it cannot be put in place: the old file is never gone before the new
+    // one is there, and a failed save leaves no new backup. An existing
+    // backup keeps the oldest version.
+    TAtomicWrite how;
+    how.FollowLink = followLink;
+    if (createBackup)
+        how.BackupSuffix = QStringLiteral(".bak");
     QString reason;
-    if (!WriteFileAtomically(fileName, bytes, &reason))
+    if (!WriteFileAtomically(fileName, bytes, &reason, how))
         throw EDralError(CannotCreate(fileName, reason));
 }

@@ -34,8 +34,11 @@ constexpr qint64 MaxDocumentBytes = 32 * 1024 * 1024;
 // not text (it holds NUL bytes). Never reads more than maxBytes + 1 bytes.
 QByteArray ReadDocumentFile(const QString& fileName, qint64 maxBytes = MaxDocumentBytes);
 // Writes a document file in one step: the old file stays whole until the new
-// one is complete. With createBackup, an existing file is first copied to its
-// backup name (name + ".bak") unless a backup exists already. Throws
-// EDralError "Cannot create file "<path>". <reason>" when it cannot write.
-void WriteDocumentFile(const QString& fileName, const QByteArray& bytes, bool createBackup);
+// one is complete. With createBackup, the old file is kept under its backup
+// name (name + ".bak") unless a backup exists already; a write that fails
+// leaves no new backup. A name that is a symbolic link is written through
+// with followLink, else the link itself is replaced. Throws EDralError
+// "Cannot create file "<path>". <reason>" when it cannot write.
+void WriteDocumentFile(const QString& fileName, const QByteArray& bytes, bool createBackup,
+                       bool followLink = true);
 QString BackupFileName(const QString& fileName);

@@ -100,7 +100,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
         if (LoadDocument())
             rchMain->SetSelStart(0);
     } else if (AppSettings.OpenLastFile && !AppSettings.EditingFilename.isEmpty() &&
-               QFileInfo(AppSettings.EditingFilename).isFile()) {
+               IsRegularFile(AppSettings.EditingFilename)) {
         if (LoadDocument())
             rchMain->SetSelStart(0);
     }
@@ -227,7 +227,11 @@ void TfrmMain::ReportSettingsError(const QString& message) {
     if (message == LastSettingsError)
         return;
     LastSettingsError = message;
-    ShowError(message);
+    // During an auto-save in the info bar: a box would take the writer's keys.
+    if (SavingAutomatically)
+        ShowImportant(message);
+    else
+        ShowError(message);
 }
 
 // ------------------------------------------------------------------ Editor
@@ -424,6 +428,13 @@ bool TfrmMain::WriteDocument(const QString& fileName) {
     bool lost = false;
     const QString text = rchMain->ReadText();
     QByteArray bytes = EncodeForSaving(text, FileEncoding, FileLineEnding, &lost);
+    if (lost && SavingAutomatically) {
+        // The choice is the writer's, asked at their own save: a box now
+        // would take the keys they are typing.
+        ShowImportant(tr("Not saved automatically: the text has characters that ANSI cannot "
+                         "hold; press Ctrl+S to choose how to save it"));
+        return false;
+    }
     if (lost) {
         // ANSI cannot hold every character of the text: never drop them unasked.
         switch (Questions().Ask(QMessageBox::Warning,
@@ -444,11 +455,16 @@ bool TfrmMain::WriteDocument(const QString& fileName) {
         }
     }
     try {
-        WriteDocumentFile(fileName, bytes, AppSettings.CreateBackup);
-    } catch (...) {
+        WriteDocumentFile(fileName, bytes, AppSettings.CreateBackup, FollowsLinkOnSave(fileName));
+    } catch (const EDralError& e) {
         // The text is kept before the writer is told: the message may wait long.
         WriteRecoveryCopyNow(text);
-        ReportException();
+        // The auto-save's failure goes to the info bar: a box would take
+        // the keys the writer is typing.
+        if (SavingAutomatically)
+            ShowImportant(tr("Not saved automatically: %1").arg(e.Message()));
+        else
+            ShowError(e.Message());
         // Nothing is known of another file that could not be written.
         if (DiskKnown.Known() && !IsSameFile(fileName, DiskKnown.Path))
             RememberDiskState({});

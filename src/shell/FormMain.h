@@ -247,7 +247,11 @@ private:
     // elsewhere or not to save; an auto-save never asks and does not save.
     enum class TSaveOver { Write, Elsewhere, Cancel };
     TSaveOver ConfirmSaveOver(const QString& target);
-    // The auto-save's save (timed or after paragraphs).
+    // Whether a save to target writes through a symbolic link there: not when
+    // the document's own name was made a link since it was read or written.
+    bool FollowsLinkOnSave(const QString& target) const;
+    // The auto-save's save (timed or after paragraphs). It asks nothing and
+    // shows no box: what stops it is told in the info bar.
     bool AutoSaveDocument();
     // Remembers the file's state and watches it.
     void RememberDiskState(const TDiskState& state);

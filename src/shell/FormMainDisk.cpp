@@ -4,6 +4,7 @@
 #include "shell/Questions.h"
 #include "shell/SuperRichEdit.h"
 
+#include <QFileInfo>
 #include <QScopedValueRollback>
 #include <algorithm>
 
@@ -15,7 +16,9 @@ void TfrmMain::RememberDiskState(const TDiskState& state) {
 TfrmMain::TSaveOver TfrmMain::ConfirmSaveOver(const QString& target) {
     if (!DiskKnown.Known() || !IsSameFile(target, DiskKnown.Path))
         return TSaveOver::Write;
-    const TDiskCheck check = CompareDiskFile(DiskKnown);
+    // Hashed even when the stamp looks the same: a rewrite of the same size
+    // with its time stamp set back looks the same.
+    const TDiskCheck check = CompareDiskFile(DiskKnown, true);
     switch (check.Change) {
     case TDiskChange::Unchanged:
         DiskKnown = check.Current; // perhaps touched: nothing to ask
@@ -24,22 +27,37 @@ TfrmMain::TSaveOver TfrmMain::ConfirmSaveOver(const QString& target) {
         // Deleted or renamed away: the save writes it again.
         return TSaveOver::Write;
     case TDiskChange::Changed:
+    case TDiskChange::Replaced:
         break;
     }
+    const bool replaced = check.Change == TDiskChange::Replaced;
     if (SavingAutomatically) {
         // Never a question in the middle of the writer's typing: the document
         // stays modified and the writer's own save asks.
-        ShowImportant(tr("Not saved automatically: another program changed the file"));
+        ShowImportant(replaced ? tr("Not saved automatically: the name now leads to another file, "
+                                    "\"%1\"")
+                                     .arg(check.Current.LinkTarget)
+                               : tr("Not saved automatically: another program changed the file"));
         return TSaveOver::Cancel;
     }
-    switch (Questions().Ask(
-        QMessageBox::Warning,
-        tr("The file \"%1\" was changed by another program since it was opened or saved.\n\n"
-           "Yes: save over it; the other program's changes are lost.\n"
-           "No: save the text under another name.\n"
-           "Cancel: do not save.")
-            .arg(DiskKnown.Path),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+    const QString question =
+        replaced
+            ? tr("The name \"%1\" now leads to another file, \"%2\": another program made it a "
+                 "link since the document was opened or saved.\n\n"
+                 "Yes: save over it; the name becomes a file of its own again, holding this "
+                 "text, and \"%2\" is left as it is.\n"
+                 "No: save the text under another name.\n"
+                 "Cancel: do not save.")
+                  .arg(DiskKnown.Path, check.Current.LinkTarget)
+            : tr("The file \"%1\" was changed by another program since it was opened or "
+                 "saved.\n\n"
+                 "Yes: save over it; the other program's changes are lost.\n"
+                 "No: save the text under another name.\n"
+                 "Cancel: do not save.")
+                  .arg(DiskKnown.Path);
+    switch (Questions().Ask(QMessageBox::Warning, question,
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                            QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return TSaveOver::Write;
     case QMessageBox::No:
@@ -47,6 +65,17 @@ TfrmMain::TSaveOver TfrmMain::ConfirmSaveOver(const QString& target) {
     default:
         return TSaveOver::Cancel;
     }
+}
+
+bool TfrmMain::FollowsLinkOnSave(const QString& target) const {
+    // The document's own name, made a link by another program since: "save
+    // over it" replaces the name, never the file the link leads to. A link
+    // the document was opened through, and any other name, is written through.
+    if (!DiskKnown.Known() ||
+        QFileInfo(target).absoluteFilePath() != QFileInfo(DiskKnown.Path).absoluteFilePath())
+        return true;
+    const TDiskState now = StatDiskFile(target);
+    return !now.Link || (DiskKnown.Link && DiskKnown.LinkTarget == now.LinkTarget);
 }
 
 bool TfrmMain::AutoSaveDocument() {
@@ -64,6 +93,7 @@ void TfrmMain::CheckDocumentOnDisk() {
         return;
     }
     const TDiskCheck check = CompareDiskFile(DiskKnown);
+    // Told in the info bar: a box would take the keys the writer is typing.
     switch (check.Change) {
     case TDiskChange::Unchanged:
         DiskKnown = check.Current; // our own save, or touched without a change
@@ -75,25 +105,26 @@ void TfrmMain::CheckDocumentOnDisk() {
         // The text is all there is now: closing asks, and a save writes it again.
         IsModified = true;
         UpdateCaption();
-        ShowMessage(tr("The file \"%1\" was deleted or renamed by another program.\n\n"
-                       "The text is still here: save it to write the file again.")
-                        .arg(DiskKnown.Path));
+        ShowImportant(tr("The file \"%1\" was deleted or renamed by another program; the text "
+                         "is still here, and a save writes the file again.")
+                          .arg(DiskKnown.Path));
         return;
     }
     case TDiskChange::Changed:
+    case TDiskChange::Replaced:
         break;
     }
-    // With unsaved changes nothing is asked now: the next save asks.
-    if (IsModified)
-        return;
+    // Told once for each change; a save asks before writing over it.
     if (DiskDeclined.Known() && DiskDeclined.SameStamp(check.Current))
-        return; // the writer chose to keep the text of this change
+        return;
     DiskDeclined = check.Current;
-    if (Questions().Ask(
-            QMessageBox::Question,
-            tr("The file \"%1\" was changed by another program. Reload it?").arg(DiskKnown.Path),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
-        ReloadDocument();
+    ShowImportant(IsModified
+                      ? tr("The file \"%1\" was changed by another program; a save asks "
+                           "before writing over it.")
+                            .arg(DiskKnown.Path)
+                      : tr("The file \"%1\" was changed by another program; open it again to "
+                           "see the change.")
+                            .arg(DiskKnown.Path));
 }
 
 bool TfrmMain::ReloadDocument() {

@@ -35,7 +35,9 @@ public:
     virtual int Exec(QDialog& dialog) = 0;
 };
 
-// The real thing: the toolkit's message boxes and choosers.
+// The real thing: the toolkit's message boxes and choosers. Keys typed before
+// a box, chooser or dialog shows (the writer typing on after Ctrl+S) are
+// dropped, never delivered to it; keys pressed once it is up are.
 class TQtQuestions : public TQuestions {
 public:
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text,

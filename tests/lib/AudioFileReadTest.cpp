@@ -229,3 +229,35 @@ TEST(AudioFileReader, ErrorsCarryTheDecodersMessage) {
     }
     EXPECT_EQ(reader.Read(block, 7), 4); // whole frames only
 }
+
+TEST(AudioFileReader, ReadsFromMemoryAsFromTheFile) {
+    TProgramFolder dir;
+    const struct {
+        int encoding, channels;
+    } cases[] = {
+        {SF_FORMAT_PCM_16, 2},
+        {SF_FORMAT_PCM_U8, 1},
+        {SF_FORMAT_ULAW, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const QString path = dir.Path("f.wav");
+        WriteWav(path, Ramp(4000 * c.channels), 8000, c.channels, c.encoding);
+        TAudioFileReader file(path);
+        TAudioFileReader memory(ReadBytes(path), "in memory");
+        EXPECT_EQ(memory.FileName(), "in memory");
+        EXPECT_EQ(memory.Frames(), file.Frames());
+        EXPECT_EQ(memory.Format().BitsPerSample, file.Format().BitsPerSample);
+        const QByteArray all = ReadAll(file, 1000);
+        EXPECT_EQ(ReadAll(memory, 1000), all);
+        // Seeking back in memory gives the same samples again.
+        memory.Seek(0);
+        EXPECT_EQ(ReadAll(memory, 4096), all);
+    }
+    try {
+        TAudioFileReader reader(QByteArray("This is a letter, not a sound.\n"), "letter");
+        ADD_FAILURE() << "a letter opened";
+    } catch (const EAudioReadError& e) {
+        EXPECT_EQ(e.Message(), "Format not recognised.");
+    }
+}

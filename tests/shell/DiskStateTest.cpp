@@ -46,6 +46,22 @@ TEST(DiskState, ComparesWhatWasReadWithTheFileNow) {
          TDiskChange::Changed},
         {"replaced in one step", [&] { ReplaceByRename(doc, "another"); }, TDiskChange::Changed},
         {"emptied", [&] { WriteBytes(doc, ""); }, TDiskChange::Changed},
+        {"same size rewritten in place, time stamps set back",
+         [&] {
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(doc).constData(), &before), 0);
+             WriteBytes(doc, "THE STORY");
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(doc).constData(), times, 0), 0);
+         },
+         TDiskChange::Changed},
+        {"made a link to another file with the same bytes",
+         [&] {
+             WriteBytes(folder.Path("chapter2.txt"), "the story");
+             ASSERT_TRUE(QFile::remove(doc));
+             ASSERT_TRUE(QFile::link("chapter2.txt", doc));
+         },
+         TDiskChange::Replaced},
         {"deleted", [&] { ASSERT_TRUE(QFile::remove(doc)); }, TDiskChange::Gone},
         {"renamed away", [&] { ASSERT_TRUE(QFile::rename(doc, folder.Path("moved.txt"))); },
          TDiskChange::Gone},
@@ -76,6 +92,33 @@ TEST(DiskState, ComparesWhatWasReadWithTheFileNow) {
             EXPECT_EQ(CompareDiskFile(check.Current).Change, TDiskChange::Unchanged);
         }
     }
+}
+
+TEST(DiskState, TheContentIsVerifiedOnRequestAndLinksAreFollowedAsKnown) {
+    TProgramFolder folder;
+    const QString doc = folder.Path("a.txt");
+    WriteBytes(doc, "text");
+    // What the program holds differs from the file, which looks as it was:
+    // only a comparison that reads the file finds it.
+    const TDiskState known = WithContent(StatDiskFile(doc), "TEXT");
+    EXPECT_EQ(CompareDiskFile(known).Change, TDiskChange::Unchanged);
+    EXPECT_EQ(CompareDiskFile(known, true).Change, TDiskChange::Changed);
+    EXPECT_EQ(CompareDiskFile(Read(doc), true).Change, TDiskChange::Unchanged);
+
+    // Opened through a link: the link is part of what is known; the same
+    // link is no change, one pointed elsewhere is, whatever the bytes.
+    const QString link = folder.Path("link.txt");
+    WriteBytes(folder.Path("b.txt"), "text");
+    ASSERT_TRUE(QFile::link("a.txt", link));
+    const TDiskState viaLink = Read(link);
+    EXPECT_TRUE(viaLink.Link);
+    EXPECT_EQ(viaLink.LinkTarget, doc);
+    EXPECT_EQ(CompareDiskFile(viaLink, true).Change, TDiskChange::Unchanged);
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link("b.txt", link));
+    const TDiskCheck moved = CompareDiskFile(viaLink);
+    EXPECT_EQ(moved.Change, TDiskChange::Replaced);
+    EXPECT_EQ(moved.Current.LinkTarget, folder.Path("b.txt"));
 }
 
 TEST(DiskState, AChangeDuringTheReadShowsLater) {

@@ -15,13 +15,29 @@ QString ChangedQuestion(const QString& path) {
            "No: save the text under another name.\n"
            "Cancel: do not save.";
 }
-QString ReloadQuestion(const QString& path) {
-    return "The file \"" + path + "\" was changed by another program. Reload it?";
+QString ReplacedQuestion(const QString& path, const QString& target) {
+    return "The name \"" + path + "\" now leads to another file, \"" + target +
+           "\": another program made it a link since the document was opened or saved.\n\n"
+           "Yes: save over it; the name becomes a file of its own again, holding this text, and "
+           "\"" +
+           target +
+           "\" is left as it is.\n"
+           "No: save the text under another name.\n"
+           "Cancel: do not save.";
 }
-QString GoneMessage(const QString& path) {
+// What the info bar says of changes by other programs.
+QString ChangedNotice(const QString& path) {
     return "The file \"" + path +
-           "\" was deleted or renamed by another program.\n\n"
-           "The text is still here: save it to write the file again.";
+           "\" was changed by another program; open it again to see the change.";
+}
+QString ChangedWhileModifiedNotice(const QString& path) {
+    return "The file \"" + path +
+           "\" was changed by another program; a save asks before writing over it.";
+}
+QString GoneNotice(const QString& path) {
+    return "The file \"" + path +
+           "\" was deleted or renamed by another program; the text is still here, and a save "
+           "writes the file again.";
 }
 
 // Another program saving in one step: a new file renamed over the old one.
@@ -179,41 +195,134 @@ TEST_F(DocumentOnDiskTest, OurOwnSavesAndTouchesAskNothing) {
     EXPECT_FALSE(w.IsModified);
 }
 
-TEST_F(DocumentOnDiskTest, UnchangedDocumentIsOfferedTheOutsideChange) {
+TEST_F(DocumentOnDiskTest, OutsideChangesAreToldInTheInfoBarWithoutABox) {
     const QString doc = Doc("story.txt");
     TfrmMain& w = Open("first line\nsecond line");
     Editor().SetSelStart(5);
 
-    // No keeps the text, and the same change is not offered again.
-    Questions.Buttons.push_back(QMessageBox::No);
+    // Nothing takes the keyboard: the writer may be typing.
     WriteBytes(doc, "changed outside");
-    EXPECT_EVENTUALLY(Questions.Asked.size() == 1, 5000);
-    EXPECT_EQ(Questions.Asked.value(0), ReloadQuestion(doc));
+    EXPECT_EVENTUALLY(w.pnlStats->Important() == ChangedNotice(doc), 5000);
+    EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(Editor().ReadText(), "first line\r\nsecond line");
-    FolderEventAndCheck();
-    EXPECT_EQ(Questions.Asked.size(), 1);
-
-    // The next change is; Yes reloads, the caret stays where it was.
-    Questions.Buttons.push_back(QMessageBox::Yes);
-    ReplaceByRename(doc, "changed outside\r\nagain");
-    EXPECT_EVENTUALLY(Questions.Asked.size() == 2, 5000);
-    EXPECT_EQ(Questions.Asked.value(1), ReloadQuestion(doc));
-    EXPECT_EQ(Editor().ReadText(), "changed outside\r\nagain");
-    EXPECT_EQ(w.FileLineEnding, tleDOS);
     EXPECT_FALSE(w.IsModified);
-    EXPECT_EQ(Editor().SelStart(), 5);
+    // Told once for each change.
+    w.ShowImportant("other news");
+    FolderEventAndCheck();
+    EXPECT_EQ(w.pnlStats->Important(), "other news");
 
-    // The file replaced by a rename is still watched, and what was reloaded
-    // is what a save checks against.
+    // The next change is told, also while the text has unsaved changes.
+    TypeAtEnd("!");
+    ReplaceByRename(doc, "changed outside\r\nagain");
+    EXPECT_EVENTUALLY(w.pnlStats->Important() == ChangedWhileModifiedNotice(doc), 5000);
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+
+    // The writer's save asks; once written, the file is watched as ours.
     Questions.Buttons.push_back(QMessageBox::Yes);
-    WriteBytes(doc, "x");
-    EXPECT_EVENTUALLY(Questions.Asked.size() == 3, 5000);
-    EXPECT_EQ(Editor().ReadText(), "x");
-    EXPECT_EQ(Editor().SelStart(), 1);
-    TypeAtEnd("y");
     EXPECT_TRUE(w.SaveDocument());
-    EXPECT_EQ(Questions.Asked.size(), 3);
-    EXPECT_EQ(ReadBytes(doc), "xy");
+    EXPECT_EQ(Questions.Asked, QStringList(ChangedQuestion(doc)));
+    EXPECT_EQ(ReadBytes(doc), "first line\nsecond line!");
+    WaitForCheck();
+    TypeAtEnd("?");
+    EXPECT_TRUE(w.SaveDocument());
+    EXPECT_EQ(Questions.Asked.size(), 1);
+}
+
+TEST_F(DocumentOnDiskTest, ANameMadeALinkIsNeverWrittenThrough) {
+    const QString doc = Doc("story.txt");
+    const QString chapter2 = Doc("chapter2.txt");
+    const struct {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool saved;
+    } cases[] = {
+        {"yes replaces the link", QMessageBox::Yes, true},
+        {"cancel", QMessageBox::Cancel, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(doc);
+        Questions.Asked.clear();
+        WriteBytes(chapter2, "Chapter two.");
+        TfrmMain& w = Open("mine");
+        w.AppSettings.CreateBackup = true;
+        TypeAtEnd("!");
+        // rm story.txt; ln -s chapter2.txt story.txt
+        ASSERT_TRUE(QFile::remove(doc));
+        ASSERT_TRUE(QFile::link("chapter2.txt", doc));
+        // The auto-save neither asks nor writes.
+        w.tmrAutoSaveTimer();
+        EXPECT_TRUE(Questions.Asked.isEmpty()) << Questions.Asked.join("|").toStdString();
+        EXPECT_EQ(w.pnlStats->Important(),
+                  "Not saved automatically: the name now leads to another file, \"" + chapter2 +
+                      "\"");
+        Questions.Buttons.push_back(c.answer);
+        EXPECT_EQ(w.SaveDocument(), c.saved);
+        EXPECT_EQ(Questions.Asked, QStringList(ReplacedQuestion(doc, chapter2)));
+        EXPECT_EQ(ReadBytes(chapter2), "Chapter two.");
+        EXPECT_FALSE(QFileInfo::exists(chapter2 + ".bak"));
+        EXPECT_EQ(QFileInfo(doc).isSymLink(), !c.saved);
+        EXPECT_EQ(ReadBytes(doc), c.saved ? "mine!" : "Chapter two.");
+        EXPECT_EQ(w.IsModified, !c.saved);
+        Window.reset();
+        QFile::remove(doc + ".bak");
+    }
+}
+
+TEST_F(DocumentOnDiskTest, ADocumentOpenedThroughALinkIsWrittenThroughIt) {
+    const QString chapter2 = Doc("chapter2.txt");
+    const QString link = Doc("link.txt");
+    WriteBytes(chapter2, "Chapter two.");
+    ASSERT_TRUE(QFile::link("chapter2.txt", link));
+    TfrmMain& w = Start({link});
+    TypeAtEnd("!");
+    EXPECT_TRUE(w.SaveDocument());
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadBytes(chapter2), "Chapter two.!");
+}
+
+TEST_F(DocumentOnDiskTest, ASameSizeRewriteWithItsTimeStampSetBackIsSeen) {
+    const QString doc = Doc("story.txt");
+    TfrmMain& w = Open("mine");
+    TypeAtEnd("!");
+    // Edited in place by another program, then touch -r with the old stamp.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(doc).constData(), &before), 0);
+    WriteBytes(doc, "MINE");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(doc).constData(), times, 0), 0);
+    Questions.Buttons.push_back(QMessageBox::Cancel);
+    EXPECT_FALSE(w.SaveDocument());
+    EXPECT_EQ(Questions.Asked, QStringList(ChangedQuestion(doc)));
+    EXPECT_EQ(ReadBytes(doc), "MINE");
+}
+
+TEST_F(DocumentOnDiskTest, AnAutoSaveNeverAsksAboutCharactersAnsiCannotHold) {
+    const QString doc = Doc("story.txt");
+    TfrmMain& w = Open("caf\xe9");
+    ASSERT_EQ(w.FileEncoding, teANSI);
+    w.AppSettings.AutoAfterParagraphsActive = true;
+    w.AppSettings.AutoAfterParagraphs = 1;
+    Key(Qt::Key_End, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, &Editor(), Qt::Key_unknown, u"\u2192"_qs,
+                        Qt::NoModifier);
+    Key(Qt::Key_Return);
+    Type("Next");
+    w.tmrAutoSaveTimer();
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+    EXPECT_EQ(ReadBytes(doc), "caf\xe9");
+    EXPECT_EQ(w.pnlStats->Important(),
+              "Not saved automatically: the text has characters that ANSI cannot hold; press "
+              "Ctrl+S to choose how to save it");
+    EXPECT_EQ(Editor().ReadText(), u"café→\r\nNext"_qs);
+    EXPECT_TRUE(w.IsModified);
+    // The writer's own save asks.
+    Questions.Buttons.push_back(QMessageBox::Yes);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_TRUE(Questions.Asked[0].startsWith("The text contains characters that cannot be saved"));
+    EXPECT_EQ(ReadBytes(doc), u"café→\nNext"_qs.toUtf8());
 }
 
 TEST_F(DocumentOnDiskTest, WithUnsavedChangesOnlyTheSaveAsks) {
@@ -252,20 +361,20 @@ TEST_F(DocumentOnDiskTest, DeletedOrRenamedAwayIsToldOnceAndTheSaveWritesItAgain
         if (c.modified)
             TypeAtEnd("!");
         const QString text = Editor().ReadText();
-        Questions.Buttons.push_back(QMessageBox::Ok);
         c.outside();
-        EXPECT_EVENTUALLY(Questions.Asked.size() == 1, 5000);
-        EXPECT_EQ(Questions.Asked.value(0), GoneMessage(doc));
+        EXPECT_EVENTUALLY(w.pnlStats->Important() == GoneNotice(doc), 5000);
+        EXPECT_TRUE(Questions.Asked.isEmpty());
         EXPECT_EQ(Editor().ReadText(), text);
         EXPECT_TRUE(w.IsModified);
         EXPECT_EQ(w.windowTitle(), "Dral - story.txt");
         // Told once.
+        w.ShowImportant("other news");
         FolderEventAndCheck();
-        EXPECT_EQ(Questions.Asked.size(), 1);
+        EXPECT_EQ(w.pnlStats->Important(), "other news");
         // Closing asks; the save writes the file again.
         Questions.Buttons.push_back(QMessageBox::Yes);
         EXPECT_TRUE(w.close());
-        EXPECT_EQ(Questions.Asked.size(), 2);
+        EXPECT_EQ(Questions.Asked.size(), 1);
         EXPECT_EQ(ReadBytes(doc), text.toUtf8());
         if (QFileInfo::exists(moved)) {
             EXPECT_EQ(ReadBytes(moved), "mine");
@@ -277,16 +386,14 @@ TEST_F(DocumentOnDiskTest, DeletedOrRenamedAwayIsToldOnceAndTheSaveWritesItAgain
 TEST_F(DocumentOnDiskTest, ReplacedByAFolderIsToldAndTheSaveFailsLoudly) {
     const QString doc = Doc("story.txt");
     TfrmMain& w = Open("mine");
-    Questions.Buttons.push_back(QMessageBox::Ok);
     ASSERT_TRUE(QFile::remove(doc));
     ASSERT_TRUE(QDir().mkdir(doc));
-    EXPECT_EVENTUALLY(Questions.Asked.size() == 1, 5000);
-    EXPECT_EQ(Questions.Asked.value(0), GoneMessage(doc));
+    EXPECT_EVENTUALLY(w.pnlStats->Important() == GoneNotice(doc), 5000);
+    // The writer's own save fails with a box: it is their command.
     Questions.Buttons.push_back(QMessageBox::Ok);
     EXPECT_FALSE(w.SaveDocument());
-    ASSERT_EQ(Questions.Asked.size(), 2);
-    EXPECT_TRUE(Questions.Asked[1].startsWith("Cannot create file \"" + doc))
-        << Questions.Asked[1].toStdString();
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_EQ(Questions.Asked[0], "Cannot create file \"" + doc + "\". Is a directory");
     EXPECT_TRUE(w.IsModified);
     EXPECT_EQ(Editor().ReadText(), "mine");
 }
@@ -320,32 +427,30 @@ TEST_F(DocumentOnDiskTest, AutoSaveNeverAsksAndLeavesTheDocumentModified) {
     EXPECT_FALSE(w.IsModified);
 
     // A file deleted meanwhile is written again by the auto-save: nothing is lost.
-    Questions.Buttons.push_back(QMessageBox::Ok);
     ASSERT_TRUE(QFile::remove(doc));
-    EXPECT_EVENTUALLY(Questions.Asked.size() == 2, 5000);
+    EXPECT_EVENTUALLY(w.pnlStats->Important() == GoneNotice(doc), 5000);
     w.tmrAutoSaveTimer();
     EXPECT_EQ(ReadBytes(doc), "mine!\nx\nmore");
-    EXPECT_EQ(Questions.Asked.size(), 2);
+    EXPECT_EQ(Questions.Asked.size(), 1);
 }
 
-TEST_F(DocumentOnDiskTest, NothingIsAskedWhileADialogIsOpen) {
+TEST_F(DocumentOnDiskTest, NothingIsToldWhileADialogIsOpen) {
     const QString doc = Doc("story.txt");
-    Open("mine");
-    // The file changes while the File format dialog is open: the offer waits
-    // until the dialog is closed.
+    TfrmMain& w = Open("mine");
+    // The file changes while the File format dialog is open: the notice
+    // waits until the dialog is closed.
     Questions.Dialogs.push_back([&](QDialog&) {
         WriteBytes(doc, "theirs");
         WaitForCheck();
         WaitForCheck(); // checked again, still waiting
-        EXPECT_TRUE(Questions.Asked.isEmpty());
+        EXPECT_NE(w.pnlStats->Important(), ChangedNotice(doc));
         return int(QDialog::Rejected);
     });
-    Questions.Buttons.push_back(QMessageBox::Yes);
     Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(Questions.Dialogs.empty());
-    EXPECT_EVENTUALLY(Questions.Asked.size() == 1, 5000);
-    EXPECT_EQ(Questions.Asked.value(0), ReloadQuestion(doc));
-    EXPECT_EQ(Editor().ReadText(), "theirs");
+    EXPECT_EVENTUALLY(w.pnlStats->Important() == ChangedNotice(doc), 5000);
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+    EXPECT_EQ(Editor().ReadText(), "mine");
 }
 
 TEST_F(DocumentOnDiskTest, NewDocumentForgetsTheFile) {

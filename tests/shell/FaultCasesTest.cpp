@@ -17,8 +17,10 @@
 #include <QDir>
 #include <QMenu>
 #include <QProcess>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -101,7 +103,8 @@ public:
     // The failed save told exactly why, kept the document modified and its
     // text, and the file as it was; a save elsewhere then keeps the text.
     QString ExpectSaveFailed(const QString& file, const QString& reason, const QString& text,
-                             const QByteArray& old) {
+                             const QByteArray& old,
+                             const QStringList& files = {"story.txt", "story.txt.bak"}) {
         Questions.Buttons.push_back(QMessageBox::Ok);
         EXPECT_FALSE(Window->SaveDocument());
         const QString told = Questions.Asked.value(Questions.Asked.size() - 1);
@@ -109,9 +112,10 @@ public:
         EXPECT_TRUE(Window->IsModified);
         EXPECT_EQ(Editor().ReadText(), text);
         EXPECT_EQ(ReadBytes(file), old);
-        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
-                  QStringList({"story.txt", "story.txt.bak"}));
-        EXPECT_EQ(ReadBytes(file + ".bak"), old);
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), files);
+        if (files.contains("story.txt.bak")) {
+            EXPECT_EQ(ReadBytes(file + ".bak"), old);
+        }
 
         const QString rescue = Doc("rescued.txt");
         Questions.SaveFiles.push_back({true, rescue});
@@ -132,11 +136,137 @@ TEST_F(FaultCase, AFullDisk) {
     WriteBytes(story, "The old text.\n");
     const QString text = OpenAndAdd(story, QString("A long new chapter. ").repeated(10000));
     Window->AppSettings.CreateBackup = true;
+    // The backup is not made before the new text is on the disk: a failed
+    // save leaves none behind.
     const QString told =
-        ExpectSaveFailed(story, "No space left on device", text, "The old text.\n");
+        ExpectSaveFailed(story, "No space left on device", text, "The old text.\n", {"story.txt"});
     Figure("full disk", told,
-           "document kept modified, text in the editor, old file and backup whole, no "
+           "document kept modified, text in the editor, old file whole, no new backup, no "
            "temporary file left");
+}
+
+TEST_F(FaultCase, AFullDiskDuringAnAutoSaveWhileTyping) {
+    const auto disk = TMount::SmallDisk(Doc("small"), "64k");
+    if (!disk)
+        GTEST_SKIP() << "cannot mount a small disk here (needs root)";
+    const QString story = Doc("small/story.txt");
+    WriteBytes(story, "The old text.");
+    // Whatever space is left is taken.
+    {
+        QFile filler(Doc("small/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    TfrmMain& w = Start({story});
+    w.AppSettings.AutoAfterParagraphsActive = true;
+    w.AppSettings.AutoAfterParagraphs = 1;
+    w.AppSettings.CreateBackup = true;
+    Key(Qt::Key_End, Qt::ControlModifier);
+    // Every Enter saves, every save fails; the typing goes on.
+    for (int i = 0; i < 3; ++i) {
+        Type(" a");
+        Key(Qt::Key_Return);
+        Type("Second");
+    }
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+    const QString shown = w.pnlStats->Important();
+    EXPECT_EQ(shown, "Not saved automatically: Cannot create file \"" + story +
+                         "\". No space left on device");
+    EXPECT_EQ(Editor().ReadText(), "The old text. a\r\nSecond a\r\nSecond a\r\nSecond");
+    EXPECT_TRUE(w.IsModified);
+    EXPECT_EQ(ReadBytes(story), "The old text.");
+    EXPECT_EQ(QDir(Doc("small")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"filler", "story.txt"}));
+    // Space again: the writer's save writes every word.
+    ASSERT_TRUE(QFile::remove(Doc("small/filler")));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(w.IsModified);
+    EXPECT_EQ(ReadBytes(story), "The old text. a\nSecond a\nSecond a\nSecond");
+    Figure("full disk during auto-save while typing", shown,
+           "no box, told in the info bar, every key typed, saved once there was space");
+}
+
+TEST_F(FaultCase, ANameMadeALinkToAnotherFile) {
+    const QString story = Doc("d.txt");
+    const QString chapter2 = Doc("chapter2.txt");
+    WriteBytes(story, "Draft.");
+    WriteBytes(chapter2, "Chapter two, finished.");
+    TfrmMain& w = Start({story});
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type(" More.");
+    ASSERT_TRUE(QFile::remove(story));
+    ASSERT_TRUE(QFile::link("chapter2.txt", story));
+    Questions.Buttons.push_back(QMessageBox::Yes);
+    EXPECT_TRUE(w.SaveDocument());
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_TRUE(Questions.Asked[0].contains("\"" + chapter2 + "\""));
+    EXPECT_EQ(ReadBytes(chapter2), "Chapter two, finished.");
+    EXPECT_FALSE(QFileInfo(story).isSymLink());
+    EXPECT_EQ(ReadBytes(story), "Draft. More.");
+    Figure("name made a link", Questions.Asked[0].section(u'\n', 0, 0),
+           "asked, naming the link's target; the name saved, the target untouched");
+}
+
+TEST_F(FaultCase, NamesAtTheSystemsLimits) {
+    // 255 bytes in a folder deep enough that the path is 4095 bytes long.
+    QString folder = Folder.Folder();
+    while (folder.size() + 201 < 3800) {
+        folder += u'/' + QString(200, u'f');
+        ASSERT_TRUE(QDir().mkdir(folder));
+    }
+    folder += u'/' + QString(4095 - 256 - folder.size() - 1, u'g');
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString story = folder + u'/' + QString(251, u'n') + ".txt";
+    ASSERT_EQ(story.toUtf8().size(), 4095);
+    WriteBytes(story, "Long.");
+    TfrmMain& w = Start({story});
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type(" Saved.");
+    EXPECT_TRUE(w.SaveDocument());
+    EXPECT_EQ(ReadBytes(story), "Long. Saved.");
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+
+    // One byte more cannot be a name here: saying why, keeping the text.
+    const QString tooLong = Doc(QString(252, u'n') + ".txt");
+    Type(" Again.");
+    Questions.SaveFiles.push_back({true, tooLong});
+    Questions.Buttons.push_back(QMessageBox::Ok);
+    w.SaveDocumentAs();
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_EQ(Questions.Asked[0], "Cannot create file \"" + tooLong + "\". File name too long");
+    EXPECT_TRUE(w.IsModified);
+    EXPECT_EQ(Editor().ReadText(), "Long. Saved. Again.");
+    Figure("name of 255 bytes in a path of 4095 bytes", "(none)", "opened and saved");
+    Figure("name of 256 bytes", Questions.Asked[0], "told why, text kept, still modified");
+}
+
+TEST_F(FaultCase, ANameThatIsNotUtf8) {
+    const QString story = Folder.Folder() + "/caf" + QChar(0xDCE9) + ".txt";
+    const QByteArray raw = EncodeFileName(story);
+    ASSERT_TRUE(raw.endsWith("/caf\xe9.txt"));
+    {
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "Caf\xe9.", 5), 5);
+        ::close(fd);
+    }
+    TfrmMain& w = Start({DecodeFileName(raw)});
+    EXPECT_TRUE(Questions.Asked.isEmpty()) << Questions.Asked.join("\n").toStdString();
+    EXPECT_EQ(Editor().ReadText(), u"Café."_qs);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type(" Open.");
+    EXPECT_TRUE(w.SaveDocument());
+    QFile saved;
+    const int fd = ::open(raw.constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(saved.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(saved.readAll(), "Caf\xe9. Open.");
+    EXPECT_EQ(FileNameFromConfigText(FileNameToConfigText(story)), story);
+    Window.reset();
+    ::unlink(raw.constData());
+    Figure("name that is not UTF-8", "(none)", "opened and saved under its own bytes");
 }
 
 TEST_F(FaultCase, AReadOnlyFolder) {
