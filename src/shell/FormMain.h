@@ -105,12 +105,11 @@ public:
     void tmrAutoSaveTimer();
 
     // --- The document's file on disk (FormMainDisk.cpp) ------------------------------
-    // After the document's file changed on disk: offers to reload a document
-    // without unsaved changes that another program changed, and tells once of
-    // a file deleted or renamed away (the text stays, marked modified).
+    // After the document's file changed on disk: tells in the info bar, once
+    // for each change, of a file another program changed, replaced, deleted
+    // or renamed away (a gone file's text stays, marked modified). It asks
+    // nothing: a box would take the keys the writer is typing.
     void CheckDocumentOnDisk();
-    // Reads the document's file again; the caret stays where it was.
-    bool ReloadDocument();
 
     // --- Keys and typing ----------------------------------------------------------
     // key: virtual-key number, in and out (0 swallows it).

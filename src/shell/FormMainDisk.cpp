@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QScopedValueRollback>
-#include <algorithm>
 
 void TfrmMain::RememberDiskState(const TDiskState& state) {
     DiskKnown = state;
@@ -127,11 +126,3 @@ void TfrmMain::CheckDocumentOnDisk() {
                             .arg(DiskKnown.Path));
 }
 
-bool TfrmMain::ReloadDocument() {
-    const int caret = rchMain->SelStart();
-    if (!LoadDocument())
-        return false;
-    rchMain->SetSelStart(std::min(caret, rchMain->TextLength()));
-    rchMain->SetSelLength(0);
-    return true;
-}
