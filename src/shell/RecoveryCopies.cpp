@@ -22,6 +22,9 @@ namespace {
 
 const QLatin1String CopySuffix(".recovery");
 const QLatin1String FormatMark("dral-recovery");
+// The checksum of a copy's text: BLAKE2b-256, several times faster than
+// SHA-256 here, and a 10 MB text is summed at every copy.
+constexpr auto ChecksumAlgorithm = QCryptographicHash::Blake2b_256;
 // The first line is short; anything longer is not one of ours.
 constexpr qint64 MaxHeaderBytes = 64 * 1024;
 
@@ -114,9 +117,8 @@ QByteArray HeaderLine(const TRecoverySnapshot& s, const QByteArray& body) {
     o.insert(QStringLiteral("time"), s.Time.toUTC().toString(Qt::ISODateWithMs));
     // What tells a whole copy from one cut short by a crash or a full disk.
     o.insert(QStringLiteral("length"), double(body.size()));
-    o.insert(
-        QStringLiteral("sha256"),
-        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()));
+    o.insert(QStringLiteral("blake2b"),
+             QString::fromLatin1(QCryptographicHash::hash(body, ChecksumAlgorithm).toHex()));
     // Compact JSON escapes every line break, so the header is one line.
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -202,10 +204,10 @@ bool ParseRecoveryHeader(const QByteArray& line, TRecoveryCopy* copy) {
     copy->Length = -1;
     copy->Checksum.clear();
     // Copies of older builds carry neither; a copy that carries them carries both.
-    if (o.contains(QStringLiteral("length")) || o.contains(QStringLiteral("sha256"))) {
+    if (o.contains(QStringLiteral("length")) || o.contains(QStringLiteral("blake2b"))) {
         const double length = o.value(QStringLiteral("length")).toDouble(-1);
         const QByteArray checksum =
-            QByteArray::fromHex(o.value(QStringLiteral("sha256")).toString().toLatin1());
+            QByteArray::fromHex(o.value(QStringLiteral("blake2b")).toString().toLatin1());
         if (!(length >= 0 && length <= 9.0e15) || length != std::floor(length) ||
             checksum.size() != 32)
             return false;
@@ -218,9 +220,8 @@ bool ParseRecoveryHeader(const QByteArray& line, TRecoveryCopy* copy) {
 TRecoveredText DecodeRecoveryText(const TRecoveryCopy& copy, const QByteArray& body) {
     TRecoveredText result;
     if (copy.Length >= 0) {
-        result.Complete =
-            body.size() == copy.Length &&
-            QCryptographicHash::hash(body, QCryptographicHash::Sha256) == copy.Checksum;
+        result.Complete = body.size() == copy.Length &&
+                          QCryptographicHash::hash(body, ChecksumAlgorithm) == copy.Checksum;
     }
     // A copy cut short may end inside a character: the part is left out
     // rather than shown as a replacement character.

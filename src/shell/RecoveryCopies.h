@@ -17,13 +17,13 @@
 //
 // Each copy is one file "<key>-<number>.recovery" in the recovery folder: a
 // first line of JSON naming the document (path, encoding, line ending, time
-// of the copy, and the length and SHA-256 of the text that follows), then the
-// text in UTF-8. The key stands for one document in one run of the program: a
-// hash of its absolute path and the run's session, or a random key for an
-// untitled document; so a run never prunes or removes the copies an earlier
-// run left behind. The newest copies of each key are kept; a copy is never
-// written anywhere but into the recovery folder, and never over the document
-// itself.
+// of the copy, and the length and BLAKE2b-256 checksum of the text that
+// follows), then the text in UTF-8. The key stands for one document in one
+// run of the program: a hash of its absolute path and the run's session, or
+// a random key for an untitled document; so a run never prunes or removes
+// the copies an earlier run left behind. The newest copies of each key are
+// kept; a copy is never written anywhere but into the recovery folder, and
+// never over the document itself.
 
 // How many copies of one document are kept.
 constexpr int RecoveryCopiesKept = 3;
@@ -56,8 +56,8 @@ struct TRecoveryCopy {
     TTextEncoding Encoding = teUTF8;
     TTextLineEnding LineEnding = tleUnix;
     QDateTime Time;
-    // The length in bytes and the SHA-256 of the text after the first line;
-    // -1 and empty for a copy written before copies carried them.
+    // The length in bytes and the BLAKE2b-256 checksum of the text after the
+    // first line; -1 and empty for a copy written before copies carried them.
     qint64 Length = -1;
     QByteArray Checksum;
 };

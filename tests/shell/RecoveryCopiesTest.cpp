@@ -297,12 +297,12 @@ TEST_F(RecoveryCopiesTest, AHeaderWithABrokenLengthOrChecksumIsNotOurs) {
         QByteArray line;
         bool ours;
     } cases[] = {
-        {"both", head + R"(,"length":3,"sha256":")" + sum + "\"}", true},
+        {"both", head + R"(,"length":3,"blake2b":")" + sum + "\"}", true},
         {"neither", head + "}", true},
         {"length alone", head + R"(,"length":3})", false},
-        {"negative length", head + R"(,"length":-1,"sha256":")" + sum + "\"}", false},
-        {"fractional length", head + R"(,"length":1.5,"sha256":")" + sum + "\"}", false},
-        {"short checksum", head + R"(,"length":3,"sha256":"abcd"})", false},
+        {"negative length", head + R"(,"length":-1,"blake2b":")" + sum + "\"}", false},
+        {"fractional length", head + R"(,"length":1.5,"blake2b":")" + sum + "\"}", false},
+        {"short checksum", head + R"(,"length":3,"blake2b":"abcd"})", false},
         {"no object", "[1]", false},
         {"key not ours", R"({"dral-recovery":1,"key":"../x","time":"2030-01-01T00:00:00Z"})",
          false},
