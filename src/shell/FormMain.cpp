@@ -68,9 +68,12 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     StartRecovery();
     IgnoredWords.clear();
     // Up before the first message can be asked: a message box is placed over
-    // the window that owns it.
-    if (show == TShow::FullScreenAtOnce)
+    // the window that owns it. Named at once as the untitled document it
+    // holds until the first one is read, never by the messages' own title.
+    if (show == TShow::FullScreenAtOnce) {
+        setWindowTitle(QStringLiteral("Dral - ") + DisplayName());
         showFullScreen();
+    }
 
     // The settings are read and at once written back. A file that cannot be
     // written is reported once; the program goes on with the settings read.
