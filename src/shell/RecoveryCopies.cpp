@@ -120,7 +120,11 @@ QByteArray HeaderLine(const TRecoverySnapshot& s, const QByteArray& body) {
     o.insert(QStringLiteral("blake2b"),
              QString::fromLatin1(QCryptographicHash::hash(body, ChecksumAlgorithm).toHex()));
     // Compact JSON escapes every line break, so the header is one line.
-    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    // The toolkit's reader drops a raw U+FEFF even inside a string (a path
+    // may hold one); escaped, it is kept. Raw, it can only stand in a string.
+    line.replace("\xEF\xBB\xBF", "\\ufeff");
+    return line + '\n';
 }
 
 bool ReadHeader(const QString& fileName, TRecoveryCopy* copy) {

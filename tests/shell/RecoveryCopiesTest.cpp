@@ -48,6 +48,10 @@ TEST_F(RecoveryCopiesTest, ACopyKeepsTheTextAndWhatItIsOf) {
         {"titled, UTF-8, Mac", teUTF8, tleMac, Folder.Path("story.txt"),
          "Gr\xc3\xb6\xc3\x9f"
          "e \xe2\x82\xac\r\rend"},
+        {"titled, a path with U+FEFF", teUTF8, tleUnix,
+         Folder.Path(QString::fromUtf8("\xEF\xBB\xBFstory\xEF\xBB\xBF.txt")),
+         "Gr\xc3\xb6\xc3\x9f"
+         "e \xe2\x82\xac\n\nend"},
         {"untitled, Unix", teUTF8, tleUnix, QString(),
          "Gr\xc3\xb6\xc3\x9f"
          "e \xe2\x82\xac\n\nend"},
