@@ -2,8 +2,14 @@
 //   - ReadText: the whole text at once, as a save takes it (best of 5);
 //   - the sliced reading the recovery copies use: its longest slice (the
 //     longest the window waits for it) and its total, and how many slices;
-//   - the ratios of both to ReadText.
+//   - the ratios of both to ReadText;
+//   - writing one copy on the writer's thread (header with length and
+//     checksum, the text in UTF-8, written atomically), best of 5, the part
+//     of it that makes the bytes, and its ratio to reading the same file as
+//     a document is read (bytes and decoding).
 // Usage: bench_recovery [folder for the documents]  (default: a temporary folder)
+#include "shell/DocumentFile.h"
+#include "shell/RecoveryCopies.h"
 #include "shell/SlicedReadText.h"
 #include "shell/SuperRichEdit.h"
 
@@ -13,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
@@ -64,9 +71,29 @@ int RunOne(const QString& path) {
             slices = reader.Slices();
         }
     }
-    std::printf("%s\t%.1f\t%.2f\t%.1f\t%d\t%.2f\t%.2f\n", qPrintable(QFileInfo(path).fileName()),
-                readTextMs, longestMs, totalMs, slices, longestMs / readTextMs,
-                totalMs / readTextMs);
+    // One copy as the writer's thread writes it, against reading the file.
+    const double readFileMs =
+        BestMs(5, [&] { (void)DecodeDocument(ReadDocumentFile(path)).Text.size(); });
+    QTemporaryDir folder;
+    TRecoverySnapshot snapshot;
+    snapshot.Key = QStringLiteral("doc-bench");
+    snapshot.Time = QDateTime::currentDateTimeUtc();
+    snapshot.Text = whole;
+    // Of which: the bytes (UTF-8, line ends, checksum) before the disk.
+    const double bytesMs = BestMs(5, [&] { (void)RecoveryCopyBytes(snapshot).size(); });
+    bool written = true;
+    const double copyMs = BestMs(5, [&] {
+        QString error;
+        written = WriteRecoveryCopy(folder.path(), snapshot, &error) && written;
+    });
+    if (!written) {
+        std::fprintf(stderr, "a recovery copy could not be written\n");
+        return 1;
+    }
+    std::printf("%s\t%.1f\t%.2f\t%.1f\t%d\t%.2f\t%.2f\t%.1f\t%.1f\t%.1f\t%.2f\n",
+                qPrintable(QFileInfo(path).fileName()), readTextMs, longestMs, totalMs, slices,
+                longestMs / readTextMs, totalMs / readTextMs, readFileMs, bytesMs, copyMs,
+                copyMs / readFileMs);
     return 0;
 }
 
@@ -77,6 +104,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     return RunForEachDocument(app.arguments(), RunOne,
                               "document\tReadText ms\tlongest slice ms\tsliced total ms\tslices\t"
-                              "longest slice / ReadText\tsliced total / ReadText",
-                              "target: longest slice well under 16 ms for every document");
+                              "longest slice / ReadText\tsliced total / ReadText\t"
+                              "read file ms\tcopy bytes ms\tcopy write ms\tcopy write / read file",
+                              "target: longest slice well under 16 ms for every document; the "
+                              "copy is written off the window's thread");
 }

@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
         // An updated copy that has put itself in place only ends and starts
         // the program: it shows no window and writes no configuration.
         if (relaunchPath.isEmpty() && instance.Acquire()) {
-            auto window = std::make_unique<TfrmMain>(documents);
+            auto window =
+                std::make_unique<TfrmMain>(documents, nullptr, TfrmMain::TShow::FullScreenAtOnce);
             QObject::connect(&instance, &TSingleInstance::ActivationRequested, window.get(),
                              &TfrmMain::BringToFront);
-            window->showFullScreen();
             exitCode = app.exec();
             instance.Release();
             window.reset();

@@ -34,12 +34,12 @@
 #include <QScreen>
 #include <QTimer>
 
-TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
+TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent, TShow show)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setWindowTitle(QStringLiteral("Dral"));
     setAutoFillBackground(true);
     SetQuestionsParent(this);
-    FormCreate(arguments);
+    FormCreate(arguments, show);
 }
 
 TfrmMain::~TfrmMain() {
@@ -50,7 +50,7 @@ TfrmMain::~TfrmMain() {
 
 // ------------------------------------------------------------------ Window
 
-void TfrmMain::FormCreate(const QStringList& arguments) {
+void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     CreateEditor();
     TranslateMainWindow();
     DocumentCounts = new TDocumentCounts(rchMain->document(), this);
@@ -67,6 +67,13 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     DocumentWatcher->OnCheck = [this] { CheckDocumentOnDisk(); };
     StartRecovery();
     IgnoredWords.clear();
+    // Up before the first message can be asked: a message box is placed over
+    // the window that owns it. Named at once as the untitled document it
+    // holds until the first one is read, never by the messages' own title.
+    if (show == TShow::FullScreenAtOnce) {
+        setWindowTitle(QStringLiteral("Dral - ") + DisplayName());
+        showFullScreen();
+    }
 
     // The settings are read and at once written back. A file that cannot be
     // written is reported once; the program goes on with the settings read.
@@ -206,6 +213,7 @@ bool TfrmMain::AskSaveChanges(const QString& question) {
     case QMessageBox::Yes:
         return SaveDocument();
     case QMessageBox::No:
+        DiscardRecoveryCopies();
         return true;
     default:
         return false;
@@ -413,7 +421,7 @@ bool TfrmMain::LoadDocument() {
     IsModified = false;
     IsUntitled = false;
     RecountRequested = true;
-    ResetRecovery(RecoveryKeyForPath(AppSettings.EditingFilename), AppSettings.EditingFilename);
+    ResetRecovery(AppSettings.EditingFilename);
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);
     ApplySettings();
     UpdateCaption();
@@ -484,7 +492,7 @@ void TfrmMain::NewDocument() {
     TrackChanges = true;
     IsUntitled = true;
     IsModified = false;
-    ResetRecovery(NewUntitledRecoveryKey(), QString());
+    ResetRecovery(QString());
     AppSettings.EditingFilename.clear();
     RememberDiskState({});
     FileEncoding = AppSettings.Encoding;

@@ -20,16 +20,22 @@ class TFindReplace;
 class TDocumentWatcher;
 class TRecoveryWriter;
 class TSlicedReadText;
-struct TRecoveryCopy;
+struct TRecoveryOffer;
 
 // The program's one window: frameless and full screen, holding the editor.
 // Commands are its operations; logic lives in the modules they call.
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
+    // How the window comes up: shown by its caller, or full screen as soon as
+    // it exists, so that every message of its start (a refused catalogue, a
+    // warning about the document, the recovery offer) shows over it, in the
+    // middle of the screen.
+    enum class TShow { ByCaller, FullScreenAtOnce };
     // arguments: the command line after the program's name; the first names a
     // document to open.
-    explicit TfrmMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    explicit TfrmMain(const QStringList& arguments = {}, QWidget* parent = nullptr,
+                      TShow show = TShow::ByCaller);
     ~TfrmMain() override;
 
     // --- Window ---------------------------------------------------------------
@@ -197,6 +203,8 @@ public:
     TSlicedReadText* RecoveryReader = nullptr;
     QString RecoveryKey;
     QString RecoveryPath;
+    // This run's part of the keys of titled documents.
+    QString RecoverySession;
 
     TSettings AppSettings;
     bool IsUntitled = true;
@@ -225,7 +233,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void FormCreate(const QStringList& arguments);
+    void FormCreate(const QStringList& arguments, TShow show);
     void FormShow();
     bool FormCloseQuery();
     void FormDestroy();
@@ -257,11 +265,15 @@ private:
     bool SavingAutomatically = false;
     void StartRecovery();
     void StopRecovery();
-    // Another document is in the editor, unmodified: its copies go by key.
-    void ResetRecovery(const QString& key, const QString& documentPath);
+    // Another document is in the editor, unmodified: its copies go by a key
+    // of this run (a new one for an untitled document).
+    void ResetRecovery(const QString& documentPath);
     // The document was saved: its copies are no longer needed.
     void RecoveryAfterSave();
-    bool OpenRecoveryCopy(const TRecoveryCopy& copy);
+    // The writer said No to saving the changes: their copies go.
+    void DiscardRecoveryCopies();
+    QString RecoveryQuestion(const TRecoveryOffer& offer) const;
+    void OpenRecoveryCopy(const TRecoveryOffer& offer);
     void RecoveryWriteResult(const QString& error);
     // Changes of the text, counted; the copy taken and the times it goes by.
     quint64 ChangeCount = 0;

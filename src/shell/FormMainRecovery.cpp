@@ -6,6 +6,7 @@
 #include "base/HandOver.h"
 #include "settings/SuperIniFile.h"
 #include "shell/DralApplication.h"
+#include "shell/FormRecovery.h"
 #include "shell/Questions.h"
 #include "shell/RecoveryCopies.h"
 #include "shell/SlicedReadText.h"
@@ -17,10 +18,11 @@
 #include <QTimer>
 
 namespace {
-// A copy every two minutes at most while the document has unsaved changes,
-// taken once the writer has paused for two seconds, so that reading a large
-// text never meets the typing.
-constexpr qint64 RecoveryIntervalMs = 2 * 60 * 1000;
+// The first copy after opening or saving is taken at the first pause of two
+// seconds in the writing, then one every 30 seconds at most while changes
+// keep coming, each at a pause, so that reading a large text never meets the
+// typing.
+constexpr qint64 RecoveryIntervalMs = 30 * 1000;
 constexpr qint64 RecoveryPauseMs = 2000;
 constexpr int RecoveryTickMs = 1000;
 } // namespace
@@ -45,7 +47,8 @@ void TfrmMain::StartRecovery() {
     tmrRecovery->setObjectName(QStringLiteral("recovery"));
     connect(tmrRecovery, &QTimer::timeout, this, &TfrmMain::tmrRecoveryTimer);
     tmrRecovery->start(RecoveryTickMs);
-    ResetRecovery(NewUntitledRecoveryKey(), QString());
+    RecoverySession = NewRecoverySession();
+    ResetRecovery(QString());
 }
 
 void TfrmMain::StopRecovery() {
@@ -56,25 +59,37 @@ void TfrmMain::StopRecovery() {
     Recovery.reset(); // writes what is waiting first
 }
 
-void TfrmMain::ResetRecovery(const QString& key, const QString& documentPath) {
+void TfrmMain::ResetRecovery(const QString& documentPath) {
     RecoveryReader->Cancel();
-    RecoveryKey = key;
+    // This run's own key: copies an earlier run left of the same document are
+    // never pruned or removed by this one's.
+    RecoveryKey = documentPath.isEmpty() ? NewUntitledRecoveryKey()
+                                         : RecoveryKeyForPath(documentPath, RecoverySession);
     RecoveryPath = documentPath;
     SeenChangeCount = CopiedChangeCount = ChangeCount;
-    LastChangeTime = LastRecoveryTime = Clock::Now();
+    LastChangeTime = Clock::Now();
+    LastRecoveryTime = QDateTime(); // none yet: the first pause takes one
 }
 
 void TfrmMain::RecoveryAfterSave() {
-    // A copy is removed only once the text is safe in the file. The copies of
-    // the file saved over go too: they are older than it now.
+    // A copy is removed only once the text is safe in the file. Copies that
+    // other runs left of the file stay: whether they hold anything the file
+    // does not is judged by their text at the next start.
     const QString previous = RecoveryKey;
-    const QString key = RecoveryKeyForPath(AppSettings.EditingFilename);
-    ResetRecovery(key, AppSettings.EditingFilename);
+    ResetRecovery(AppSettings.EditingFilename);
     if (!Recovery)
         return;
     Recovery->Remove(previous, AppSettings.EditingFilename);
-    if (key != previous)
-        Recovery->Remove(key, AppSettings.EditingFilename);
+    if (RecoveryKey != previous)
+        Recovery->Remove(RecoveryKey, AppSettings.EditingFilename);
+}
+
+void TfrmMain::DiscardRecoveryCopies() {
+    // The writer chose to lose the changes: no copy brings them back.
+    RecoveryReader->Cancel();
+    SeenChangeCount = CopiedChangeCount = ChangeCount;
+    if (Recovery)
+        Recovery->Remove(RecoveryKey, IsUntitled ? QString() : AppSettings.EditingFilename);
 }
 
 void TfrmMain::tmrRecoveryTimer() {
@@ -89,7 +104,7 @@ void TfrmMain::tmrRecoveryTimer() {
     }
     if (RecoveryReader->Busy())
         return;
-    if (LastRecoveryTime.msecsTo(now) < RecoveryIntervalMs ||
+    if ((LastRecoveryTime.isValid() && LastRecoveryTime.msecsTo(now) < RecoveryIntervalMs) ||
         LastChangeTime.msecsTo(now) < RecoveryPauseMs)
         return;
     const quint64 count = ChangeCount;
@@ -124,49 +139,65 @@ void TfrmMain::RecoveryWriteResult(const QString& error) {
     ShowImportant(tr("Cannot write a recovery copy. %1").arg(error));
 }
 
+QString TfrmMain::RecoveryQuestion(const TRecoveryOffer& offer) const {
+    const TRecoveryCopy& copy = offer.Copy;
+    const QString time = QLocale().toString(copy.Time.toLocalTime(), QLocale::ShortFormat);
+    QString text;
+    switch (offer.Kind) {
+    case TRecoveryOffer::Untitled:
+        text = tr("A recovery copy of an unnamed document from %1 was found.").arg(time);
+        break;
+    case TRecoveryOffer::FileGone:
+        text = tr("A recovery copy of \"%1\" from %2 was found, but the file itself is gone.")
+                   .arg(copy.DocumentPath, time);
+        break;
+    case TRecoveryOffer::FileUnreadable:
+        text = tr("A recovery copy of \"%1\" from %2 was found, but the file itself cannot be "
+                  "read.")
+                   .arg(copy.DocumentPath, time);
+        break;
+    case TRecoveryOffer::CopyNewer:
+        text = tr("A recovery copy of \"%1\" from %2 differs from the file. The copy is newer "
+                  "than the file.")
+                   .arg(copy.DocumentPath, time);
+        break;
+    case TRecoveryOffer::FileNewer:
+        text = tr("A recovery copy of \"%1\" from %2 differs from the file. The file is newer: "
+                  "it was changed after the copy was taken.")
+                   .arg(copy.DocumentPath, time);
+        break;
+    }
+    return text;
+}
+
 void TfrmMain::OfferRecoveryCopies() {
     if (!Recovery)
         return;
     // Copies are never removed from under the document being edited.
     const QString keep = IsUntitled ? QString() : AppSettings.EditingFilename;
-    QStringList stale;
-    const QList<TRecoveryCopy> offers = RecoveryCopiesToOffer(Recovery->Folder(), &stale);
-    for (const QString& key : stale)
+    QStringList same;
+    const QList<TRecoveryOffer> offers = RecoveryCopiesToOffer(Recovery->Folder(), &same);
+    for (const QString& key : same)
         Recovery->Remove(key, keep);
-    for (const TRecoveryCopy& copy : offers) {
-        const QString time = QLocale().toString(copy.Time.toLocalTime(), QLocale::ShortFormat);
-        QString question;
-        if (copy.DocumentPath.isEmpty())
-            question =
-                tr("A recovery copy of an unnamed document from %1 was found. Open it?").arg(time);
-        else if (!QFileInfo::exists(copy.DocumentPath))
-            question = tr("A recovery copy of \"%1\" from %2 was found, but the file itself is "
-                          "gone. Open it?")
-                           .arg(copy.DocumentPath, time);
-        else
-            question = tr("A recovery copy of \"%1\" from %2 is newer than the file. Open it?")
-                           .arg(copy.DocumentPath, time);
-        if (Questions().Ask(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
-                            QMessageBox::Yes) == QMessageBox::Yes) {
+    for (const TRecoveryOffer& offer : offers) {
+        TfrmRecovery dialog(this);
+        dialog.SetOffer(RecoveryQuestion(offer), !offer.Text.Complete);
+        const int answer = Questions().Exec(dialog);
+        if (answer == TfrmRecovery::Open) {
             // One document in the editor: the other copies wait for the next start.
-            if (OpenRecoveryCopy(copy))
-                break;
-        } else {
-            Recovery->Remove(copy.Key, keep);
+            OpenRecoveryCopy(offer);
+            break;
         }
+        // Escape, closing or "keep" leave the copy for the next start.
+        if (answer == TfrmRecovery::Discard)
+            Recovery->Remove(offer.Copy.Key, keep);
     }
 }
 
-bool TfrmMain::OpenRecoveryCopy(const TRecoveryCopy& copy) {
-    QString text;
-    try {
-        text = ReadRecoveryText(copy);
-    } catch (...) {
-        ReportException();
-        return false;
-    }
+void TfrmMain::OpenRecoveryCopy(const TRecoveryOffer& offer) {
+    const TRecoveryCopy& copy = offer.Copy;
     TrackChanges = false;
-    rchMain->SetText(text);
+    rchMain->SetText(offer.Text.Text);
     TrackChanges = true;
     tmrAlarm->stop(); // another document: a pending alarm is gone
     IsUntitled = copy.DocumentPath.isEmpty();
@@ -180,12 +211,13 @@ bool TfrmMain::OpenRecoveryCopy(const TRecoveryCopy& copy) {
     }
     FileEncoding = copy.Encoding;
     FileLineEnding = copy.LineEnding;
-    // The text is that of the copy, which stays until the writer saves it.
-    ResetRecovery(copy.Key, copy.DocumentPath);
+    // The text is that of the copy, which stays until the writer saves it:
+    // later copies go on under its key.
+    ResetRecovery(copy.DocumentPath);
+    RecoveryKey = copy.Key;
     IsModified = true;
     RecountRequested = true;
     SaveSettings();
     ApplySettings();
     UpdateCaption();
-    return true;
 }

@@ -13,12 +13,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QLatin1String CopySuffix(".recovery");
 const QLatin1String FormatMark("dral-recovery");
+// The checksum of a copy's text: BLAKE2b-256, several times faster than
+// SHA-256 here, and a 10 MB text is summed at every copy.
+constexpr auto ChecksumAlgorithm = QCryptographicHash::Blake2b_256;
 // The first line is short; anything longer is not one of ours.
 constexpr qint64 MaxHeaderBytes = 64 * 1024;
 
@@ -101,7 +107,7 @@ TTextLineEnding LineEndingFromName(const QString& name) {
     return tleUnix;
 }
 
-QByteArray HeaderLine(const TRecoverySnapshot& s) {
+QByteArray HeaderLine(const TRecoverySnapshot& s, const QByteArray& body) {
     QJsonObject o;
     o.insert(FormatMark, 1);
     o.insert(QStringLiteral("key"), s.Key);
@@ -109,8 +115,16 @@ QByteArray HeaderLine(const TRecoverySnapshot& s) {
     o.insert(QStringLiteral("encoding"), EncodingName(s.Encoding));
     o.insert(QStringLiteral("lineEnding"), LineEndingName(s.LineEnding));
     o.insert(QStringLiteral("time"), s.Time.toUTC().toString(Qt::ISODateWithMs));
+    // What tells a whole copy from one cut short by a crash or a full disk.
+    o.insert(QStringLiteral("length"), double(body.size()));
+    o.insert(QStringLiteral("blake2b"),
+             QString::fromLatin1(QCryptographicHash::hash(body, ChecksumAlgorithm).toHex()));
     // Compact JSON escapes every line break, so the header is one line.
-    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    // The toolkit's reader drops a raw U+FEFF even inside a string (a path
+    // may hold one); escaped, it is kept. Raw, it can only stand in a string.
+    line.replace("\xEF\xBB\xBF", "\\ufeff");
+    return line + '\n';
 }
 
 bool ReadHeader(const QString& fileName, TRecoveryCopy* copy) {
@@ -118,17 +132,28 @@ bool ReadHeader(const QString& fileName, TRecoveryCopy* copy) {
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray line = file.readLine(MaxHeaderBytes);
-    if (!line.endsWith('\n'))
-        return false;
-    const QJsonObject o = QJsonDocument::fromJson(line).object();
-    if (o.value(FormatMark).toInt() != 1 || o.value(QStringLiteral("key")).toString() != copy->Key)
-        return false;
-    copy->DocumentPath = o.value(QStringLiteral("path")).toString();
-    copy->Encoding = EncodingFromName(o.value(QStringLiteral("encoding")).toString());
-    copy->LineEnding = LineEndingFromName(o.value(QStringLiteral("lineEnding")).toString());
-    copy->Time =
-        QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
-    return copy->Time.isValid();
+    return line.endsWith('\n') && ParseRecoveryHeader(line, copy);
+}
+
+// How many bytes at the end of the text begin a UTF-8 sequence that is cut
+// off (0 when the text ends with a whole character).
+qsizetype CutSequenceBytes(const QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: the lead is further back
+        const int needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return needed > back ? back : 0;
+    }
+    return 0;
+}
+
+// Paragraph ends count as ends, whichever bytes wrote them.
+QString WithLineFeeds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
 }
 
 // Removes the copy unless it is the file kept.
@@ -146,11 +171,73 @@ QString RecoveryFolderFor(const QString& configFilePath) {
     return QFileInfo(configFilePath).absolutePath() + QStringLiteral("/recovery");
 }
 
-QString RecoveryKeyForPath(const QString& documentPath) {
+QString RecoveryKeyForPath(const QString& documentPath, const QString& session) {
     const QString absolute = QDir::cleanPath(QFileInfo(documentPath).absoluteFilePath());
     const QByteArray hash =
         QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("doc-") + QString::fromLatin1(hash.left(24));
+    const QString key = QStringLiteral("doc-") + QString::fromLatin1(hash.left(24));
+    return session.isEmpty() ? key : key + u'-' + session;
+}
+
+QString NewRecoverySession() {
+    const quint32 value = QRandomGenerator::global()->generate();
+    return QString::number(value, 16).rightJustified(8, u'0');
+}
+
+QByteArray RecoveryCopyBytes(const TRecoverySnapshot& snapshot) {
+    const QByteArray body = EncodeForSaving(snapshot.Text, teUTF8, snapshot.LineEnding);
+    return HeaderLine(snapshot, body) + body;
+}
+
+bool ParseRecoveryHeader(const QByteArray& line, TRecoveryCopy* copy) {
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject())
+        return false;
+    const QJsonObject o = json.object();
+    const QString key = o.value(QStringLiteral("key")).toString();
+    if (o.value(FormatMark).toInt() != 1 || !IsValidKey(key) ||
+        (!copy->Key.isEmpty() && key != copy->Key))
+        return false;
+    copy->Key = key;
+    copy->DocumentPath = o.value(QStringLiteral("path")).toString();
+    copy->Encoding = EncodingFromName(o.value(QStringLiteral("encoding")).toString());
+    copy->LineEnding = LineEndingFromName(o.value(QStringLiteral("lineEnding")).toString());
+    copy->Time =
+        QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+    copy->Length = -1;
+    copy->Checksum.clear();
+    // Copies of older builds carry neither; a copy that carries them carries both.
+    if (o.contains(QStringLiteral("length")) || o.contains(QStringLiteral("blake2b"))) {
+        const double length = o.value(QStringLiteral("length")).toDouble(-1);
+        const QByteArray checksum =
+            QByteArray::fromHex(o.value(QStringLiteral("blake2b")).toString().toLatin1());
+        if (!(length >= 0 && length <= 9.0e15) || length != std::floor(length) ||
+            checksum.size() != 32)
+            return false;
+        copy->Length = qint64(length);
+        copy->Checksum = checksum;
+    }
+    return copy->Time.isValid();
+}
+
+TRecoveredText DecodeRecoveryText(const TRecoveryCopy& copy, const QByteArray& body) {
+    TRecoveredText result;
+    if (copy.Length >= 0) {
+        result.Complete = body.size() == copy.Length &&
+                          QCryptographicHash::hash(body, ChecksumAlgorithm) == copy.Checksum;
+    }
+    // A copy cut short may end inside a character: the part is left out
+    // rather than shown as a replacement character.
+    const qsizetype cut = CutSequenceBytes(body);
+    // A U+FEFF at the start belongs to the text: the document's own mark was
+    // dropped when it was read.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    result.Text = decoder.decode(QByteArrayView(body).first(body.size() - cut));
+    if (cut > 0 || decoder.hasError())
+        result.Complete = false;
+    return result;
 }
 
 QString NewUntitledRecoveryKey() {
@@ -192,8 +279,7 @@ bool WriteRecoveryCopy(const QString& folder, const TRecoverySnapshot& snapshot,
         break;
     }
 
-    const QByteArray bytes =
-        HeaderLine(snapshot) + EncodeForSaving(snapshot.Text, teUTF8, snapshot.LineEnding);
+    const QByteArray bytes = RecoveryCopyBytes(snapshot);
     QString reason;
     if (!WriteFileAtomically(target, bytes, &reason, QFile::ReadOwner | QFile::WriteOwner))
         return fail(reason);
@@ -228,7 +314,7 @@ QList<TRecoveryCopy> ListRecoveryCopies(const QString& folder) {
     return copies;
 }
 
-QString ReadRecoveryText(const TRecoveryCopy& copy) {
+TRecoveredText ReadRecoveryCopy(const TRecoveryCopy& copy) {
     QFile file(copy.FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EDralError(Translate("Cannot read the recovery copy \"%1\". %2")
@@ -238,7 +324,11 @@ QString ReadRecoveryText(const TRecoveryCopy& copy) {
     if (end < 0)
         throw EDralError(Translate("Cannot read the recovery copy \"%1\". %2")
                              .arg(copy.FileName, Translate("It is not a recovery copy.")));
-    return QString::fromUtf8(bytes.constData() + end + 1, bytes.size() - end - 1);
+    return DecodeRecoveryText(copy, bytes.mid(end + 1));
+}
+
+QString ReadRecoveryText(const TRecoveryCopy& copy) {
+    return ReadRecoveryCopy(copy).Text;
 }
 
 void RemoveRecoveryCopies(const QString& folder, const QString& key, const QString& keepPath) {
@@ -249,19 +339,48 @@ void RemoveRecoveryCopies(const QString& folder, const QString& key, const QStri
         RemoveCopy(folder + u'/' + CopyName(key, n), keep);
 }
 
-QList<TRecoveryCopy> RecoveryCopiesToOffer(const QString& folder, QStringList* stale) {
-    QList<TRecoveryCopy> offers;
+QList<TRecoveryOffer> RecoveryCopiesToOffer(const QString& folder, QStringList* same) {
+    QList<TRecoveryOffer> offers;
     QSet<QString> seen;
     for (const TRecoveryCopy& copy : ListRecoveryCopies(folder)) {
         if (seen.contains(copy.Key))
             continue; // an older copy of a document already judged
         seen.insert(copy.Key);
-        const QFileInfo document(copy.DocumentPath);
-        if (copy.DocumentPath.isEmpty() || !document.exists() ||
-            copy.Time > document.lastModified())
-            offers.append(copy);
-        else if (stale)
-            stale->append(copy.Key);
+        TRecoveryOffer offer;
+        offer.Copy = copy;
+        try {
+            offer.Text = ReadRecoveryCopy(copy);
+        } catch (const EDralError&) {
+            continue; // unreadable now: left alone for a later start
+        }
+        if (copy.DocumentPath.isEmpty()) {
+            offer.Kind = TRecoveryOffer::Untitled;
+        } else {
+            const QFileInfo document(copy.DocumentPath);
+            QByteArray bytes;
+            bool read = false;
+            if (document.exists()) {
+                try {
+                    bytes = ReadDocumentFile(copy.DocumentPath);
+                    read = true;
+                } catch (const EDralError&) {
+                }
+            }
+            if (!read) {
+                offer.Kind =
+                    document.exists() ? TRecoveryOffer::FileUnreadable : TRecoveryOffer::FileGone;
+            } else if (offer.Text.Complete && WithLineFeeds(DecodeDocument(bytes).Text) ==
+                                                  WithLineFeeds(offer.Text.Text)) {
+                // The file holds this very text: nothing to recover.
+                if (same)
+                    same->append(copy.Key);
+                continue;
+            } else {
+                offer.Kind = copy.Time > document.lastModified() ? TRecoveryOffer::CopyNewer
+                                                                 : TRecoveryOffer::FileNewer;
+            }
+        }
+        offers.append(std::move(offer));
     }
     return offers;
 }

@@ -26,6 +26,7 @@ target_sources(dral_ui PRIVATE
     shell/FormMainRecovery.cpp
     shell/SlicedReadText.cpp
     shell/FormEncoding.cpp
+    shell/FormRecovery.cpp
     shell/FormRecentFiles.cpp
     shell/SuperRichEdit.cpp
     shell/ColumnLayout.cpp

@@ -48,6 +48,10 @@ TEST_F(RecoveryCopiesTest, ACopyKeepsTheTextAndWhatItIsOf) {
         {"titled, UTF-8, Mac", teUTF8, tleMac, Folder.Path("story.txt"),
          "Gr\xc3\xb6\xc3\x9f"
          "e \xe2\x82\xac\r\rend"},
+        {"titled, a path with U+FEFF", teUTF8, tleUnix,
+         Folder.Path(QString::fromUtf8("\xEF\xBB\xBFstory\xEF\xBB\xBF.txt")),
+         "Gr\xc3\xb6\xc3\x9f"
+         "e \xe2\x82\xac\n\nend"},
         {"untitled, Unix", teUTF8, tleUnix, QString(),
          "Gr\xc3\xb6\xc3\x9f"
          "e \xe2\x82\xac\n\nend"},
@@ -82,6 +86,7 @@ TEST_F(RecoveryCopiesTest, ACopyKeepsTheTextAndWhatItIsOf) {
 TEST_F(RecoveryCopiesTest, KeysDependOnTheDocumentOnly) {
     EXPECT_EQ(RecoveryKeyForPath(Folder.Path("a/../story.txt")),
               RecoveryKeyForPath(Folder.Path("story.txt")));
+    EXPECT_NE(NewRecoverySession(), NewRecoverySession());
     EXPECT_NE(RecoveryKeyForPath(Folder.Path("story.txt")),
               RecoveryKeyForPath(Folder.Path("Story.txt")));
     EXPECT_NE(NewUntitledRecoveryKey(), NewUntitledRecoveryKey());
@@ -152,39 +157,165 @@ TEST_F(RecoveryCopiesTest, NoCopyIsEverWrittenOverTheDocument) {
     EXPECT_EQ(ReadBytes(outside), "another document");
 }
 
-TEST_F(RecoveryCopiesTest, OffersTheNewestCopyOfEachDocumentNewerThanItsFile) {
-    const QString older = Folder.Path("older.txt"); // the file is older than its copy
-    const QString newer = Folder.Path("newer.txt"); // the file was saved after its copy
-    const QString gone = Folder.Path("gone.txt");
-    WriteBytes(older, "o");
-    WriteBytes(newer, "n");
-    const auto setTime = [](const QString& path, const QDateTime& time) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+void SetFileTime(const QString& path, const QDateTime& time) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// Times never remove a copy: only a complete copy holding the very text its
+// file decodes to goes without a question; every other is offered, saying
+// which of the two is newer.
+TEST_F(RecoveryCopiesTest, ACopyIsOfferedUnlessItsFileHoldsItsText) {
+    constexpr int Same = -1; // not offered: removed as nothing to recover
+    const struct {
+        const char* name;
+        const char* fileBytes; // nullptr: no file
+        int fileAgeSecs;       // the file's time less the copy's
+        bool untitled;
+        bool cut;     // the copy lost its last bytes
+        int expected; // a TRecoveryOffer::TKind, or Same
+    } cases[] = {
+        {"copy newer, text differs", "Saved.\n", -3600, false, false, TRecoveryOffer::CopyNewer},
+        {"file touched after the copy", "Saved.\n", 3600, false, false, TRecoveryOffer::FileNewer},
+        {"file rewritten later with the same bytes", "Saved.\nMore", 3600, false, false, Same},
+        {"file older with the same text", "Saved.\nMore", -3600, false, false, Same},
+        {"the same text with other line ends", "Saved.\r\nMore", 3600, false, false, Same},
+        {"the same text with a byte-order mark", "\xEF\xBB\xBFSaved.\nMore", 3600, false, false,
+         Same},
+        {"file gone", nullptr, 0, false, false, TRecoveryOffer::FileGone},
+        {"untitled", nullptr, 0, true, false, TRecoveryOffer::Untitled},
+        {"copy cut short, file holds what is left", "Saved.\nMor", 3600, false, true,
+         TRecoveryOffer::FileNewer},
     };
-    setTime(older, Time.addSecs(-3600));
-    setTime(newer, Time.addSecs(3600));
+    const QString story = Folder.Path("story.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Recovery()).removeRecursively();
+        QFile::remove(story);
+        const QString path = c.untitled ? QString() : story;
+        const QString key = c.untitled ? NewUntitledRecoveryKey() : RecoveryKeyForPath(story, "s1");
+        Write(Snapshot(key, "Saved.\r\nMore", path));
+        if (c.cut) {
+            const QString file = ListRecoveryCopies(Recovery()).value(0).FileName;
+            QByteArray bytes = ReadBytes(file);
+            bytes.chop(1);
+            WriteBytes(file, bytes);
+        }
+        if (c.fileBytes) {
+            WriteBytes(story, c.fileBytes);
+            SetFileTime(story, Time.addSecs(c.fileAgeSecs));
+        }
 
-    const QString untitled = NewUntitledRecoveryKey();
-    Time = Time.addSecs(-10);
-    Write(Snapshot(RecoveryKeyForPath(older), "old copy", older));
+        QStringList same;
+        const QList<TRecoveryOffer> offers = RecoveryCopiesToOffer(Recovery(), &same);
+        if (c.expected == Same) {
+            EXPECT_TRUE(offers.isEmpty());
+            EXPECT_EQ(same, QStringList({key}));
+        } else {
+            ASSERT_EQ(offers.size(), 1);
+            EXPECT_TRUE(same.isEmpty());
+            EXPECT_EQ(offers[0].Kind, c.expected);
+            EXPECT_EQ(offers[0].Copy.Key, key);
+            EXPECT_EQ(offers[0].Text.Complete, !c.cut);
+            EXPECT_EQ(offers[0].Text.Text, c.cut ? "Saved.\nMor" : "Saved.\nMore");
+        }
+        // Judging removes nothing.
+        EXPECT_EQ(ListRecoveryCopies(Recovery()).size(), 1);
+    }
+}
+
+TEST_F(RecoveryCopiesTest, OnlyTheNewestCopyOfEachKeyIsOfferedNewestFirst) {
+    const QString story = Folder.Path("story.txt");
+    WriteBytes(story, "Saved.");
+    SetFileTime(story, Time.addSecs(-3600));
+    const QString earlierRun = RecoveryKeyForPath(story, "s1");
+    const QString laterRun = RecoveryKeyForPath(story, "s2");
+    Write(Snapshot(earlierRun, "old copy", story));
     Time = Time.addSecs(10);
-    Write(Snapshot(RecoveryKeyForPath(older), "new copy", older));
-    Write(Snapshot(RecoveryKeyForPath(newer), "stale", newer));
-    Time = Time.addSecs(5);
-    Write(Snapshot(untitled, "untitled", QString()));
-    Time = Time.addSecs(5);
-    Write(Snapshot(RecoveryKeyForPath(gone), "gone", gone));
+    Write(Snapshot(earlierRun, "new copy", story));
+    Time = Time.addSecs(10);
+    Write(Snapshot(laterRun, "later run", story));
+    const QList<TRecoveryOffer> offers = RecoveryCopiesToOffer(Recovery());
+    ASSERT_EQ(offers.size(), 2);
+    EXPECT_EQ(offers[0].Text.Text, "later run");
+    EXPECT_EQ(offers[1].Text.Text, "new copy");
+    EXPECT_NE(earlierRun, laterRun);
+    EXPECT_TRUE(earlierRun.startsWith(RecoveryKeyForPath(story) + "-"));
+}
 
-    QStringList stale;
-    const QList<TRecoveryCopy> offers = RecoveryCopiesToOffer(Recovery(), &stale);
-    ASSERT_EQ(offers.size(), 3);
-    EXPECT_EQ(offers[0].DocumentPath, gone);
-    EXPECT_EQ(offers[1].Key, untitled);
-    EXPECT_EQ(offers[2].DocumentPath, older);
-    EXPECT_EQ(ReadRecoveryText(offers[2]), "new copy");
-    EXPECT_EQ(stale, QStringList({RecoveryKeyForPath(newer)}));
+// The header carries the text's length and checksum: a copy cut short or
+// damaged reads as incomplete, with no character made up of a cut one.
+TEST_F(RecoveryCopiesTest, ADamagedCopyReadsAsIncomplete) {
+    const QString text = QString::fromUtf8("Größe\r\nend €");
+    const QByteArray whole = RecoveryCopyBytes(Snapshot("doc-a", text));
+    const qsizetype body = whole.indexOf('\n') + 1;
+    const auto flipped = [&] {
+        QByteArray b = whole;
+        b[body + 1] = char(b[body + 1] ^ 0x01);
+        return b;
+    };
+    // A copy as the code before lengths and checksums wrote it.
+    const QByteArray legacyHeader =
+        R"({"dral-recovery":1,"key":"doc-a","path":"","encoding":"UTF8","lineEnding":"Unix",)"
+        R"("time":"2030-05-01T09:30:15.250Z"})"
+        "\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool complete;
+        QString text;
+    } cases[] = {
+        {"whole", whole, true, QString::fromUtf8("Größe\nend €")},
+        {"cut inside the last character", whole.left(whole.size() - 1), false,
+         QString::fromUtf8("Größe\nend ")},
+        {"cut at a character's end", whole.left(whole.size() - 4), false,
+         QString::fromUtf8("Größe\nend")},
+        {"a byte changed", flipped(), false, QString::fromUtf8("Gsöße\nend €")},
+        {"bytes added", whole + "x", false, QString::fromUtf8("Größe\nend €x")},
+        {"older copy, whole", legacyHeader + QString::fromUtf8("Größe\nend €").toUtf8(), true,
+         QString::fromUtf8("Größe\nend €")},
+        {"older copy, cut inside a character",
+         legacyHeader + QString::fromUtf8("Größe\nend €").toUtf8().chopped(2), false,
+         QString::fromUtf8("Größe\nend ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Recovery()).removeRecursively();
+        QDir().mkpath(Recovery());
+        WriteBytes(Recovery() + "/doc-a-000001.recovery", c.bytes);
+        const QList<TRecoveryCopy> copies = ListRecoveryCopies(Recovery());
+        ASSERT_EQ(copies.size(), 1); // still offered
+        const TRecoveredText read = ReadRecoveryCopy(copies[0]);
+        EXPECT_EQ(read.Complete, c.complete);
+        EXPECT_EQ(read.Text, c.text);
+        EXPECT_FALSE(read.Text.contains(QChar::ReplacementCharacter));
+    }
+}
+
+TEST_F(RecoveryCopiesTest, AHeaderWithABrokenLengthOrChecksumIsNotOurs) {
+    const QByteArray head = R"({"dral-recovery":1,"key":"doc-a","time":"2030-01-01T00:00:00.000Z")";
+    const QByteArray sum = QByteArray(64, 'a');
+    const struct {
+        const char* name;
+        QByteArray line;
+        bool ours;
+    } cases[] = {
+        {"both", head + R"(,"length":3,"blake2b":")" + sum + "\"}", true},
+        {"neither", head + "}", true},
+        {"length alone", head + R"(,"length":3})", false},
+        {"negative length", head + R"(,"length":-1,"blake2b":")" + sum + "\"}", false},
+        {"fractional length", head + R"(,"length":1.5,"blake2b":")" + sum + "\"}", false},
+        {"short checksum", head + R"(,"length":3,"blake2b":"abcd"})", false},
+        {"no object", "[1]", false},
+        {"key not ours", R"({"dral-recovery":1,"key":"../x","time":"2030-01-01T00:00:00Z"})",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecoveryCopy copy;
+        EXPECT_EQ(ParseRecoveryHeader(c.line, &copy), c.ours);
+    }
 }
 
 TEST_F(RecoveryCopiesTest, TheWriterKeepsTheOrderAndTheNewestText) {

@@ -1,12 +1,17 @@
 #include "MainWindowFixture.h"
 
 #include "base/Clock.h"
+#include "shell/FormRecovery.h"
 #include "shell/RecoveryCopies.h"
 #include "shell/SlicedReadText.h"
 #include "statistics/PanelStats.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -45,7 +50,59 @@ public:
     void EndWindow() {
         Window.reset();
         EXPECT_TRUE(Questions.Buttons.empty());
+        EXPECT_TRUE(Questions.Dialogs.empty());
     }
+
+    // How the writer meets the next recovery offer.
+    enum class TAct {
+        Open,    // "Open the recovered text"
+        Discard, // "Discard the recovered text"
+        Escape,  // Escape, once the offer takes answers
+        Close,   // closes the offer's window
+        Typing,  // goes on typing "Once upon" before and after the first second, then Escape
+    };
+    // Answers the next offer; its text and warning are kept in Offered and Warnings.
+    void Answer(TAct act) {
+        Questions.Dialogs.push_back([this, act](QDialog& dialog) -> int {
+            auto* offer = qobject_cast<TfrmRecovery*>(&dialog);
+            if (!offer) {
+                ADD_FAILURE() << "not the recovery offer";
+                return QDialog::Rejected;
+            }
+            Offered << offer->lblQuestion->text();
+            Warnings << (offer->lblWarning->isHidden() ? QString() : offer->lblWarning->text());
+            if (act == TAct::Open)
+                return TfrmRecovery::Open;
+            if (act == TAct::Discard)
+                return TfrmRecovery::Discard;
+            // The real dialog, driven by keys as the writer would.
+            offer->show();
+            const auto keys = [offer] {
+                return offer->focusWidget() ? offer->focusWidget() : static_cast<QWidget*>(offer);
+            };
+            if (act == TAct::Typing) {
+                QTest::keyClicks(keys(), "Once upon");
+                QTest::keyClick(keys(), Qt::Key_Return);
+                QTest::keyClick(keys(), Qt::Key_Escape);
+                EXPECT_TRUE(offer->isVisible()) << "answered in its first second";
+            }
+            EXPECT_EVENTUALLY(offer->Armed(), 10000);
+            if (act == TAct::Typing) {
+                EXPECT_EQ(qobject_cast<QPushButton*>(keys()), nullptr);
+                QTest::keyClicks(keys(), "Once upon a time");
+                QTest::keyClick(keys(), Qt::Key_Return);
+                EXPECT_TRUE(offer->isVisible()) << "typed keys answered it";
+            }
+            if (act == TAct::Close)
+                offer->close();
+            else
+                QTest::keyClick(keys(), Qt::Key_Escape);
+            EXPECT_FALSE(offer->isVisible());
+            return offer->result();
+        });
+    }
+    QStringList Offered;
+    QStringList Warnings;
 };
 
 TEST_F(RecoveryWindowTest, ACopyIsTakenEveryFewMinutesWhileThereAreUnsavedChanges) {
@@ -70,7 +127,8 @@ TEST_F(RecoveryWindowTest, ACopyIsTakenEveryFewMinutesWhileThereAreUnsavedChange
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(ReadRecoveryText(copies[0]), "Saved text. More");
     EXPECT_EQ(copies[0].DocumentPath, Doc("story.txt"));
-    EXPECT_EQ(copies[0].Key, RecoveryKeyForPath(Doc("story.txt")));
+    // The document's key, of this run.
+    EXPECT_TRUE(copies[0].Key.startsWith(RecoveryKeyForPath(Doc("story.txt")) + "-"));
     EXPECT_EQ(copies[0].Time, Clock::Now());
 
     // The next copy waits for the interval...
@@ -156,62 +214,125 @@ TEST_F(RecoveryWindowTest, ASuccessfulSaveRemovesTheCopies) {
     EXPECT_TRUE(QDir(RecoveryFolder()).exists());
 }
 
-TEST_F(RecoveryWindowTest, ACopyNewerThanItsFileIsOfferedAtStart) {
+TEST_F(RecoveryWindowTest, TheOfferAtStartFollowsTheWritersChoiceOnly) {
+    enum TFile { Untouched, Touched, SameBytes };
+    const struct {
+        const char* name;
+        TFile file;
+        bool asked;
+        TAct act;
+        const char* says; // how the offer ends
+        bool kept;        // the copy is there for the next start
+    } cases[] = {
+        {"touched, kept with Escape", Touched, true, TAct::Escape,
+         "The file is newer: it was changed after the copy was taken.", true},
+        {"touched, typed keys answer nothing", Touched, true, TAct::Typing,
+         "The file is newer: it was changed after the copy was taken.", true},
+        {"rewritten with the same bytes", SameBytes, false, TAct::Escape, "", false},
+        {"closed", Untouched, true, TAct::Close, "The copy is newer than the file.", true},
+        {"explicit discard", Untouched, true, TAct::Discard, "The copy is newer than the file.",
+         false},
+        {"opened", Untouched, true, TAct::Open, "The copy is newer than the file.", true},
+    };
     const QString story = Doc("story.txt");
-    for (const bool accept : {true, false}) {
-        SCOPED_TRACE(accept ? "yes" : "no");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(RecoveryFolder()).removeRecursively();
         WriteBytes(story, "Saved.\n");
         Start({story});
         Window->GoToEnd();
         TypeAndTakeCopy("Lost in a crash.");
-        EndWindow();
+        EndWindow(); // as if killed
         ASSERT_EQ(Copies().size(), 1);
+        const QDateTime copyTime = Copies()[0].Time;
+        if (c.file != Untouched) {
+            // After the crash, another program writes the file (or only touches it).
+            if (c.file == SameBytes)
+                WriteBytes(story, "Saved.\nLost in a crash.");
+            QFile f(story);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(copyTime.addSecs(60), QFileDevice::FileModificationTime));
+        }
+        const QByteArray fileBefore = ReadBytes(story);
 
-        // The next start opens the file and offers the copy back.
-        Questions.Buttons.push_back(accept ? QMessageBox::Yes : QMessageBox::No);
-        Questions.Asked.clear();
+        Offered.clear();
+        if (c.asked)
+            Answer(c.act);
         TfrmMain& w = Start({story});
-        ASSERT_EQ(Questions.Asked.size(), 1);
-        EXPECT_TRUE(Questions.Asked[0].startsWith("A recovery copy of \"" + story + "\" from "));
-        EXPECT_TRUE(Questions.Asked[0].endsWith(" is newer than the file. Open it?"));
-        EXPECT_EQ(ReadBytes(story), "Saved.\n");
-        EXPECT_FALSE(w.IsUntitled);
-        EXPECT_EQ(w.AppSettings.EditingFilename, story);
         w.Recovery->WaitIdle();
-        if (accept) {
+        ASSERT_EQ(Offered.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_TRUE(Offered[0].startsWith("A recovery copy of \"" + story + "\" from "))
+                << Offered[0].toStdString();
+            EXPECT_TRUE(Offered[0].endsWith(QString::fromUtf8(c.says))) << Offered[0].toStdString();
+            EXPECT_EQ(Warnings[0], QString());
+        }
+        EXPECT_EQ(ReadBytes(story), fileBefore);
+        if (c.act == TAct::Open && c.asked) {
             // The copy's text as the document, unsaved; the copy stays until a save.
             EXPECT_EQ(Editor().ReadText(), "Saved.\r\nLost in a crash.");
             EXPECT_TRUE(w.IsModified);
-            EXPECT_EQ(Copies().size(), 1);
-            ASSERT_TRUE(w.SaveDocument());
-            w.Recovery->WaitIdle();
-            EXPECT_EQ(ReadBytes(story), "Saved.\nLost in a crash.");
         } else {
-            EXPECT_EQ(Editor().ReadText(), "Saved.\r\n");
+            EXPECT_EQ(Editor().ReadText(), QString::fromUtf8(fileBefore).replace("\n", "\r\n"));
             EXPECT_FALSE(w.IsModified);
         }
-        EXPECT_TRUE(Copies().isEmpty());
+        EXPECT_EQ(Copies().size(), c.kept ? 1 : 0);
         EndWindow();
-        // Only once: nothing is offered at the following start.
-        Questions.Asked.clear();
+
+        // The next start offers a kept copy again, and nothing else.
+        Offered.clear();
+        if (c.kept)
+            Answer(TAct::Discard);
         Start({story});
-        EXPECT_TRUE(Questions.Asked.isEmpty());
+        Window->Recovery->WaitIdle();
+        EXPECT_EQ(Offered.size(), c.kept ? 1 : 0);
+        EXPECT_TRUE(Copies().isEmpty());
         EndWindow();
     }
 }
 
+TEST_F(RecoveryWindowTest, AKeptCopySurvivesEditingAndSavingTheDocument) {
+    const QString story = Doc("story.txt");
+    WriteBytes(story, "Saved.");
+    Start({story});
+    Window->GoToEnd();
+    TypeAndTakeCopy(" Crashed text.");
+    EndWindow();
+
+    // Kept for later; the writer edits the file and saves it, more than
+    // three copies long.
+    Answer(TAct::Escape);
+    TfrmMain& w = Start({story});
+    w.GoToEnd();
+    for (int n = 0; n < RecoveryCopiesKept + 1; ++n)
+        TypeAndTakeCopy(" New.");
+    ASSERT_TRUE(w.SaveDocument());
+    w.Recovery->WaitIdle();
+    const QList<TRecoveryCopy> copies = Copies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(ReadRecoveryText(copies[0]), "Saved. Crashed text.");
+    EndWindow();
+
+    // Still offered at the next start.
+    Offered.clear();
+    Answer(TAct::Open);
+    Start({story});
+    ASSERT_EQ(Offered.size(), 1);
+    EXPECT_EQ(Editor().ReadText(), "Saved. Crashed text.");
+}
+
 TEST_F(RecoveryWindowTest, ACopyOfAnUntitledDocumentIsOfferedAtStart) {
     for (const bool accept : {true, false}) {
-        SCOPED_TRACE(accept ? "yes" : "no");
+        SCOPED_TRACE(accept ? "open" : "discard");
         Start();
         TypeAndTakeCopy("Never saved.");
         EndWindow();
 
-        Questions.Buttons.push_back(accept ? QMessageBox::Yes : QMessageBox::No);
-        Questions.Asked.clear();
+        Offered.clear();
+        Answer(accept ? TAct::Open : TAct::Discard);
         TfrmMain& w = Start();
-        ASSERT_EQ(Questions.Asked.size(), 1);
-        EXPECT_TRUE(Questions.Asked[0].startsWith("A recovery copy of an unnamed document from "));
+        ASSERT_EQ(Offered.size(), 1);
+        EXPECT_TRUE(Offered[0].startsWith("A recovery copy of an unnamed document from "));
         EXPECT_TRUE(w.IsUntitled);
         EXPECT_EQ(Editor().ReadText(), accept ? "Never saved." : "");
         EXPECT_EQ(w.IsModified, accept);
@@ -225,9 +346,9 @@ TEST_F(RecoveryWindowTest, ACopyOfAnUntitledDocumentIsOfferedAtStart) {
             ASSERT_EQ(copies.size(), 2);
             EXPECT_EQ(copies[0].Key, copies[1].Key);
             EXPECT_EQ(ReadRecoveryText(copies[0]), "Never saved. Still not.");
-            // Declined at the next start, they are gone.
+            // Discarded at the next start, they are gone.
             EndWindow();
-            Questions.Buttons.push_back(QMessageBox::No);
+            Answer(TAct::Discard);
             Start();
             Window->Recovery->WaitIdle();
             EXPECT_TRUE(Copies().isEmpty());
@@ -236,19 +357,168 @@ TEST_F(RecoveryWindowTest, ACopyOfAnUntitledDocumentIsOfferedAtStart) {
     }
 }
 
-TEST_F(RecoveryWindowTest, ACopyOlderThanItsFileIsNotOfferedAndIsRemoved) {
+TEST_F(RecoveryWindowTest, ADamagedCopyIsOfferedWithAWarningAndKept) {
     const QString story = Doc("story.txt");
-    WriteBytes(story, "Saved.\n");
-    Clock::SetNowForTesting(QDateTime::currentDateTimeUtc().addDays(-1));
+    WriteBytes(story, "Saved.");
     Start({story});
-    TypeAndTakeCopy(" Older.");
-    EndWindow();
-    ASSERT_EQ(Copies().size(), 1);
-
-    Start({story}); // no question waits: one asked would fail the test
+    Window->GoToEnd();
+    TypeAndTakeCopy(QStringLiteral(" Crashed"));
+    // The last character cut in two, as a full disk would leave it.
     Window->Recovery->WaitIdle();
-    EXPECT_TRUE(Copies().isEmpty());
-    EXPECT_EQ(Editor().ReadText(), "Saved.\r\n");
+    EndWindow();
+    const QString file = Copies().value(0).FileName;
+    QByteArray bytes = ReadBytes(file);
+    bytes.chop(1);
+    bytes += "\xC3"; // the first byte of a two-byte character
+    WriteBytes(file, bytes);
+
+    Offered.clear();
+    Answer(TAct::Open);
+    TfrmMain& w = Start({story});
+    ASSERT_EQ(Warnings.size(), 1);
+    EXPECT_TRUE(Warnings[0].startsWith("Warning: this recovery copy is incomplete:"));
+    EXPECT_EQ(Editor().ReadText(), "Saved. Crashe");
+    EXPECT_TRUE(w.IsModified);
+    w.Recovery->WaitIdle();
+    EXPECT_EQ(Copies().size(), 1);
+}
+
+TEST_F(RecoveryWindowTest, AnExplicitNoToSavingRemovesTheCopies) {
+    const QString story = Doc("story.txt");
+    const struct {
+        const char* name;
+        bool close; // the close question, else the one before a new document
+    } cases[] = {{"closing", true}, {"new document", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(story, "Saved.");
+        TfrmMain& w = Start({story});
+        w.GoToEnd();
+        TypeAndTakeCopy(" Unwanted.");
+        ASSERT_EQ(Copies().size(), 1);
+        Type(" More unwanted."); // a change not yet copied
+        Questions.Buttons.push_back(QMessageBox::No);
+        if (c.close)
+            EXPECT_TRUE(w.close());
+        else
+            w.NewDocument();
+        Tick(10 * Minute);
+        w.Recovery->WaitIdle();
+        EXPECT_TRUE(Copies().isEmpty());
+        EndWindow();
+        EXPECT_TRUE(Copies().isEmpty());
+        // Nothing is offered at the next start.
+        Start({story});
+        EndWindow();
+        EXPECT_EQ(ReadBytes(story), "Saved.");
+    }
+}
+
+TEST_F(RecoveryWindowTest, TheFirstCopyIsTakenAtTheFirstPauseAfterOpeningOrSaving) {
+    const QString story = Doc("story.txt");
+    WriteBytes(story, "Saved.");
+    TfrmMain& w = Start({story});
+    w.GoToEnd();
+    Type(" a");
+    Tick();
+    EXPECT_TRUE(Copies().isEmpty()); // no pause yet
+    Tick(2000);
+    ASSERT_EQ(Copies().size(), 1);
+    EXPECT_EQ(ReadRecoveryText(Copies()[0]), "Saved. a");
+
+    // Then at most one copy in 30 seconds, each at a pause.
+    Type(" b");
+    Tick();
+    Tick(25000);
+    EXPECT_EQ(Copies().size(), 1);
+    Type(" c");
+    Tick(5000);
+    EXPECT_EQ(Copies().size(), 1);
+    Tick(2000);
+    ASSERT_EQ(Copies().size(), 2);
+    EXPECT_EQ(ReadRecoveryText(Copies()[0]), "Saved. a b c");
+
+    // After a save, the first pause again.
+    ASSERT_TRUE(w.SaveDocument());
+    w.Recovery->WaitIdle();
+    ASSERT_TRUE(Copies().isEmpty());
+    Type(" d");
+    Tick();
+    Tick(2000);
+    ASSERT_EQ(Copies().size(), 1);
+    EXPECT_EQ(ReadRecoveryText(Copies()[0]), "Saved. a b c d");
+}
+
+// A question that tells whether the window stood behind it, full screen.
+class TWindowBehindQuestions : public TScriptedQuestions {
+public:
+    QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override {
+        WindowBehind << (QuestionsParent() && QuestionsParent()->isVisible() &&
+                         QuestionsParent()->isFullScreen());
+        return TScriptedQuestions::Ask(icon, text, buttons, defaultButton);
+    }
+    QList<bool> WindowBehind;
+};
+
+TEST_F(RecoveryWindowTest, MessagesOfTheStartShowOverTheWindowInTheMiddleOfTheScreen) {
+    Start();
+    TypeAndTakeCopy("Never saved.");
+    EndWindow();
+    // Mixed line ends: the document's warning at start.
+    const QString story = Doc("story.txt");
+    WriteBytes(story, "a\r\nb\nc");
+
+    TWindowBehindQuestions questions;
+    questions.Buttons.push_back(QMessageBox::Ok);
+    bool windowBehind = false;
+    QPoint offerCentre;
+    questions.Dialogs.push_back([&](QDialog& dialog) {
+        QWidget* window = QuestionsParent();
+        windowBehind = window && window->isVisible() && window->isFullScreen();
+        dialog.show();
+        offerCentre = dialog.frameGeometry().center();
+        dialog.hide();
+        return int(TfrmRecovery::Keep);
+    });
+    Window =
+        std::make_unique<TfrmMain>(QStringList{story}, nullptr, TfrmMain::TShow::FullScreenAtOnce);
+    EXPECT_EQ(questions.Asked.size(), 1);
+    EXPECT_EQ(questions.WindowBehind, QList<bool>({true}));
+    EXPECT_TRUE(questions.Dialogs.empty());
+    EXPECT_TRUE(windowBehind);
+    const QPoint screenCentre = Window->screen()->geometry().center();
+    EXPECT_LE((offerCentre - screenCentre).manhattanLength(), 2)
+        << offerCentre.x() << "," << offerCentre.y();
+    Window.reset();
+}
+
+TEST_F(RecoveryWindowTest, TheOfferTakesNoTypedKeyAsAnAnswer) {
+    TfrmRecovery offer;
+    offer.SetOffer("A recovery copy", false);
+    // No mnemonics, no default button; discarding says what it does.
+    EXPECT_EQ(offer.btnDiscard->text(), "Discard the recovered text");
+    for (QPushButton* button : {offer.btnOpen, offer.btnKeep, offer.btnDiscard}) {
+        EXPECT_FALSE(button->text().contains(u'&')) << button->text().toStdString();
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_FALSE(button->autoDefault());
+    }
+    offer.show();
+    // In its first second nothing answers it, not even a click.
+    QTest::mouseClick(offer.btnDiscard, Qt::LeftButton);
+    QTest::keyClick(&offer, Qt::Key_Escape);
+    offer.close();
+    EXPECT_TRUE(offer.isVisible());
+    EXPECT_EVENTUALLY(offer.Armed(), 10000);
+    for (const char* text : {"n", "N", "y", "d", "o", " ", "Once upon"}) {
+        QTest::keyClicks(offer.focusWidget() ? offer.focusWidget() : &offer, text);
+        QTest::keyClicks(&offer, text, Qt::AltModifier);
+        EXPECT_TRUE(offer.isVisible()) << text;
+    }
+    QTest::mouseClick(offer.btnDiscard, Qt::LeftButton);
+    EXPECT_FALSE(offer.isVisible());
+    EXPECT_EQ(offer.result(), TfrmRecovery::Discard);
 }
 
 TEST_F(RecoveryWindowTest, ADocumentInTheRecoveryFolderIsNeverWrittenByACopy) {
