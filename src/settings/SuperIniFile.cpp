@@ -10,7 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +159,85 @@ QString CannotWrite(const QString& fileName, const QString& reason) {
     return QCoreApplication::translate("SuperIniFile",
                                        "Cannot write the configuration file \"%1\". %2")
         .arg(fileName, reason);
+}
+
+constexpr qint64 MaxConfigBytes = TSuperIniFile::MaxConfigBytes;
+
+QString Megabytes(qint64 bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
+// The file's bytes; nothing when there is no file. Only a regular file of at
+// most MaxConfigBytes is read: opening a pipe waits for a writer, a device such
+// as /dev/zero never ends, and a start must not wait on either.
+std::optional<QByteArray> ReadConfigBytes(const QString& fileName) {
+    const QByteArray path = QFile::encodeName(fileName);
+    const auto failed = [&](const QString& reason) {
+        return EDralError(CannotRead(fileName, reason));
+    };
+    const auto notAFile = [&](const struct stat& st) {
+        return failed(
+            S_ISDIR(st.st_mode)
+                ? QCoreApplication::translate("SuperIniFile", "It is a folder, not a file.")
+                : QCoreApplication::translate(
+                      "SuperIniFile", "It is not a regular file (a device, a pipe or a socket)."));
+    };
+    const auto tooLarge = [&](qint64 size) {
+        return failed(QCoreApplication::translate(
+                          "SuperIniFile", "The file is too large (%1 MB); the largest is %2 MB.")
+                          .arg(Megabytes(size), Megabytes(MaxConfigBytes)));
+    };
+
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt; // no file yet: every key reads its default
+        throw failed(qt_error_string(errno));
+    }
+    if (!S_ISREG(st.st_mode))
+        throw notAFile(st);
+    // Without waiting, in case something else has taken the name meanwhile;
+    // what was opened is checked again.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        throw failed(qt_error_string(errno));
+    struct TCloser {
+        int fd;
+        ~TCloser() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        throw failed(qt_error_string(errno));
+    if (!S_ISREG(st.st_mode))
+        throw notAFile(st);
+    if (st.st_size > MaxConfigBytes)
+        throw tooLarge(st.st_size);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    // One byte more than the limit at most, also from a file that grows
+    // while it is read (or whose size says less than it holds).
+    const qint64 limit = MaxConfigBytes + 1;
+    QByteArray bytes(qsizetype(std::min<qint64>(limit, st.st_size + 4096)), Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total == limit)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(limit, total * 2)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw failed(qt_error_string(errno));
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > MaxConfigBytes)
+        throw tooLarge(std::max<qint64>(st.st_size, total));
+    bytes.truncate(qsizetype(total));
+    return bytes;
 }
 
 } // namespace
@@ -314,19 +398,9 @@ std::unique_ptr<TSuperIniFile> OpenConfig() {
 TSuperIniFile::TSuperIniFile(const QString& fileName) : FFileName(fileName) {
     if (fileName.isEmpty())
         return;
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return;
-    if (info.isDir())
-        throw EDralError(CannotRead(
-            fileName, QCoreApplication::translate("SuperIniFile", "It is a folder, not a file.")));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDralError(CannotRead(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EDralError(CannotRead(fileName, file.errorString()));
-    Parse(DecodeConfigBytes(bytes));
+    std::optional<QByteArray> bytes = ReadConfigBytes(fileName);
+    if (bytes)
+        Parse(DecodeConfigBytes(std::move(*bytes)));
 }
 
 void TSuperIniFile::Parse(const QString& text) {
