@@ -147,8 +147,10 @@ void TSettings::Load() {
         throw;
     }
     ReadFrom(*ini);
-    ini.reset();
-    Save();
+    // Written back at once from the store just read: it holds the file as it
+    // is, so it need not be read a second time.
+    WriteTo(*ini);
+    ini->Flush();
 }
 
 void TSettings::ReadFrom(TSuperIniFile& ini) {
@@ -261,7 +263,11 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
 void TSettings::Save() {
     // A fresh store on the file as it is now keeps keys this build does not know.
     std::unique_ptr<TSuperIniFile> store = OpenConfig();
-    TSuperIniFile& ini = *store;
+    WriteTo(*store);
+    store->Flush();
+}
+
+void TSettings::WriteTo(TSuperIniFile& ini) const {
 
     ini.Section = QStringLiteral("Theme");
     ini.WriteColor(QStringLiteral("MainBackgroundColor"), MainBackgroundColor);
@@ -347,8 +353,6 @@ void TSettings::Save() {
         ini.WriteInt(QStringLiteral("TargetCount"), entry.TargetCount);
         ini.WriteEnum(QStringLiteral("TargetCountUnits"), CountUnitsType(), entry.TargetCountUnits);
     }
-
-    ini.Flush();
 }
 
 void TSettings::SelectFileEntry(const QString& path) {

@@ -156,6 +156,8 @@ public:
 
 private:
     void ReadFrom(TSuperIniFile& ini);
+    // Every field, the lists and the per-document sections, into the store.
+    void WriteTo(TSuperIniFile& ini) const;
     void PutRecentFile(const QString& path, bool atEnd);
 };
 

@@ -34,18 +34,10 @@ QString DecodeConfigBytes(QByteArray bytes) {
     return DecodeWindows1252(bytes);
 }
 
+// Lines are trimmed of characters 0 to 32 only: other white space (no-break
+// space, ...) is text.
 bool IsBlank(QChar c) {
     return c.unicode() <= 32;
-}
-
-// Trims characters 0 to 32 only: other white space (no-break space, ...) is text.
-QString TrimBlanks(const QString& s) {
-    qsizetype begin = 0, end = s.size();
-    while (begin < end && IsBlank(s[begin]))
-        ++begin;
-    while (end > begin && IsBlank(s[end - 1]))
-        --end;
-    return s.mid(begin, end - begin);
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -404,22 +396,42 @@ TSuperIniFile::TSuperIniFile(const QString& fileName) : FFileName(fileName) {
 }
 
 void TSuperIniFile::Parse(const QString& text) {
+    // Views until a key or value is kept: a start reads this file several
+    // times, and copies of every line would be made only to be dropped.
+    const auto trimmed = [](QStringView s) {
+        qsizetype begin = 0, end = s.size();
+        while (begin < end && IsBlank(s[begin]))
+            ++begin;
+        while (end > begin && IsBlank(s[end - 1]))
+            --end;
+        return s.sliced(begin, end - begin);
+    };
     TSection* current = nullptr;
     qsizetype pos = 0;
     const qsizetype n = text.size();
+    const QStringView all(text);
+    // The next CR and LF, each looked for again only once it is passed.
+    qsizetype cr = -1, lf = -1;
+    const auto next = [&](qsizetype& at, char16_t c) {
+        if (at != n && at < pos) {
+            at = all.indexOf(c, pos);
+            if (at < 0)
+                at = n;
+        }
+        return at;
+    };
     while (pos <= n) {
-        qsizetype end = pos;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        const QString line = TrimBlanks(text.mid(pos, end - pos));
+        const qsizetype end = std::min(next(cr, u'\r'), next(lf, u'\n'));
+        qsizetype after = end;
+        const QStringView line = trimmed(all.sliced(pos, end - pos));
         if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-            ++end;
-        pos = end + 1;
+            ++after;
+        pos = after + 1;
 
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            FSections.append(TSection{TrimBlanks(line.mid(1, line.size() - 2)), {}});
+            FSections.append(TSection{trimmed(line.sliced(1, line.size() - 2)).toString(), {}});
             current = &FSections.last();
             continue;
         }
@@ -428,13 +440,13 @@ void TSuperIniFile::Parse(const QString& text) {
         TLine entry;
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0) {
-            entry.Key = TrimBlanks(line.left(eq));
-            entry.Value = TrimBlanks(line.mid(eq + 1));
+            entry.Key = trimmed(line.first(eq)).toString();
+            entry.Value = trimmed(line.sliced(eq + 1)).toString();
             entry.HasKey = true;
         } else {
-            entry.Value = line;
+            entry.Value = line.toString();
         }
-        current->Lines.append(entry);
+        current->Lines.append(std::move(entry));
     }
 }
 
@@ -602,13 +614,18 @@ void TSuperIniFile::DropSection(const QString& name) {
 void TSuperIniFile::Flush() {
     QString text;
     for (const TSection& section : FSections) {
-        text += u'[' + section.Name + QStringLiteral("]\r\n");
+        text += u'[';
+        text += section.Name;
+        text += QLatin1String("]\r\n");
         for (const TLine& line : section.Lines) {
-            if (line.HasKey)
-                text += line.Key + u'=';
-            text += line.Value + QStringLiteral("\r\n");
+            if (line.HasKey) {
+                text += line.Key;
+                text += u'=';
+            }
+            text += line.Value;
+            text += QLatin1String("\r\n");
         }
-        text += QStringLiteral("\r\n");
+        text += QLatin1String("\r\n");
     }
     const QByteArray bytes = text.toUtf8();
 

@@ -493,27 +493,25 @@ TEST_F(SettingsDialogTest, ValuesThatHideTheTextAreRefused) {
 }
 
 TEST_F(SettingsDialogTest, ALargePreviewFontKeepsTheDialogOnTheScreen) {
-    {
-        TSettings s = Defaults;
-        TfrmSettings d(Services());
-        d.SettingsToControls(s);
-        d.show();
-        const QRect room = d.screen()->availableGeometry();
-        const QSize before = d.size();
-        const QPoint bold = d.chkMainBold->mapTo(&d, QPoint());
-        for (QComboBox* list : {d.cbMainFontSize, d.cbStatisticsFontSize}) {
-            list->setCurrentIndex(list->findText("72"));
-            QCoreApplication::sendPostedEvents(); // the layouts' requests
-            QCoreApplication::processEvents();
-        }
-        EXPECT_EQ(d.lblMainExample->font().pointSize(), 72);
-        EXPECT_EQ(d.size(), before);
-        EXPECT_EQ(d.chkMainBold->mapTo(&d, QPoint()), bold); // nothing moves under the pointer
-        EXPECT_TRUE(room.contains(d.frameGeometry())) << d.frameGeometry().width();
-        EXPECT_TRUE(d.btnOK->isVisibleTo(&d));
-        EXPECT_TRUE(QRect(QPoint(), d.size())
-                        .contains(QRect(d.btnCancel->mapTo(&d, QPoint()), d.btnCancel->size())));
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+    const QRect room = d.screen()->availableGeometry();
+    const QSize before = d.size();
+    const QPoint bold = d.chkMainBold->mapTo(&d, QPoint());
+    for (QComboBox* list : {d.cbMainFontSize, d.cbStatisticsFontSize}) {
+        list->setCurrentIndex(list->findText("72"));
+        QCoreApplication::sendPostedEvents(); // the layouts' requests
+        QCoreApplication::processEvents();
     }
+    EXPECT_EQ(d.lblMainExample->font().pointSize(), 72);
+    EXPECT_EQ(d.size(), before);
+    EXPECT_EQ(d.chkMainBold->mapTo(&d, QPoint()), bold); // nothing moves under the pointer
+    EXPECT_TRUE(room.contains(d.frameGeometry())) << d.frameGeometry().width();
+    EXPECT_TRUE(d.btnOK->isVisibleTo(&d));
+    EXPECT_TRUE(QRect(QPoint(), d.size())
+                    .contains(QRect(d.btnCancel->mapTo(&d, QPoint()), d.btnCancel->size())));
 }
 
 TEST_F(SettingsDialogTest, FirstShowOpensTheVisualPageOnlyOnce) {
