@@ -5,7 +5,9 @@
 #include "settings/Settings.h"
 #include "settings/SuperIniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -15,10 +17,21 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Every input is written and read back several times, and the settings are
+// saved with a flush to the disk each time: on a disk those flushes, not the
+// code under test, take most of the time. A folder in memory (tmpfs) gives
+// the same files and calls without waiting for the disk.
+QString WorkFolderTemplate() {
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString base =
+        memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/dral-fuzz-config-XXXXXX");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(WorkFolderTemplate());
     static const bool ready = [] {
         InitConfigStore(dir.filePath(QStringLiteral("dral")));
         return true;

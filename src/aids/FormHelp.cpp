@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <algorithm>
 
 namespace {
 
@@ -49,7 +50,7 @@ TfrmHelp::TfrmHelp(std::function<void(const QString&)> openLink, QWidget* parent
     setPalette(palette);
     setAutoFillBackground(true);
     QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
+    font.setPixelSize(DesignFontPixels);
     font.setBold(true);
     setFont(font);
     setFocusPolicy(Qt::StrongFocus); // it takes every key itself
@@ -104,32 +105,72 @@ void TfrmHelp::BuildCard(const TSettings& settings) {
     lblHelp1->setText(columns.Help1);
     lblKeys2->setText(columns.Keys2);
     lblHelp2->setText(columns.Help2);
-    for (QLabel* label : {lblKeys1, lblHelp1, lblKeys2, lblHelp2})
+
+    // As designed where the screen has room; on a small (or strongly scaled)
+    // screen the whole card is drawn smaller until it fits.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize();
+    SetScale(1);
+    for (int round = 0; round < 8 && !room.isEmpty(); ++round) {
+        const QSize card = size();
+        if (card.width() <= room.width() && card.height() <= room.height())
+            break;
+        const qreal shrink =
+            std::min(qreal(room.width()) / card.width(), qreal(room.height()) / card.height());
+        // Text sizes come in whole pixels: a little more each round.
+        SetScale(FScale * shrink * 0.98);
+    }
+}
+
+void TfrmHelp::SetScale(qreal scale) {
+    FScale = std::max(scale, MinScale);
+    const int pixels = std::max(1, qRound(DesignFontPixels * FScale));
+    QFont font = this->font();
+    font.setPixelSize(pixels);
+    setFont(font);
+    for (QLabel* label : findChildren<QLabel*>()) {
+        QFont own = label->font();
+        own.setPixelSize(pixels);
+        label->setFont(own);
+    }
+    const QSize logo = LogoSize * FScale;
+    imgLogo->setPixmap(LogoPixmap(logo, devicePixelRatio()));
+    imgLogo->resize(logo);
+    for (QLabel* label :
+         {lblKeys1, lblHelp1, lblKeys2, lblHelp2, lblDral, lblVersion, lblLink, lblCopyright})
         label->adjustSize();
 
+    const int top = Scaled(22);
+    lblKeys1->move(Scaled(24), top);
+    lblHelp1->move(Scaled(95), top);
     // Longer descriptions (another language) push the second pair and the
     // card's edge out rather than overlap.
-    const int keys2 = std::max(368, lblHelp1->geometry().right() + 16);
-    lblKeys2->move(keys2, 22);
-    lblHelp2->move(std::max(keys2 + 71, lblKeys2->geometry().right() + 12), 22);
-    const int width = std::max(DesignWidth, lblHelp2->geometry().right() + 24);
+    const int keys2 = std::max(Scaled(368), lblHelp1->geometry().right() + Scaled(16));
+    lblKeys2->move(keys2, top);
+    lblHelp2->move(std::max(keys2 + Scaled(71), lblKeys2->geometry().right() + Scaled(12)), top);
+    const int width = std::max(Scaled(DesignWidth), lblHelp2->geometry().right() + Scaled(24));
 
     // The card grows with the first description column, as designed:
     // 150 + its height - 33 + 10.
-    const int height = DesignHeight + lblHelp1->height() - int(1.5 * lblHelp1->y()) + 10;
+    const int height =
+        Scaled(DesignHeight) + lblHelp1->height() - int(1.5 * lblHelp1->y()) + Scaled(10);
     resize(width, height);
     PlaceBottomRow();
 }
 
+int TfrmHelp::Scaled(int designed) const {
+    return qRound(designed * FScale);
+}
+
 void TfrmHelp::PlaceBottomRow() {
     // The logo and the lines beside it keep their distance to the bottom edge.
-    const int bottom = height() - DesignHeight;
-    imgLogo->move(10, 73 + bottom);
-    lblDral->move(95, 78 + bottom);
+    const int bottom = height() - Scaled(DesignHeight);
+    imgLogo->move(Scaled(10), Scaled(73) + bottom);
+    lblDral->move(Scaled(95), Scaled(78) + bottom);
     lblVersion->move(lblDral->geometry().right() + 1 + fontMetrics().horizontalAdvance(u' '),
-                     78 + bottom);
-    lblLink->move(95, 94 + bottom);
-    lblCopyright->move(95, 110 + bottom);
+                     Scaled(78) + bottom);
+    lblLink->move(Scaled(95), Scaled(94) + bottom);
+    lblCopyright->move(Scaled(95), Scaled(110) + bottom);
 }
 
 void TfrmHelp::paintEvent(QPaintEvent* event) {
@@ -143,8 +184,14 @@ void TfrmHelp::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
+        const QRect room = screen->availableGeometry();
         QRect frame = frameGeometry();
         frame.moveCenter(screen->geometry().center());
+        // Centred on the screen, but not under a panel of the desktop.
+        frame.moveLeft(std::clamp(frame.left(), room.left(),
+                                  std::max(room.left(), room.right() + 1 - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), room.top(),
+                                 std::max(room.top(), room.bottom() + 1 - frame.height())));
         move(frame.topLeft());
     }
     activateWindow();

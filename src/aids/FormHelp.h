@@ -35,6 +35,12 @@ public:
     static constexpr int DesignWidth = 729;
     static constexpr int DesignHeight = 150;
     static constexpr QSize LogoSize{78, 74};
+    static constexpr int DesignFontPixels = 11;
+    // The card is never drawn smaller than this, however small the screen.
+    static constexpr qreal MinScale = 0.5;
+
+    // The card's scale: 1 as designed, less on a screen too small for it.
+    qreal Scale() const { return FScale; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,10 +52,14 @@ protected:
 
 private:
     void RetranslateUi();
+    // Lays the card out at a scale of its designed size.
+    void SetScale(qreal scale);
+    int Scaled(int designed) const;
     void PlaceBottomRow();
     void lblLinkClick();
 
     std::function<void(const QString&)> FOpenLink;
     QString FGuidePath;
     const TSettings* FSettings = nullptr;
+    qreal FScale = 1;
 };

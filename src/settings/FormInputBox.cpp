@@ -1,12 +1,86 @@
 #include "settings/FormInputBox.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
+
+namespace {
+
+const QScreen* ScreenOf(const QWidget* window) {
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// Resizes its window to TitleWidth when it is shown or retitled.
+class TTitleKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
+            auto* window = static_cast<QWidget*>(watched);
+            const int width = TitleWidth(window);
+            if (window->minimumWidth() < width)
+                window->setMinimumWidth(width);
+            if (window->width() < width)
+                window->resize(width, window->height());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void FitOnScreen(QWidget* window, QSize wanted) {
+    const QScreen* screen = ScreenOf(window);
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The desktop's frame around the window takes room too.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize size = wanted.boundedTo(room.size() - frame).expandedTo(window->minimumSize());
+    window->resize(size);
+    QRect outer(QPoint(0, 0), size + frame);
+    outer.moveCenter(room.center());
+    // A window larger than the room keeps its top left corner (and its title
+    // bar) in view.
+    outer.moveLeft(std::max(outer.left(), room.left()));
+    outer.moveTop(std::max(outer.top(), room.top()));
+    window->move(outer.topLeft());
+}
+
+int TitleWidth(const QWidget* window) {
+    // Desktops draw titles in a bold face, often larger than the dialog's, and
+    // centre them between the window's buttons: the room of the buttons is
+    // kept on both sides.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::max(font.pointSizeF(), 11.0));
+    const QFontMetrics metrics(font);
+    constexpr int ButtonsRoom = 2 * 48;
+    const int width = qCeil(metrics.horizontalAdvance(window->windowTitle()) * 1.1) + ButtonsRoom;
+    const QScreen* screen = ScreenOf(window);
+    if (!screen)
+        return width;
+    // Before the first show the desktop's frame is not known yet: room for a
+    // common one is kept.
+    const int frame = std::max(window->frameGeometry().width() - window->width(), 16);
+    return std::min(width, screen->availableGeometry().width() - frame);
+}
+
+void KeepTitleInView(QWidget* window) {
+    window->installEventFilter(new TTitleKeeper(window));
+}
 
 TfrmInputBox::TfrmInputBox(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -33,6 +107,7 @@ TfrmInputBox::TfrmInputBox(QWidget* parent)
     setMinimumWidth(204);
     setFixedHeight(102);
     resize(301, 102);
+    KeepTitleInView(this);
     RetranslateUi();
 }
 

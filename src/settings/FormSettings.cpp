@@ -20,8 +20,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
@@ -77,9 +80,58 @@ void SetFill(QWidget* widget, TColor color) {
     widget->setAutoFillBackground(true);
 }
 
+// The highest the info bar's example is drawn: a larger face is shown scaled
+// down, so that the preview, and with it the dialog, keeps its size.
+constexpr int MaxInfoBarExampleHeight = 64;
+
+// A preview text: whatever its font, it asks for no room of its own and is
+// drawn scaled down to fit the room it is given.
+class TPreviewLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {16, 8}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QRectF room = contentsRect();
+        const QRectF need = QFontMetricsF(font()).boundingRect(text());
+        if (room.isEmpty() || need.isEmpty())
+            return;
+        const qreal scale =
+            std::min({1.0, room.width() / need.width(), room.height() / need.height()});
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.translate(room.center());
+        painter.scale(scale, scale);
+        const QRectF scaled(-room.width() / (2 * scale), -room.height() / (2 * scale),
+                            room.width() / scale, room.height() / scale);
+        painter.drawText(scaled, Qt::AlignCenter, text());
+    }
+};
+
+// A page that scrolls when the screen is too small for it. It asks for the
+// page's own size, so that the dialog opens large enough where there is room.
+class TPageScroller : public QScrollArea {
+public:
+    explicit TPageScroller(QWidget* page) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(page);
+        viewport()->setAutoFillBackground(false);
+        page->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return widget()->sizeHint() + QSize(bar, bar);
+    }
+    QSize minimumSizeHint() const override { return {64, 64}; }
+};
+
 // A caption over a preview shape, centred in it.
 QLabel* NewExample(QWidget* shape) {
-    auto* label = new QLabel(shape);
+    auto* label = new TPreviewLabel(shape);
     label->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(shape);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -135,19 +187,19 @@ TfrmSettings::TfrmSettings(TSettingsDialogServices services, QWidget* parent)
     connect(btnApply, &QPushButton::clicked, this, &TfrmSettings::btnApplyClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(448, 392);
+    resize(DesignWidth, DesignHeight);
     RetranslateUi();
 }
 
 void TfrmSettings::CreatePages() {
     pgSettings = new QTabWidget(this);
     pgSettings->setUsesScrollButtons(false); // tabs wrap onto rows of their own
-    tsVisual = CreateVisualPage();
-    tsLayout = CreateLayoutPage();
-    tsInfoBar = CreateInfoBarPage();
-    tsAutocorrection = CreateAutocorrectionPage();
-    tsQuickText = CreateQuickTextPage();
-    tsMisc = CreateMiscPage();
+    tsVisual = new TPageScroller(CreateVisualPage());
+    tsLayout = new TPageScroller(CreateLayoutPage());
+    tsInfoBar = new TPageScroller(CreateInfoBarPage());
+    tsAutocorrection = new TPageScroller(CreateAutocorrectionPage());
+    tsQuickText = new TPageScroller(CreateQuickTextPage());
+    tsMisc = new TPageScroller(CreateMiscPage());
     for (QWidget* page : {tsVisual, tsLayout, tsInfoBar, tsAutocorrection, tsQuickText, tsMisc})
         pgSettings->addTab(page, QString());
 }
@@ -573,6 +625,9 @@ void TfrmSettings::showEvent(QShowEvent* event) {
     if (!FFirstShow)
         return;
     FFirstShow = false;
+    // As large as designed, or as its texts need, within the screen; what
+    // does not fit scrolls.
+    FitOnScreen(this, sizeHint().expandedTo(QSize(DesignWidth, DesignHeight)));
     pgSettings->setCurrentWidget(tsVisual);
     fcbMain->setFocus();
 }
@@ -655,6 +710,9 @@ void TfrmSettings::SettingsToControls(const TSettings& s) {
 
     edTimeStampFormat->setText(s.TimeStampFormat);
 
+    FShown = {edWidthExact->text(),      edWidthMargins->text(),      cbUnits->currentIndex(),
+              rbWidthExact->isChecked(), rbWidthMargins->isChecked(), udTopMargin->value(),
+              udBottomMargin->value()};
     UpdateEnabled();
     RefreshPreview();
 }
@@ -776,7 +834,8 @@ void TfrmSettings::RefreshPreview() {
     SetTextColor(lblAlarmExample, shpAlarmFg->Color());
     SetFill(shpAlarmExample, shpStatisticsBg->Color());
 
-    pnlInfoBar->setFixedHeight(QFontMetrics(infoFont).height() + 15);
+    pnlInfoBar->setFixedHeight(
+        std::min(QFontMetrics(infoFont).height() + 15, MaxInfoBarExampleHeight));
 }
 
 void TfrmSettings::ShapeMouseUp(TColorSwatch* swatch) {
@@ -804,6 +863,22 @@ bool TfrmSettings::CheckControls() {
                   tr("Page count formula is not correct. Please, revise it."));
         return false;
     }
+
+    // A size the face cannot be drawn at, or one that takes more than a
+    // screen per line, blanks the editor. A text that is no number stores 12.
+    const std::pair<QComboBox*, QString> sizes[] = {
+        {cbMainFontSize, tr("The editor's font size must be from %1 to %2. Please, revise it.")},
+        {cbStatisticsFontSize,
+         tr("The info bar's font size must be from %1 to %2. Please, revise it.")}};
+    for (const auto& [list, message] : sizes) {
+        const int size = FontSizeOf(list->currentText());
+        if (size < TSettings::MinFontSize || size > TSettings::MaxFontSize) {
+            ReportBad(tsVisual, list,
+                      message.arg(TSettings::MinFontSize).arg(TSettings::MaxFontSize));
+            return false;
+        }
+    }
+
     const QChar separator = FFormatSettings.DecimalSeparator;
     for (QLineEdit* edit : {edWidthExact, edWidthMargins}) {
         if (edit->isEnabled() && !ReadWidth(edit->text(), separator)) {
@@ -811,15 +886,94 @@ bool TfrmSettings::CheckControls() {
             return false;
         }
     }
+
+    // What the editor will have of the screen it fills.
+    const QScreen* screen = this->screen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize();
+    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96;
+    const auto pixels = [&](double width) {
+        switch (cbUnits->currentIndex()) {
+        case luCentimeters:
+            return width * dpi / 2.54;
+        case luInches:
+            return width * dpi;
+        default:
+            return width;
+        }
+    };
+    // The screen only refuses what the writer changes here: a width or margins
+    // chosen on a larger screen (the laptop undocked) stay until changed.
+    const bool widthChanged =
+        edWidthExact->text() != FShown.WidthExact || edWidthMargins->text() != FShown.WidthMargin ||
+        cbUnits->currentIndex() != FShown.Units || rbWidthExact->isChecked() != FShown.Exact ||
+        rbWidthMargins->isChecked() != FShown.Margins;
+    const bool marginsChanged =
+        udTopMargin->value() != FShown.TopMargin || udBottomMargin->value() != FShown.BottomMargin;
+    if (edWidthExact->isEnabled()) {
+        const double width = pixels(*ReadWidth(edWidthExact->text(), separator));
+        if (width <= 0 || (widthChanged && !screenSize.isEmpty() && width > screenSize.width())) {
+            ReportBad(tsLayout, edWidthExact,
+                      tr("\"%1\" must be above zero and no wider than the screen. Please, "
+                         "revise it.")
+                          .arg(rbWidthExact->text().remove(u'&')));
+            return false;
+        }
+    }
+    if (edWidthMargins->isEnabled()) {
+        const double margin = pixels(*ReadWidth(edWidthMargins->text(), separator));
+        if (margin < 0 ||
+            (widthChanged && !screenSize.isEmpty() && 2 * margin >= screenSize.width())) {
+            ReportBad(tsLayout, edWidthMargins,
+                      tr("\"%1\" must leave room for the text on the screen. Please, revise it.")
+                          .arg(rbWidthMargins->text().remove(u'&')));
+            return false;
+        }
+    }
+
+    if (udLineSpacing->value() < TSettings::MinLineSpacing) {
+        ReportBad(tsLayout, udLineSpacing,
+                  tr("\"%1\" must be at least %2. Please, revise it.")
+                      .arg(lblLineSpacing->text(), QString::number(TSettings::MinLineSpacing)));
+        return false;
+    }
+
+    // Three lines of the editor's text at least, beside the info bar.
+    if (marginsChanged && !screenSize.isEmpty()) {
+        const int fontSize = FontSizeOf(cbMainFontSize->currentText());
+        const qreal lineHeight =
+            fontSize * udLineSpacing->value() * 1.2 / 100 * screen->logicalDotsPerInchY() / 72;
+        const int infoHeight = chkStatisticsVisible->isChecked()
+                                   ? QFontMetrics(PreviewFont(fcbStatistics, cbStatisticsFontSize,
+                                                              chkInfoBold, chkInfoItalic))
+                                             .height() +
+                                         13
+                                   : 0;
+        const int room =
+            screenSize.height() - udTopMargin->value() - udBottomMargin->value() - infoHeight;
+        if (room < 3 * lineHeight) {
+            QSpinBox* larger =
+                udBottomMargin->value() > udTopMargin->value() ? udBottomMargin : udTopMargin;
+            ReportBad(tsLayout, larger,
+                      tr("\"%1\" and \"%2\" must leave room for three lines of text. Please, "
+                         "revise them.")
+                          .arg(lblTopMargin->text(), lblBottomMargin->text()));
+            return false;
+        }
+    }
     return true;
 }
 
-void TfrmSettings::ReportBad(QWidget* page, QLineEdit* edit, const QString& message) {
+void TfrmSettings::ReportBad(QWidget* page, QWidget* control, const QString& message) {
     if (FServices.ShowMessage)
         FServices.ShowMessage(message);
     pgSettings->setCurrentWidget(page);
-    edit->setFocus();
-    edit->selectAll();
+    control->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->selectAll();
+    else if (auto* box = qobject_cast<QAbstractSpinBox*>(control))
+        box->selectAll();
+    else if (auto* list = qobject_cast<QComboBox*>(control); list && list->lineEdit())
+        list->lineEdit()->selectAll();
 }
 
 void TfrmSettings::btnDefaultClick() {

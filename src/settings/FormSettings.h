@@ -74,6 +74,10 @@ public:
 
     explicit TfrmSettings(TSettingsDialogServices services, QWidget* parent = nullptr);
 
+    // The size the dialog opens at where the screen has room.
+    static constexpr int DesignWidth = 448;
+    static constexpr int DesignHeight = 392;
+
     // Fills every control from the settings.
     void SettingsToControls(const TSettings& settings);
     // Writes every control back into the settings.
@@ -222,10 +226,11 @@ private:
 
     void btnOKClick();
     void btnApplyClick();
-    // Whether the formula and the widths can be stored; otherwise tells the
-    // user, shows the edit at fault and gives false.
+    // Whether the formula, the font sizes and the layout can be stored and
+    // leave text to see; otherwise tells the user, shows the control at fault
+    // and gives false.
     bool CheckControls();
-    void ReportBad(QWidget* page, QLineEdit* edit, const QString& message);
+    void ReportBad(QWidget* page, QWidget* control, const QString& message);
     void btnDefaultClick();
     void ShapeMouseUp(TColorSwatch* swatch);
     void UpdateEnabled();
@@ -246,7 +251,20 @@ private:
     TFontValue FontFromControls(const QComboBox* face, const QComboBox* size, const QCheckBox* bold,
                                 const QCheckBox* italic) const;
 
+    // The layout as SettingsToControls showed it: only what is changed from it
+    // is held against the screen.
+    struct TShownLayout {
+        QString WidthExact;
+        QString WidthMargin;
+        int Units = -1;
+        bool Exact = false;
+        bool Margins = false;
+        int TopMargin = -1;
+        int BottomMargin = -1;
+    };
+
     TSettingsDialogServices FServices;
+    TShownLayout FShown;
     TFormatSettings FFormatSettings;
     bool FFirstShow = true;
 };

@@ -38,6 +38,18 @@ double ReadWidth(const TSuperIniFile& ini, const QString& key, double defaultVal
     return std::isfinite(value) ? std::clamp(value, 0.0, TSettings::MaxWidth) : defaultValue;
 }
 
+// A column of no width shows no text: such a width reads as the default.
+double ReadColumnWidth(const TSuperIniFile& ini, const QString& key, double defaultValue) {
+    const double value = ReadWidth(ini, key, defaultValue);
+    return value > 0 ? value : defaultValue;
+}
+
+void ReadFontIn(const TSuperIniFile& ini, TFontValue& font, const QString& key,
+                const QString& defaultText) {
+    ini.ReadFont(font, key, defaultText);
+    font.Size = std::clamp(font.Size, TSettings::MinFontSize, TSettings::MaxFontSize);
+}
+
 QString EscapeAutocorrection(QString text) {
     return text.replace(u';', QStringLiteral("\\;")).replace(u':', QStringLiteral("\\:"));
 }
@@ -135,24 +147,28 @@ void TSettings::Load() {
         throw;
     }
     ReadFrom(*ini);
-    ini.reset();
-    Save();
+    // Written back at once from the store just read: it holds the file as it
+    // is, so it need not be read a second time.
+    WriteTo(*ini);
+    ini->Flush();
 }
 
 void TSettings::ReadFrom(TSuperIniFile& ini) {
     ini.Section = QStringLiteral("Theme");
     MainBackgroundColor = ini.ReadColor(QStringLiteral("MainBackgroundColor"), 0x000000);
     InfoBackgroundColor = ini.ReadColor(QStringLiteral("InfoBackgroundColor"), 0x101010);
-    ini.ReadFont(MainFont, QStringLiteral("MainFont"), QStringLiteral("Courier New:12:[]:D0A000"));
-    ini.ReadFont(InfoFont, QStringLiteral("InfoFont"), QStringLiteral("Verdana:8:[]:404040"));
+    ReadFontIn(ini, MainFont, QStringLiteral("MainFont"),
+               QStringLiteral("Courier New:12:[]:D0A000"));
+    ReadFontIn(ini, InfoFont, QStringLiteral("InfoFont"), QStringLiteral("Verdana:8:[]:404040"));
     ExtraForegroundColor = ini.ReadColor(QStringLiteral("ExtraForegroundColor"), 0x00B978);
 
     ini.Section = QStringLiteral("Layout");
     WidthStyle =
         TWidthStyle(ini.ReadEnum(QStringLiteral("WidthStyle"), WidthStyleType(), {}, wsExact));
-    WidthExact = ReadWidth(ini, QStringLiteral("WidthExact"), 900);
+    WidthExact = ReadColumnWidth(ini, QStringLiteral("WidthExact"), 900);
     WidthMargin = ReadWidth(ini, QStringLiteral("WidthMargin"), 85);
-    LineSpacing = ReadIntIn(ini, QStringLiteral("LineSpacing"), 110, 0, MaxLayoutValue);
+    LineSpacing =
+        ReadIntIn(ini, QStringLiteral("LineSpacing"), 110, MinLineSpacing, MaxLayoutValue);
     FirstIndent = ReadIntIn(ini, QStringLiteral("FirstIndent"), 0, 0, MaxLayoutValue);
     SpaceAfter = ReadIntIn(ini, QStringLiteral("SpaceAfter"), 75, 0, MaxLayoutValue);
     Units = TLayoutUnits(ini.ReadEnum(QStringLiteral("Units"), LayoutUnitsType(), {}, luPixels));
@@ -208,7 +224,9 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
 
     ini.Section = QStringLiteral("RecentFiles");
     RecentFiles.clear();
-    for (qsizetype n = 1;; ++n) {
+    // The list never holds more than its size, and the program writes no
+    // more positions than that: a longer run of keys is not read.
+    for (qsizetype n = 1; n <= MaxRecentFiles; ++n) {
         const QString text = ini.ReadText(Numbered("File", n), QString());
         if (text.isEmpty())
             break;
@@ -245,7 +263,11 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
 void TSettings::Save() {
     // A fresh store on the file as it is now keeps keys this build does not know.
     std::unique_ptr<TSuperIniFile> store = OpenConfig();
-    TSuperIniFile& ini = *store;
+    WriteTo(*store);
+    store->Flush();
+}
+
+void TSettings::WriteTo(TSuperIniFile& ini) const {
 
     ini.Section = QStringLiteral("Theme");
     ini.WriteColor(QStringLiteral("MainBackgroundColor"), MainBackgroundColor);
@@ -331,8 +353,6 @@ void TSettings::Save() {
         ini.WriteInt(QStringLiteral("TargetCount"), entry.TargetCount);
         ini.WriteEnum(QStringLiteral("TargetCountUnits"), CountUnitsType(), entry.TargetCountUnits);
     }
-
-    ini.Flush();
 }
 
 void TSettings::SelectFileEntry(const QString& path) {

@@ -132,6 +132,12 @@ public:
     // Column widths in any unit, from 0: far wider than any screen, and small
     // enough that their pixels fit the layout's integers.
     static constexpr double MaxWidth = 10000;
+    // Font sizes in points: below 4 no text can be read, and above 400 one
+    // line of text is taller than a screen and costs the layout gigabytes.
+    static constexpr int MinFontSize = 4;
+    static constexpr int MaxFontSize = 400;
+    // Line spacing in percent: below half a line, lines are drawn over each other.
+    static constexpr int MinLineSpacing = 50;
 
     // Reads every field from the configuration file, then saves. Throws
     // EDralError when the file cannot be read (every field then holds its
@@ -150,6 +156,8 @@ public:
 
 private:
     void ReadFrom(TSuperIniFile& ini);
+    // Every field, the lists and the per-document sections, into the store.
+    void WriteTo(TSuperIniFile& ini) const;
     void PutRecentFile(const QString& path, bool atEnd);
 };
 

@@ -1,6 +1,9 @@
 #include "settings/SettingsEdits.h"
 
+#include "settings/Settings.h"
+
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 bool IsAsciiDigit(QChar c) {
@@ -76,7 +79,7 @@ int FontSizeOf(const QString& text) {
 
 int PreviewFontSizeOf(const QString& text) {
     const int size = FontSizeOf(text);
-    return size > 0 ? size : 12;
+    return size > 0 ? std::clamp(size, TSettings::MinFontSize, TSettings::MaxFontSize) : 12;
 }
 
 bool NumberKeyAllowed(QChar c) {

@@ -22,7 +22,8 @@ std::optional<int> ReadInteger(const QString& text);
 // holds none.
 int FontSizeOf(const QString& text);
 // The size the preview draws: as above, and 12 as well for a size of 0 or
-// less, which no face can be drawn at.
+// less, which no face can be drawn at; other sizes are kept within the sizes
+// a font setting can have (an enormous face would cost the preview gigabytes).
 int PreviewFontSizeOf(const QString& text);
 
 // Whether a typed character may go into a number edit: control characters,

@@ -10,7 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,18 +34,10 @@ QString DecodeConfigBytes(QByteArray bytes) {
     return DecodeWindows1252(bytes);
 }
 
+// Lines are trimmed of characters 0 to 32 only: other white space (no-break
+// space, ...) is text.
 bool IsBlank(QChar c) {
     return c.unicode() <= 32;
-}
-
-// Trims characters 0 to 32 only: other white space (no-break space, ...) is text.
-QString TrimBlanks(const QString& s) {
-    qsizetype begin = 0, end = s.size();
-    while (begin < end && IsBlank(s[begin]))
-        ++begin;
-    while (end > begin && IsBlank(s[end - 1]))
-        --end;
-    return s.mid(begin, end - begin);
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -154,6 +151,85 @@ QString CannotWrite(const QString& fileName, const QString& reason) {
     return QCoreApplication::translate("SuperIniFile",
                                        "Cannot write the configuration file \"%1\". %2")
         .arg(fileName, reason);
+}
+
+constexpr qint64 MaxConfigBytes = TSuperIniFile::MaxConfigBytes;
+
+QString Megabytes(qint64 bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
+// The file's bytes; nothing when there is no file. Only a regular file of at
+// most MaxConfigBytes is read: opening a pipe waits for a writer, a device such
+// as /dev/zero never ends, and a start must not wait on either.
+std::optional<QByteArray> ReadConfigBytes(const QString& fileName) {
+    const QByteArray path = QFile::encodeName(fileName);
+    const auto failed = [&](const QString& reason) {
+        return EDralError(CannotRead(fileName, reason));
+    };
+    const auto notAFile = [&](const struct stat& st) {
+        return failed(
+            S_ISDIR(st.st_mode)
+                ? QCoreApplication::translate("SuperIniFile", "It is a folder, not a file.")
+                : QCoreApplication::translate(
+                      "SuperIniFile", "It is not a regular file (a device, a pipe or a socket)."));
+    };
+    const auto tooLarge = [&](qint64 size) {
+        return failed(QCoreApplication::translate(
+                          "SuperIniFile", "The file is too large (%1 MB); the largest is %2 MB.")
+                          .arg(Megabytes(size), Megabytes(MaxConfigBytes)));
+    };
+
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt; // no file yet: every key reads its default
+        throw failed(qt_error_string(errno));
+    }
+    if (!S_ISREG(st.st_mode))
+        throw notAFile(st);
+    // Without waiting, in case something else has taken the name meanwhile;
+    // what was opened is checked again.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        throw failed(qt_error_string(errno));
+    struct TCloser {
+        int fd;
+        ~TCloser() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        throw failed(qt_error_string(errno));
+    if (!S_ISREG(st.st_mode))
+        throw notAFile(st);
+    if (st.st_size > MaxConfigBytes)
+        throw tooLarge(st.st_size);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    // One byte more than the limit at most, also from a file that grows
+    // while it is read (or whose size says less than it holds).
+    const qint64 limit = MaxConfigBytes + 1;
+    QByteArray bytes(qsizetype(std::min<qint64>(limit, st.st_size + 4096)), Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total == limit)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(limit, total * 2)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw failed(qt_error_string(errno));
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > MaxConfigBytes)
+        throw tooLarge(std::max<qint64>(st.st_size, total));
+    bytes.truncate(qsizetype(total));
+    return bytes;
 }
 
 } // namespace
@@ -314,38 +390,48 @@ std::unique_ptr<TSuperIniFile> OpenConfig() {
 TSuperIniFile::TSuperIniFile(const QString& fileName) : FFileName(fileName) {
     if (fileName.isEmpty())
         return;
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return;
-    if (info.isDir())
-        throw EDralError(CannotRead(
-            fileName, QCoreApplication::translate("SuperIniFile", "It is a folder, not a file.")));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDralError(CannotRead(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EDralError(CannotRead(fileName, file.errorString()));
-    Parse(DecodeConfigBytes(bytes));
+    std::optional<QByteArray> bytes = ReadConfigBytes(fileName);
+    if (bytes)
+        Parse(DecodeConfigBytes(std::move(*bytes)));
 }
 
 void TSuperIniFile::Parse(const QString& text) {
+    // Views until a key or value is kept: a start reads this file several
+    // times, and copies of every line would be made only to be dropped.
+    const auto trimmed = [](QStringView s) {
+        qsizetype begin = 0, end = s.size();
+        while (begin < end && IsBlank(s[begin]))
+            ++begin;
+        while (end > begin && IsBlank(s[end - 1]))
+            --end;
+        return s.sliced(begin, end - begin);
+    };
     TSection* current = nullptr;
     qsizetype pos = 0;
     const qsizetype n = text.size();
+    const QStringView all(text);
+    // The next CR and LF, each looked for again only once it is passed.
+    qsizetype cr = -1, lf = -1;
+    const auto next = [&](qsizetype& at, char16_t c) {
+        if (at != n && at < pos) {
+            at = all.indexOf(c, pos);
+            if (at < 0)
+                at = n;
+        }
+        return at;
+    };
     while (pos <= n) {
-        qsizetype end = pos;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        const QString line = TrimBlanks(text.mid(pos, end - pos));
+        const qsizetype end = std::min(next(cr, u'\r'), next(lf, u'\n'));
+        qsizetype after = end;
+        const QStringView line = trimmed(all.sliced(pos, end - pos));
         if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-            ++end;
-        pos = end + 1;
+            ++after;
+        pos = after + 1;
 
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            FSections.append(TSection{TrimBlanks(line.mid(1, line.size() - 2)), {}});
+            FSections.append(TSection{trimmed(line.sliced(1, line.size() - 2)).toString(), {}});
             current = &FSections.last();
             continue;
         }
@@ -354,13 +440,13 @@ void TSuperIniFile::Parse(const QString& text) {
         TLine entry;
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0) {
-            entry.Key = TrimBlanks(line.left(eq));
-            entry.Value = TrimBlanks(line.mid(eq + 1));
+            entry.Key = trimmed(line.first(eq)).toString();
+            entry.Value = trimmed(line.sliced(eq + 1)).toString();
             entry.HasKey = true;
         } else {
-            entry.Value = line;
+            entry.Value = line.toString();
         }
-        current->Lines.append(entry);
+        current->Lines.append(std::move(entry));
     }
 }
 
@@ -528,13 +614,18 @@ void TSuperIniFile::DropSection(const QString& name) {
 void TSuperIniFile::Flush() {
     QString text;
     for (const TSection& section : FSections) {
-        text += u'[' + section.Name + QStringLiteral("]\r\n");
+        text += u'[';
+        text += section.Name;
+        text += QLatin1String("]\r\n");
         for (const TLine& line : section.Lines) {
-            if (line.HasKey)
-                text += line.Key + u'=';
-            text += line.Value + QStringLiteral("\r\n");
+            if (line.HasKey) {
+                text += line.Key;
+                text += u'=';
+            }
+            text += line.Value;
+            text += QLatin1String("\r\n");
         }
-        text += QStringLiteral("\r\n");
+        text += QLatin1String("\r\n");
     }
     const QByteArray bytes = text.toUtf8();
 

@@ -48,9 +48,13 @@ int TextToStyle(const QString& text);
 
 class TSuperIniFile {
 public:
+    // The largest configuration file read; a larger one is refused.
+    static constexpr qint64 MaxConfigBytes = 1024 * 1024;
+
     // Reads the file (a missing file gives an empty document; so does an empty
     // file name, for a store that only serves defaults). Throws EDralError
-    // naming the file when it exists but cannot be read.
+    // naming the file when it exists but cannot be read, is not a regular file
+    // or is larger than MaxConfigBytes.
     explicit TSuperIniFile(const QString& fileName);
 
     QString Section = QStringLiteral("Config");

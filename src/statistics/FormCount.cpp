@@ -2,6 +2,8 @@
 
 #include "statistics/InfoText.h"
 
+#include "settings/FormInputBox.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -91,6 +93,7 @@ TfrmCount::TfrmCount(TMode mode, int count, TCountUnits units, const TTextStatis
         connect(cbUnits, &QComboBox::currentIndexChanged, this, &TfrmCount::cbUnitsChange);
 
     resize(256, 86);
+    KeepTitleInView(this); // "Partial count base number 1" and its translations
 }
 
 void TfrmCount::TranslateForm() {

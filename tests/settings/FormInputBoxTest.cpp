@@ -3,9 +3,12 @@
 
 #include "ScriptedQuestions.h"
 #include "TestUtils.h"
+#include "statistics/FormCount.h"
 
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -44,4 +47,35 @@ TEST(FormInputBox, OnlyTheWidthChanges) {
     EXPECT_EQ(box.maximumHeight(), 102);
     EXPECT_EQ(box.btnOK->text(), "OK");
     EXPECT_EQ(box.btnCancel->text(), "Cancel");
+}
+
+TEST(FormInputBox, TitlesAreNotCutShort) {
+    // Desktops draw titles bold and at least at 11 points, beside a close
+    // button and paddings of their own.
+    const auto needed = [](const QString& title) {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        font.setBold(true);
+        font.setPointSizeF(std::max(font.pointSizeF(), 11.0));
+        return QFontMetrics(font).horizontalAdvance(title) + 64;
+    };
+    TfrmInputBox box;
+    TfrmCount target(TfrmCount::cmTarget, 0, cuWords, {});
+    TfrmCount partial(TfrmCount::cmPartial, 1500, cuWords, {});
+    const std::pair<QDialog*, QString> cases[] = {
+        {&box, "Neuen Schnelltext hinzufügen und sortieren"},
+        {&target, "Target count"},
+        {&partial, "Partial count base number 1"},
+        {&partial, "Base del recuento parcial número 1"},
+    };
+    for (const auto& [dialog, title] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        dialog->setWindowTitle(title);
+        dialog->show();
+        EXPECT_GE(dialog->width(), needed(title));
+        dialog->hide();
+    }
+    // A title longer than the screen: the box stays on it.
+    box.setWindowTitle(QString(400, u'x'));
+    box.show();
+    EXPECT_LE(box.frameGeometry().width(), box.screen()->availableGeometry().width());
 }

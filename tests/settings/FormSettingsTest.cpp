@@ -361,6 +361,159 @@ TEST_F(SettingsDialogTest, BadFormulaOrWidthKeepsTheDialogOpen) {
     EXPECT_EQ(s.WidthStyle, wsScreen);
 }
 
+TEST_F(SettingsDialogTest, ValuesThatHideTheTextAreRefused) {
+    // Each case changes the defaults; a refusal names the field, shows its
+    // page and puts the focus on it.
+    struct TCase {
+        const char* name;
+        std::function<void(TfrmSettings&, QSize screen)> change;
+        QString message; // empty: accepted
+        std::function<QWidget*(TfrmSettings&)> control;
+    };
+    const auto mainSize = [](TfrmSettings& d) -> QWidget* { return d.cbMainFontSize; };
+    const auto exact = [](TfrmSettings& d) -> QWidget* { return d.edWidthExact; };
+    const auto margins = [](TfrmSettings& d) -> QWidget* { return d.edWidthMargins; };
+    const auto spacing = [](TfrmSettings& d) -> QWidget* { return d.udLineSpacing; };
+    const auto top = [](TfrmSettings& d) -> QWidget* { return d.udTopMargin; };
+    const auto bottom = [](TfrmSettings& d) -> QWidget* { return d.udBottomMargin; };
+    const auto size = [](const char* text) {
+        return [text](TfrmSettings& d, QSize) { d.cbMainFontSize->setEditText(text); };
+    };
+    const QString editorSize = "The editor's font size must be from 4 to 400. Please, revise it.";
+    const QString exactWidth =
+        "\"Exact width\" must be above zero and no wider than the screen. Please, revise it.";
+    const QString marginWidth =
+        "\"Margins\" must leave room for the text on the screen. Please, revise it.";
+    const QString lineSpacing = "\"Line spacing (%)\" must be at least 50. Please, revise it.";
+    const QString vertical = "\"Top margin (pixels)\" and \"Bottom margin (pixels)\" must leave "
+                             "room for three lines of text. Please, revise them.";
+    const TCase cases[] = {
+        {"size 0", size("0"), editorSize, mainSize},
+        {"size -5", size("-5"), editorSize, mainSize},
+        {"size 3", size("3"), editorSize, mainSize},
+        {"size 401", size("401"), editorSize, mainSize},
+        {"size 5000", size("5000"), editorSize, mainSize},
+        {"size 4", size("4"), {}, {}},
+        {"size 400", size("400"), {}, {}},
+        {"info bar size 0",
+         [](TfrmSettings& d, QSize) { d.cbStatisticsFontSize->setEditText("0"); },
+         "The info bar's font size must be from 4 to 400. Please, revise it.",
+         [](TfrmSettings& d) -> QWidget* { return d.cbStatisticsFontSize; }},
+        {"width -100", [](TfrmSettings& d, QSize) { d.edWidthExact->setText("-100"); }, exactWidth,
+         exact},
+        {"width 0", [](TfrmSettings& d, QSize) { d.edWidthExact->setText("0"); }, exactWidth,
+         exact},
+        {"width of the screen",
+         [](TfrmSettings& d, QSize screen) {
+             d.edWidthExact->setText(QString::number(screen.width()));
+         },
+         {},
+         {}},
+        {"width beyond the screen",
+         [](TfrmSettings& d, QSize screen) {
+             d.edWidthExact->setText(QString::number(screen.width() + 1));
+         },
+         exactWidth, exact},
+        {"100 inches",
+         [](TfrmSettings& d, QSize) {
+             d.cbUnits->setCurrentIndex(luInches);
+             d.edWidthExact->setText("100");
+         },
+         exactWidth, exact},
+        {"margins of half the screen",
+         [](TfrmSettings& d, QSize screen) {
+             d.rbWidthMargins->click();
+             d.edWidthMargins->setText(QString::number(screen.width() / 2));
+         },
+         marginWidth, margins},
+        {"margins of 0",
+         [](TfrmSettings& d, QSize) {
+             d.rbWidthMargins->click();
+             d.edWidthMargins->setText("0");
+         },
+         {},
+         {}},
+        {"line spacing 0", [](TfrmSettings& d, QSize) { d.udLineSpacing->setValue(0); },
+         lineSpacing, spacing},
+        {"line spacing 49", [](TfrmSettings& d, QSize) { d.udLineSpacing->setValue(49); },
+         lineSpacing, spacing},
+        {"line spacing 50", [](TfrmSettings& d, QSize) { d.udLineSpacing->setValue(50); }, {}, {}},
+        {"top margin 9999", [](TfrmSettings& d, QSize) { d.udTopMargin->setValue(9999); }, vertical,
+         top},
+        {"margins that leave two lines",
+         [](TfrmSettings& d, QSize screen) {
+             // 12 points at 110 %: about 21 pixels a line; the bar is off.
+             d.chkStatisticsVisible->setChecked(false);
+             d.udTopMargin->setValue(screen.height() / 2 - 30);
+             d.udBottomMargin->setValue(screen.height() - screen.height() / 2 - 10);
+         },
+         vertical, bottom},
+        // A width chosen on a larger screen stays until it is changed.
+        {"a wider width as it was read",
+         [](TfrmSettings& d, QSize screen) {
+             TSettings wide;
+             wide.Load();
+             wide.WidthExact = screen.width() + 100;
+             wide.TopMargin = screen.height();
+             d.SettingsToControls(wide);
+         },
+         {},
+         {}},
+        {"margins that leave ten lines",
+         [](TfrmSettings& d, QSize screen) {
+             d.udTopMargin->setValue(screen.height() / 2 - 150);
+             d.udBottomMargin->setValue(screen.height() / 2 - 150);
+         },
+         {},
+         {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages.clear();
+        TSettings s = Defaults;
+        TfrmSettings d(Services());
+        d.SettingsToControls(s);
+        d.show();
+        d.pgSettings->setCurrentWidget(d.tsMisc);
+        c.change(d, d.screen()->geometry().size());
+        d.btnOK->click();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+            EXPECT_EQ(d.result(), int(TfrmSettings::mrOK));
+            continue;
+        }
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(Messages, QStringList{c.message});
+        QWidget* control = c.control(d);
+        EXPECT_EQ(d.pgSettings->currentWidget(),
+                  control == d.cbMainFontSize || control == d.cbStatisticsFontSize ? d.tsVisual
+                                                                                   : d.tsLayout);
+        EXPECT_TRUE(control->hasFocus() || control->isAncestorOf(d.focusWidget()));
+    }
+}
+
+TEST_F(SettingsDialogTest, ALargePreviewFontKeepsTheDialogOnTheScreen) {
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+    const QRect room = d.screen()->availableGeometry();
+    const QSize before = d.size();
+    const QPoint bold = d.chkMainBold->mapTo(&d, QPoint());
+    for (QComboBox* list : {d.cbMainFontSize, d.cbStatisticsFontSize}) {
+        list->setCurrentIndex(list->findText("72"));
+        QCoreApplication::sendPostedEvents(); // the layouts' requests
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(d.lblMainExample->font().pointSize(), 72);
+    EXPECT_EQ(d.size(), before);
+    EXPECT_EQ(d.chkMainBold->mapTo(&d, QPoint()), bold); // nothing moves under the pointer
+    EXPECT_TRUE(room.contains(d.frameGeometry())) << d.frameGeometry().width();
+    EXPECT_TRUE(d.btnOK->isVisibleTo(&d));
+    EXPECT_TRUE(QRect(QPoint(), d.size())
+                    .contains(QRect(d.btnCancel->mapTo(&d, QPoint()), d.btnCancel->size())));
+}
+
 TEST_F(SettingsDialogTest, FirstShowOpensTheVisualPageOnlyOnce) {
     TSettings s = Defaults;
     TfrmSettings d(Services());

@@ -55,6 +55,10 @@ TEST(SettingsEdits, SizeListTextGivesItsNumberOrTwelve) {
     EXPECT_EQ(PreviewFontSizeOf("0"), 12);
     EXPECT_EQ(PreviewFontSizeOf("-4"), 12);
     EXPECT_EQ(PreviewFontSizeOf("30"), 30);
+    // Nor read a face of 3 points, nor afford one of 20000.
+    EXPECT_EQ(PreviewFontSizeOf("3"), 4);
+    EXPECT_EQ(PreviewFontSizeOf("400"), 400);
+    EXPECT_EQ(PreviewFontSizeOf("20000"), 400);
 }
 
 TEST(SettingsEdits, KeyFilters) {

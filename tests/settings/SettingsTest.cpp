@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -211,7 +212,11 @@ TEST_F(SettingsTest, NumbersOutOfRangeAreKeptWithinTheDialogsRange) {
         {"AutoSave", "AutoAfterParagraphs", "-1", 1, [](auto& s) { return s.AutoAfterParagraphs; }},
         {"AutoSave", "AutoAfterParagraphs", "99999", 10000,
          [](auto& s) { return s.AutoAfterParagraphs; }},
-        {"Layout", "LineSpacing", "-110", 0, [](auto& s) { return s.LineSpacing; }},
+        // Under half a line, lines are drawn over each other.
+        {"Layout", "LineSpacing", "-110", 50, [](auto& s) { return s.LineSpacing; }},
+        {"Layout", "LineSpacing", "0", 50, [](auto& s) { return s.LineSpacing; }},
+        {"Layout", "LineSpacing", "49", 50, [](auto& s) { return s.LineSpacing; }},
+        {"Layout", "LineSpacing", "50", 50, [](auto& s) { return s.LineSpacing; }},
         {"Layout", "LineSpacing", "2147483647", 10000, [](auto& s) { return s.LineSpacing; }},
         {"Layout", "SpaceAfter", "-75", 0, [](auto& s) { return s.SpaceAfter; }},
         {"Layout", "SpaceAfter", "10001", 10000, [](auto& s) { return s.SpaceAfter; }},
@@ -224,7 +229,11 @@ TEST_F(SettingsTest, NumbersOutOfRangeAreKeptWithinTheDialogsRange) {
         {"Misc", "SoundsVolume", "5000", 1000, [](auto& s) { return s.SoundsVolume; }},
         // Widths whose pixels would not fit an integer.
         {"Layout", "WidthExact", "1e300", 10000, [](auto& s) { return s.WidthExact; }},
-        {"Layout", "WidthExact", "-900", 0, [](auto& s) { return s.WidthExact; }},
+        // A column of no width shows no text: the default width.
+        {"Layout", "WidthExact", "-900", 900, [](auto& s) { return s.WidthExact; }},
+        {"Layout", "WidthExact", "-100", 900, [](auto& s) { return s.WidthExact; }},
+        {"Layout", "WidthExact", "0", 900, [](auto& s) { return s.WidthExact; }},
+        {"Layout", "WidthExact", "0.5", 0.5, [](auto& s) { return s.WidthExact; }},
         {"Layout", "WidthMargin", "-1e20", 0, [](auto& s) { return s.WidthMargin; }},
         {"Layout", "WidthMargin", "9999.5", 9999.5, [](auto& s) { return s.WidthMargin; }},
     };
@@ -237,6 +246,27 @@ TEST_F(SettingsTest, NumbersOutOfRangeAreKeptWithinTheDialogsRange) {
         // Written back as read.
         EXPECT_TRUE(ReadBytes(Ini()).contains(QByteArray("\r\n") + c.key + "=" +
                                               QByteArray::number(c.expected, 'g', 15) + "\r\n"));
+    }
+}
+
+TEST_F(SettingsTest, FontSizesAreKeptReadable) {
+    // 0 and below blank the editor; 5000 blanks it too, and 20000 costs the
+    // layout a gigabyte.
+    const struct {
+        const char* written;
+        int expected;
+    } cases[] = {{"-5", 12},   {"0", 12},    {"1", 4},      {"3", 4},       {"4", 4},
+                 {"400", 400}, {"401", 400}, {"5000", 400}, {"20000", 400}, {"2147483647", 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        WriteBytes(Ini(), QByteArray("[Theme]\r\nMainFont=Courier New:") + c.written +
+                              ":[b]:D0A000\r\nInfoFont=Verdana:" + c.written + ":[]:404040\r\n");
+        TSettings s;
+        s.Load();
+        EXPECT_EQ(s.MainFont, (TFontValue{"Courier New", c.expected, fsBold, 0x00A0D0}));
+        EXPECT_EQ(s.InfoFont, (TFontValue{"Verdana", c.expected, 0, 0x404040}));
+        EXPECT_TRUE(ReadBytes(Ini()).contains(
+            "\r\nMainFont=Courier New:" + QByteArray::number(c.expected) + ":[b]:D0A000\r\n"));
     }
 }
 
@@ -292,6 +322,22 @@ TEST_F(SettingsTest, RecentFilesReadToTheFirstGapAndDropMissingFiles) {
     EXPECT_EQ(SectionText("RecentFiles"),
               "[RecentFiles]\r\nFile1={0}A.txt\r\nFile2={0}B.txt\r\nFile3=" + b.toUtf8() +
                   "\r\nFile4={0}gone2.txt\r\n\r\n");
+}
+
+TEST_F(SettingsTest, RecentFilesReadNoMoreThanTheListHolds) {
+    // 30,000 positions naming 25 files in turn: only the list's first twenty
+    // positions are read, in their order; the later ones do not reorder them.
+    QStringList files;
+    for (int i = 1; i <= 25; ++i)
+        files << Touch(QStringLiteral("f%1.txt").arg(i));
+    QByteArray ini = "[RecentFiles]\r\n";
+    for (int n = 1; n <= 30000; ++n)
+        ini += "File" + QByteArray::number(n) + "={0}f" + QByteArray::number((n - 1) % 25 + 1) +
+               ".txt\r\n";
+    WriteBytes(Ini(), ini);
+    TSettings s;
+    s.Load();
+    EXPECT_EQ(s.RecentFiles, files.mid(0, TSettings::MaxRecentFiles));
 }
 
 TEST_F(SettingsTest, AddingRecentFilesKeepsTwentyMostRecentFirst) {
@@ -429,4 +475,52 @@ TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndIsNotReplaced) {
     EXPECT_EQ(s.MainFont, (TFontValue{"Courier New", 12, 0, 0x00A0D0}));
     EXPECT_EQ(s.LineSpacing, 110);
     EXPECT_EQ(s.Autocorrections.size(), 5);
+}
+
+TEST_F(SettingsTest, OnlyARegularFileOfAtMostOneMegabyteIsRead) {
+    // A pipe would wait for a writer before any window, /dev/zero would be read
+    // until memory runs out, and a huge file costs the start its time.
+    const auto fifo = [this] {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(Ini()).constData(), 0600), 0);
+    };
+    const auto zero = [this] { ASSERT_TRUE(QFile::link("/dev/zero", Ini())); };
+    const auto large = [this] {
+        QByteArray bytes = "[Layout]\r\nLineSpacing=150\r\n";
+        bytes += QByteArray(TSuperIniFile::MaxConfigBytes, ';');
+        WriteBytes(Ini(), bytes);
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a pipe", fifo}, {"a link to /dev/zero", zero}, {"a file over 1 MB", large}};
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(Ini());
+        make();
+        const QFileInfo before(Ini());
+        const QByteArray kind = before.isSymLink() ? "link" : before.isFile() ? "file" : "other";
+        TSettings s;
+        try {
+            s.Load();
+            ADD_FAILURE() << "no error";
+        } catch (const EDralError& e) {
+            EXPECT_TRUE(e.Message().contains(Ini())) << e.what();
+        }
+        // Every default, and the file as it was, also after a later save.
+        EXPECT_EQ(s.LineSpacing, 110);
+        EXPECT_EQ(s.MainFont, (TFontValue{"Courier New", 12, 0, 0x00A0D0}));
+        EXPECT_THROW(s.Save(), EDralError);
+        const QFileInfo after(Ini());
+        EXPECT_EQ(after.isSymLink() ? "link" : after.isFile() ? "file" : "other", kind);
+        if (kind == "file") {
+            EXPECT_EQ(after.size(), before.size());
+        }
+    }
+
+    // Exactly 1 MB is read.
+    QByteArray bytes = "[Layout]\r\nLineSpacing=150\r\n";
+    bytes += QByteArray(TSuperIniFile::MaxConfigBytes - bytes.size(), ';');
+    QFile::remove(Ini());
+    WriteBytes(Ini(), bytes);
+    TSettings s;
+    s.Load();
+    EXPECT_EQ(s.LineSpacing, 150);
 }
