@@ -24,9 +24,11 @@ class TCatalogueTranslator : public QTranslator {
 public:
     explicit TCatalogueTranslator(TMoCatalogue catalogue) : FCatalogue(std::move(catalogue)) {}
     QString translate(const char*, const char* sourceText, const char* = nullptr,
-                      int = -1) const override {
-        return FCatalogue.Lookup(sourceText);
+                      int n = -1) const override {
+        return n >= 0 ? FCatalogue.LookupPlural(sourceText, quint64(n))
+                      : FCatalogue.Lookup(sourceText);
     }
+    const TMoCatalogue& Catalogue() const { return FCatalogue; }
     bool isEmpty() const override { return FCatalogue.IsEmpty(); }
 
 private:
@@ -129,4 +131,16 @@ TBindResult BindLanguage(const QString& name) {
 QString BoundCatalogue() {
     const TBinding& bound = Binding();
     return bound.Translator ? bound.Path : QString();
+}
+
+QString TranslatePlural(const char* singular, const char* plural, qint64 n) {
+    // The rule sees the size of the number: -1 takes the form of 1.
+    const quint64 size = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+    const TBinding& bound = Binding();
+    if (bound.Translator) {
+        const QString translated = bound.Translator->Catalogue().LookupPlural(singular, size);
+        if (!translated.isNull())
+            return translated;
+    }
+    return QString::fromUtf8(size == 1 ? singular : plural);
 }

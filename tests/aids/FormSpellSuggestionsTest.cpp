@@ -136,6 +136,33 @@ TEST_F(FormSpellSuggestionsTest, EnterAndADoubleClickChangeEscapeCancels) {
     EXPECT_EQ(Dialog.result(), saOmitOnce);
 }
 
+TEST_F(FormSpellSuggestionsTest, SuggestionsAreChosenFromTheKeyboard) {
+    Open();
+    QTest::keyClick(Dialog.edWrongWord, Qt::Key_Tab); // into the list
+    ASSERT_TRUE(Dialog.lbSuggestions->hasFocus());
+    QTest::keyClick(Dialog.lbSuggestions, Qt::Key_Down);
+    QTest::keyClick(Dialog.lbSuggestions, Qt::Key_Down);
+    EXPECT_EQ(Dialog.edWrongWord->text(), Dialog.lbSuggestions->currentItem()->text());
+    const QString chosen = Dialog.edWrongWord->text();
+    EXPECT_NE(chosen, "speling");
+    EXPECT_FALSE(ThreeEnabled());
+    QTest::keyClick(Dialog.lbSuggestions, Qt::Key_Up);
+    EXPECT_EQ(Dialog.edWrongWord->text(), Dialog.lbSuggestions->currentItem()->text());
+    EXPECT_NE(Dialog.edWrongWord->text(), chosen);
+    const QString last = Dialog.edWrongWord->text();
+    QTest::keyClick(Dialog.lbSuggestions, Qt::Key_Return);
+    EXPECT_FALSE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.result(), saChange);
+    EXPECT_EQ(Dialog.edWrongWord->text(), last);
+
+    // Filling the list is not a choice: the word stays as it was.
+    Open();
+    Dialog.SetSuggestions({"spell", "spelt"});
+    EXPECT_EQ(Dialog.edWrongWord->text(), "speling");
+    EXPECT_TRUE(ThreeEnabled());
+    QTest::keyClick(Dialog.edWrongWord, Qt::Key_Return);
+}
+
 TEST_F(FormSpellSuggestionsTest, TheDictionaryListSwitchesOnlyForADictionary) {
     Open();
     // "More dictionaries..." opens the page; the dialog stays, on that entry.
