@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTranslator>
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 const QString DefaultLanguage = QStringLiteral("english");
@@ -142,5 +144,12 @@ QString TranslatePlural(const char* singular, const char* plural, qint64 n) {
         if (!translated.isNull())
             return translated;
     }
-    return QString::fromUtf8(size == 1 ? singular : plural);
+    // Another translator may know the text; the toolkit gives the text back
+    // unchanged when none does.
+    const QString source = QString::fromUtf8(singular);
+    const QString other =
+        QCoreApplication::translate("", singular, nullptr, int(std::min<quint64>(size, INT_MAX)));
+    if (other != source)
+        return other;
+    return size == 1 ? source : QString::fromUtf8(plural);
 }
