@@ -230,7 +230,7 @@ bool TPluralRule::Parse(const QByteArray& value, QString* reason) {
     };
     if (value.size() > MaxLength)
         return fail(QStringLiteral("it is too long"));
-    // "nplurals=N;" then "plural=EXPR;", as msgfmt requires them.
+    // "nplurals=N;" and "plural=EXPR;", in either order.
     static const QByteArray countKey = "nplurals";
     static const QByteArray ruleKey = "plural";
     qsizetype at = value.indexOf(countKey);
@@ -252,7 +252,7 @@ bool TPluralRule::Parse(const QByteArray& value, QString* reason) {
         return fail(QStringLiteral("its nplurals is not a number from 1 to %1").arg(MaxForms));
     // "plural" standing alone, not the end of "nplurals".
     qsizetype ruleAt = -1;
-    for (qsizetype from = at; (from = value.indexOf(ruleKey, from)) >= 0; from += ruleKey.size())
+    for (qsizetype from = 0; (from = value.indexOf(ruleKey, from)) >= 0; from += ruleKey.size())
         if (from == 0 || !std::isalpha(uchar(value[from - 1]))) {
             ruleAt = from + ruleKey.size();
             break;

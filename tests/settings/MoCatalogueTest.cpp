@@ -237,6 +237,7 @@ TEST(PluralRule, GivesTheFormOfEachLanguagesRule) {
     } cases[] = {
         {"nplurals=2; plural=(n != 1);", {{0, 1}, {1, 0}, {2, 1}, {101, 1}}},
         {"nplurals=2; plural=n>1;", {{0, 0}, {1, 0}, {2, 1}}},
+        {"plural=n>1; nplurals=2;", {{0, 0}, {1, 0}, {2, 1}}},
         {"nplurals=1; plural=0;", {{0, 0}, {1, 0}, {7, 0}}},
         {" nplurals = 3 ; plural = n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
          "(n%100<10 || n%100>=20) ? 1 : 2;",
