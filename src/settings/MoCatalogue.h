@@ -27,8 +27,10 @@ public:
 
 private:
     struct TNode {
-        char Op;           // 'n', '#' (number), '?', or the operator ("=" for ==, "!" for != ...)
-        quint64 Value = 0; // of a number
+        // 'n', '#' (a number), '?' (A ? B : C), '~' (!A), or a binary operator:
+        // '|' ||, '&' &&, '=' ==, '!' !=, '<', '>', 'l' <=, 'g' >=, + - * / %.
+        char Op;
+        quint64 Value = 0;          // of a number
         int A = -1, B = -1, C = -1; // operands
     };
     quint64 Evaluate(int node, quint64 n) const;
