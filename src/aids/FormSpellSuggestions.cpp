@@ -79,12 +79,14 @@ TfrmSpellSuggestions::TfrmSpellSuggestions(QWidget* parent)
     connect(edWrongWord, &QLineEdit::returnPressed, this, [this] { done(saChange); });
     connect(lbSuggestions, &QListWidget::itemClicked, this,
             &TfrmSpellSuggestions::lbSuggestionsClick);
-    // From the keyboard too: moving through the list copies the suggestion
-    // (not when the program fills the list), and Enter in it changes.
-    connect(lbSuggestions, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (lbSuggestions->hasFocus())
-            lbSuggestionsClick(item);
-    });
+    // From the keyboard too: moving through the list copies the suggestion,
+    // and Enter in it changes. Passing through the list with Tab does not:
+    // the item it marks on the way in had no item before it.
+    connect(lbSuggestions, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* item, QListWidgetItem* previous) {
+                if (previous && lbSuggestions->hasFocus())
+                    lbSuggestionsClick(item);
+            });
     lbSuggestions->installEventFilter(this);
     // The click before the double click has copied the suggestion already.
     connect(lbSuggestions, &QListWidget::itemDoubleClicked, this, [this] { done(saChange); });
