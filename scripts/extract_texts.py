@@ -11,16 +11,20 @@ that catalogues translate every one of them.
 
 Texts are found in calls of tr(), Tr(), Translate(), QCoreApplication::
 translate() (second argument), QT_TR_NOOP() and QT_TRANSLATE_NOOP() (second
-argument) with a literal text. A wrapper of another name is not seen.
+argument) with a literal text, and texts with a number in calls of
+TranslatePlural() (singular and plural, each form to be translated). A
+wrapper of another name is not seen.
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-KEYWORDS = ["tr", "Tr", "Translate", "translate:2", "QT_TR_NOOP", "QT_TRANSLATE_NOOP:2"]
+KEYWORDS = ["tr", "Tr", "Translate", "translate:2", "QT_TR_NOOP", "QT_TRANSLATE_NOOP:2",
+            "TranslatePlural:1,2"]
 
 
 def sources():
@@ -67,14 +71,15 @@ def unquote(text):
 
 
 def parse_po(path):
-    """Gives {msgid: (translations, fuzzy)}; obsolete entries are left out."""
+    """Gives {msgid: (translations, fuzzy, plural)}; obsolete entries are left
+    out. plural tells an entry with a msgid_plural (a text with a number)."""
     entries, current, field, fuzzy = {}, {}, None, False
 
     def finish():
         nonlocal current, fuzzy
         if "msgid" in current:
             strs = [v for k, v in current.items() if k.startswith("msgstr")]
-            entries[current["msgid"]] = (strs, fuzzy)
+            entries[current["msgid"]] = (strs, fuzzy, "msgid_plural" in current)
         current, fuzzy = {}, False
 
     with open(path, encoding="utf-8") as f:
@@ -108,13 +113,19 @@ def check(xgettext, catalogues):
     with tempfile.TemporaryDirectory() as tmp:
         pot = os.path.join(tmp, "dral.pot")
         extract(xgettext, pot)
-        wanted = [m for m in parse_po(pot) if m]
+        template = parse_po(pot)
+        wanted = [m for m in template if m]
     failed = False
     for catalogue in catalogues:
         entries = parse_po(catalogue)
+        header = entries.get("", ([""], False, False))[0]
+        forms = re.search(r"nplurals\s*=\s*(\d+)", header[0] if header else "")
+        nplurals = int(forms.group(1)) if forms else 2
         for msgid in wanted:
-            translations, fuzzy = entries.get(msgid, ([], False))
-            if not translations or not all(translations) or fuzzy:
+            translations, fuzzy, _ = entries.get(msgid, ([], False, False))
+            # A text with a number needs every form of the language.
+            short = template[msgid][2] and len(translations) < nplurals
+            if not translations or not all(translations) or fuzzy or short:
                 what = "fuzzy" if fuzzy and all(translations) and translations else "missing"
                 print(f"{os.path.basename(catalogue)}: {what} translation of {msgid!r}")
                 failed = True

@@ -1,5 +1,7 @@
 #include "aids/FormNotes.h"
 
+#include "settings/ApplyLanguage.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -76,6 +78,13 @@ TfrmNotes::TfrmNotes(QWidget* parent)
     lbNotes->setFocusPolicy(Qt::ClickFocus); // Tab goes between the filter and Close
     lbNotes->installEventFilter(this);
     connect(lbNotes, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    lblHidden = new QLabel(lbNotes->viewport());
+    lblHidden->setObjectName(QStringLiteral("lblHidden"));
+    lblHidden->setAlignment(Qt::AlignCenter);
+    lblHidden->setWordWrap(true);
+    lblHidden->setMargin(8);
+    lblHidden->hide();
+    lbNotes->viewport()->installEventFilter(this); // the message follows its size
 
     lblFilter = new QLabel(this);
     edFilter = new QLineEdit(this);
@@ -111,6 +120,22 @@ void TfrmNotes::Retranslate() {
     setWindowTitle(tr("Notes"));
     lblFilter->setText(tr("Filter"));
     btnCancel->setText(tr("Close"));
+    ShowHidden();
+}
+
+void TfrmNotes::ShowHidden() {
+    // A stored filter can hide every note of another document: the empty
+    // list says so, rather than look like a document without notes.
+    const qsizetype hidden = FNotes && FShown.empty() ? FNotes->size() : 0;
+    if (hidden == 0) {
+        lblHidden->hide();
+        return;
+    }
+    lblHidden->setText(
+        TranslatePlural("The filter hides %1 note.", "The filter hides %1 notes.", hidden)
+            .arg(hidden));
+    lblHidden->setGeometry(lbNotes->viewport()->rect());
+    lblHidden->show();
 }
 
 void TfrmNotes::changeEvent(QEvent* event) {
@@ -154,6 +179,7 @@ void TfrmNotes::ApplyFilter() {
     lbNotes->addItems(texts);
     if (lbNotes->count() > 0)
         lbNotes->setCurrentRow(0);
+    ShowHidden();
 }
 
 int TfrmNotes::SelectedPosition() const {
@@ -214,6 +240,8 @@ void TfrmNotes::showEvent(QShowEvent* event) {
 }
 
 bool TfrmNotes::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == lbNotes->viewport())
+        lblHidden->setGeometry(lbNotes->viewport()->rect());
     if (event->type() == QEvent::KeyPress && (watched == edFilter || watched == lbNotes)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain =
@@ -230,8 +258,13 @@ bool TfrmNotes::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == edFilter)
+            if (watched == edFilter) {
+                // A filter still waiting for its quarter second applies first,
+                // so that Enter chooses from the list the writer asked for.
+                if (edFilter->text() != FFilter)
+                    FilterTimerTick();
                 accept();
+            }
             return true; // in the list Enter does nothing
         }
     }

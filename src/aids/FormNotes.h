@@ -35,6 +35,8 @@ public:
     const QString& Filter() const { return FFilter; }
 
     QListWidget* lbNotes;
+    // Over the empty list when the filter hides every note: says how many.
+    QLabel* lblHidden;
     QLabel* lblFilter;
     QLineEdit* edFilter;
     QPushButton* btnCancel;
@@ -49,6 +51,7 @@ private:
     void Retranslate();
     void FilterTimerTick();
     void PlaceOnScreen();
+    void ShowHidden();
 
     const TNoteList* FNotes = nullptr;
     std::vector<int> FShown;           // the note of each item

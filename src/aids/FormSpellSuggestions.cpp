@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -78,6 +79,15 @@ TfrmSpellSuggestions::TfrmSpellSuggestions(QWidget* parent)
     connect(edWrongWord, &QLineEdit::returnPressed, this, [this] { done(saChange); });
     connect(lbSuggestions, &QListWidget::itemClicked, this,
             &TfrmSpellSuggestions::lbSuggestionsClick);
+    // From the keyboard too: moving through the list copies the suggestion,
+    // and Enter in it changes. Passing through the list with Tab does not:
+    // the item it marks on the way in had no item before it.
+    connect(lbSuggestions, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* item, QListWidgetItem* previous) {
+                if (previous && lbSuggestions->hasFocus())
+                    lbSuggestionsClick(item);
+            });
+    lbSuggestions->installEventFilter(this);
     // The click before the double click has copied the suggestion already.
     connect(lbSuggestions, &QListWidget::itemDoubleClicked, this, [this] { done(saChange); });
     // Only the writer's choices: the selection the program makes is not one.
@@ -139,6 +149,18 @@ void TfrmSpellSuggestions::edWrongWordChange() {
     btnAddToDictionary->setEnabled(unchanged);
     btnOmitOnce->setEnabled(unchanged);
     btnOmitAll->setEnabled(unchanged);
+}
+
+bool TfrmSpellSuggestions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbSuggestions && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            lbSuggestionsClick(lbSuggestions->currentItem());
+            done(saChange);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSpellSuggestions::lbSuggestionsClick(QListWidgetItem* item) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <hunspell/hunspell.h>
 #include <iconv.h>
 
@@ -93,6 +94,43 @@ private:
     iconv_t FHandle = iconv_t(-1);
 };
 
+// The tables of an affix file announce their number of lines ("REP 3", "SFX A
+// Y 12"), and the library reserves room for that many at once: a count no
+// file could back ("REP 2147483647") would end in a failed allocation with no
+// file named. Each entry takes a line of its own, so a count above the number
+// of lines of the file is refused before the library sees it.
+void CheckAffixCounts(const QString& affPath, const QByteArray& bytes) {
+    static const QByteArray counted[] = {
+        "REP",   "MAP", "PHONE", "BREAK",        "ICONV",
+        "OCONV", "AF",  "AM",    "COMPOUNDRULE", "CHECKCOMPOUNDPATTERN"};
+    const qsizetype lines = bytes.count('\n') + 1;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = bytes.mid(start, end - start).simplified();
+        start = end + 1;
+        const QList<QByteArray> fields = line.split(' ');
+        QByteArray count;
+        if (fields.size() >= 2 &&
+            std::find(std::begin(counted), std::end(counted), fields[0]) != std::end(counted))
+            count = fields[1];
+        else if (fields.size() == 4 && (fields[0] == "PFX" || fields[0] == "SFX") &&
+                 (fields[2] == "Y" || fields[2] == "N"))
+            count = fields[3];
+        if (count.isEmpty() || count[0] < '0' || count[0] > '9')
+            continue; // not a table's count (or nothing the library reserves for)
+        bool ok = false;
+        const qint64 n = count.toLongLong(&ok);
+        if (!ok || n > lines)
+            throw EDralError(
+                Translate("The dictionary file \"%1\" is damaged: its %2 table "
+                          "announces %3 lines, more than the file has.")
+                    .arg(affPath, QString::fromLatin1(fields[0]), QString::fromLatin1(count)));
+    }
+}
+
 } // namespace
 
 struct TSpeller::TPrivate {
@@ -111,6 +149,14 @@ struct TSpeller::TPrivate {
     mutable QByteArray Buffer;
 
     bool Encode(QStringView word, QByteArray& out) const {
+        // Dictionaries hold composed letters: "a" and a combining diaeresis
+        // reach the library as one "ä". Below U+0300 every text is composed
+        // already, so most words are handed on as they are.
+        QString composed;
+        if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() >= 0x300; })) {
+            composed = word.toString().normalized(QString::NormalizationForm_C);
+            word = composed;
+        }
         if (Utf8) {
             EncodeUtf8(word, out);
             return true;
@@ -133,6 +179,7 @@ void CheckDictionaryFiles(const QString& affPath, const QString& dicPath) {
     if (!aff.open(QIODevice::ReadOnly))
         throw EDralError(Translate("The dictionary file \"%1\" cannot be read: %2.")
                              .arg(affPath, aff.errorString()));
+    CheckAffixCounts(affPath, aff.readAll());
     QFile dic(dicPath);
     if (!dic.open(QIODevice::ReadOnly))
         throw EDralError(Translate("The dictionary file \"%1\" cannot be read: %2.")
@@ -153,8 +200,14 @@ void CheckDictionaryFiles(const QString& affPath, const QString& dicPath) {
 
 TSpeller::TSpeller(const QString& affPath, const QString& dicPath) : d(new TPrivate) {
     CheckDictionaryFiles(affPath, dicPath);
-    d->Handle = Hunspell_create(QFile::encodeName(affPath).constData(),
-                                QFile::encodeName(dicPath).constData());
+    try {
+        d->Handle = Hunspell_create(QFile::encodeName(affPath).constData(),
+                                    QFile::encodeName(dicPath).constData());
+    } catch (const std::exception&) {
+        // Whatever else in the files the library cannot take: the dictionary
+        // is named, as for every other broken one.
+        d->Handle = nullptr;
+    }
     if (!d->Handle)
         throw EDralError(Translate("The dictionary \"%1\" cannot be loaded.").arg(affPath));
     const QByteArray encoding = Hunspell_get_dic_encoding(d->Handle);

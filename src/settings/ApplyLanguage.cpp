@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTranslator>
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 const QString DefaultLanguage = QStringLiteral("english");
@@ -24,9 +26,11 @@ class TCatalogueTranslator : public QTranslator {
 public:
     explicit TCatalogueTranslator(TMoCatalogue catalogue) : FCatalogue(std::move(catalogue)) {}
     QString translate(const char*, const char* sourceText, const char* = nullptr,
-                      int = -1) const override {
-        return FCatalogue.Lookup(sourceText);
+                      int n = -1) const override {
+        return n >= 0 ? FCatalogue.LookupPlural(sourceText, quint64(n))
+                      : FCatalogue.Lookup(sourceText);
     }
+    const TMoCatalogue& Catalogue() const { return FCatalogue; }
     bool isEmpty() const override { return FCatalogue.IsEmpty(); }
 
 private:
@@ -129,4 +133,23 @@ TBindResult BindLanguage(const QString& name) {
 QString BoundCatalogue() {
     const TBinding& bound = Binding();
     return bound.Translator ? bound.Path : QString();
+}
+
+QString TranslatePlural(const char* singular, const char* plural, qint64 n) {
+    // The rule sees the size of the number: -1 takes the form of 1.
+    const quint64 size = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+    const TBinding& bound = Binding();
+    if (bound.Translator) {
+        const QString translated = bound.Translator->Catalogue().LookupPlural(singular, size);
+        if (!translated.isNull())
+            return translated;
+    }
+    // Another translator may know the text; the toolkit gives the text back
+    // unchanged when none does.
+    const QString source = QString::fromUtf8(singular);
+    const QString other =
+        QCoreApplication::translate("", singular, nullptr, int(std::min<quint64>(size, INT_MAX)));
+    if (other != source)
+        return other;
+    return size == 1 ? source : QString::fromUtf8(plural);
 }

@@ -46,3 +46,9 @@ TBindResult BindCatalogue(const QString& path);
 TBindResult BindLanguage(const QString& name);
 // The file bound now (empty when none).
 QString BoundCatalogue();
+
+// The translation of a text with a number in it, looked up as ngettext does:
+// the bound catalogue's form for n by its plural rule; without one, English's
+// rule (the singular for 1, else the plural). Texts keep their "%1" for the
+// caller's formatted number.
+QString TranslatePlural(const char* singular, const char* plural, qint64 n);

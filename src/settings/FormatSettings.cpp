@@ -1,5 +1,7 @@
 #include "settings/FormatSettings.h"
 
+#include "settings/ApplyLanguage.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -110,7 +112,16 @@ QChar SystemTimeSeparator() {
     return u':';
 }
 
-TFormatSettings MakeFormatSettings() {
+bool AreUsableSeparators(QChar thousands, QChar decimal) {
+    // A digit or a sign would be read as part of the number: "850.53" shown
+    // with the decimal separator "0" reads back as 850053.
+    const auto usable = [](QChar c) {
+        return !c.isDigit() && c != u'+' && c != u'-' && c != QChar(0x2212); // minus sign
+    };
+    return usable(thousands) && usable(decimal) && thousands != decimal;
+}
+
+TFormatSettings MakeFormatSettings(QString* problem) {
     TFormatSettings format;
     // The am/pm words come from the format as the catalogue writes it, not
     // from the system, so the time is read with the neutral locale.
@@ -125,5 +136,19 @@ TFormatSettings MakeFormatSettings() {
     // TRANSLATORS: the last character is the language's decimal separator.
     format.DecimalSeparator =
         LastCharacter(QT_TRANSLATE_NOOP("FormatSettings", "Decimal: ."), u'.');
+    if (problem)
+        problem->clear();
+    if (!AreUsableSeparators(format.ThousandSeparator, format.DecimalSeparator)) {
+        if (problem)
+            *problem = QCoreApplication::translate(
+                           Context, "The translation file %1 gives the thousands separator "
+                                    "\"%2\" and the decimal separator \"%3\". A separator "
+                                    "must be neither a digit nor a sign, and the two must "
+                                    "differ: \",\" and \".\" are used instead.")
+                           .arg(BoundCatalogue(), QString(format.ThousandSeparator),
+                                QString(format.DecimalSeparator));
+        format.ThousandSeparator = u',';
+        format.DecimalSeparator = u'.';
+    }
     return format;
 }

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cctype>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -54,6 +56,157 @@ QByteArray CharsetOf(const QByteArray& header) {
     return {};
 }
 
+// The value of the Plural-Forms line of the header entry; null when there is none.
+QByteArray PluralFormsOf(const QByteArray& header) {
+    for (const QByteArray& line : header.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.toLower().startsWith("plural-forms:"))
+            return trimmed.mid(13);
+    }
+    return QByteArray();
+}
+
+// Reads a plural rule's expression into the nodes of a tree; C's precedence.
+class TRuleParser {
+public:
+    TRuleParser(const QByteArray& text, qsizetype at) : FText(text), FAt(at) {}
+    struct TNode {
+        char Op;
+        quint64 Value;
+        int A, B, C;
+    };
+    std::vector<TNode> Nodes;
+    QString Error;
+    qsizetype At() const { return FAt; }
+
+    int Expression() {
+        if (++FDepth > MaxDepth)
+            return Fail("it nests too deeply");
+        int node = Or();
+        if (node >= 0 && Take("?")) {
+            const int then = Expression();
+            if (then < 0)
+                return -1;
+            if (!Take(":"))
+                return Fail("a \"?\" has no \":\"");
+            const int otherwise = Expression();
+            node = otherwise < 0 ? -1 : Add('?', node, then, otherwise);
+        }
+        --FDepth;
+        return node;
+    }
+    void SkipBlanks() {
+        while (FAt < FText.size() && (FText[FAt] == ' ' || FText[FAt] == '\t'))
+            ++FAt;
+    }
+
+private:
+    static constexpr int MaxDepth = 100;
+    static constexpr size_t MaxNodes = 500;
+
+    int Fail(const char* reason) {
+        if (Error.isEmpty())
+            Error = QString::fromLatin1(reason);
+        return -1;
+    }
+    int Add(char op, int a = -1, int b = -1, int c = -1, quint64 value = 0) {
+        if (Nodes.size() >= MaxNodes)
+            return Fail("it is too long");
+        Nodes.push_back({op, value, a, b, c});
+        return int(Nodes.size() - 1);
+    }
+    // Takes the token when it comes next ("<" is not taken from "<=").
+    bool Take(const char* token) {
+        SkipBlanks();
+        const qsizetype length = qsizetype(std::strlen(token));
+        if (FText.mid(FAt, length) != token)
+            return false;
+        const char after = FAt + length < FText.size() ? FText[FAt + length] : '\0';
+        if (length == 1 && (token[0] == '<' || token[0] == '>' || token[0] == '!') && after == '=')
+            return false;
+        FAt += length;
+        return true;
+    }
+    // One level of left-associative binary operators.
+    template <typename Next>
+    int Binary(Next next, std::initializer_list<std::pair<const char*, char>> operators) {
+        int left = next();
+        while (left >= 0) {
+            char op = 0;
+            for (const auto& [token, code] : operators)
+                if (Take(token)) {
+                    op = code;
+                    break;
+                }
+            if (!op)
+                break;
+            const int right = next();
+            left = right < 0 ? -1 : Add(op, left, right);
+        }
+        return left;
+    }
+    int Or() {
+        return Binary([this] { return And(); }, {{"||", '|'}});
+    }
+    int And() {
+        return Binary([this] { return Equality(); }, {{"&&", '&'}});
+    }
+    int Equality() {
+        return Binary([this] { return Relation(); }, {{"==", '='}, {"!=", '!'}});
+    }
+    int Relation() {
+        return Binary([this] { return Sum(); }, {{"<=", 'l'}, {">=", 'g'}, {"<", '<'}, {">", '>'}});
+    }
+    int Sum() {
+        return Binary([this] { return Product(); }, {{"+", '+'}, {"-", '-'}});
+    }
+    int Product() {
+        return Binary([this] { return Unary(); }, {{"*", '*'}, {"/", '/'}, {"%", '%'}});
+    }
+    int Unary() {
+        if (Take("!")) {
+            if (++FDepth > MaxDepth)
+                return Fail("it nests too deeply");
+            const int operand = Unary();
+            --FDepth;
+            return operand < 0 ? -1 : Add('~', operand);
+        }
+        return Primary();
+    }
+    int Primary() {
+        SkipBlanks();
+        if (FAt >= FText.size())
+            return Fail("it ends too early");
+        const char c = FText[FAt];
+        if (c == 'n') {
+            ++FAt;
+            return Add('n');
+        }
+        if (c >= '0' && c <= '9') {
+            quint64 value = 0;
+            while (FAt < FText.size() && FText[FAt] >= '0' && FText[FAt] <= '9') {
+                if (value > (std::numeric_limits<quint64>::max() - 9) / 10)
+                    return Fail("a number is too large");
+                value = value * 10 + quint64(FText[FAt++] - '0');
+            }
+            return Add('#', -1, -1, -1, value);
+        }
+        if (Take("(")) {
+            const int inner = Expression();
+            if (inner < 0)
+                return -1;
+            if (!Take(")"))
+                return Fail("a \"(\" is not closed");
+            return inner;
+        }
+        return Fail("it has an unexpected character");
+    }
+
+    const QByteArray& FText;
+    qsizetype FAt;
+    int FDepth = 0;
+};
+
 bool IsUtf8(const QByteArray& bytes) {
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)QString(decode(bytes));
@@ -62,10 +215,129 @@ bool IsUtf8(const QByteArray& bytes) {
 
 } // namespace
 
+TPluralRule::TPluralRule() {
+    // n != 1
+    FNodes = {{'n'}, {'#', 1}, {'!', 0, 0, 1}};
+    FRoot = 2;
+    FCount = 2;
+}
+
+bool TPluralRule::Parse(const QByteArray& value, QString* reason) {
+    const auto fail = [&](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (value.size() > MaxLength)
+        return fail(QStringLiteral("it is too long"));
+    // "nplurals=N;" and "plural=EXPR;", in either order.
+    static const QByteArray countKey = "nplurals";
+    static const QByteArray ruleKey = "plural";
+    qsizetype at = value.indexOf(countKey);
+    if (at < 0)
+        return fail(QStringLiteral("it has no nplurals"));
+    at += countKey.size();
+    while (at < value.size() && (value[at] == ' ' || value[at] == '\t'))
+        ++at;
+    if (at >= value.size() || value[at] != '=')
+        return fail(QStringLiteral("it has no nplurals"));
+    ++at;
+    while (at < value.size() && (value[at] == ' ' || value[at] == '\t'))
+        ++at;
+    int count = 0;
+    const qsizetype digits = at;
+    while (at < value.size() && value[at] >= '0' && value[at] <= '9' && count <= MaxForms)
+        count = count * 10 + (value[at++] - '0');
+    if (at == digits || count < 1 || count > MaxForms)
+        return fail(QStringLiteral("its nplurals is not a number from 1 to %1").arg(MaxForms));
+    // "plural" standing alone, not the end of "nplurals".
+    qsizetype ruleAt = -1;
+    for (qsizetype from = 0; (from = value.indexOf(ruleKey, from)) >= 0; from += ruleKey.size())
+        if (from == 0 || !std::isalpha(uchar(value[from - 1]))) {
+            ruleAt = from + ruleKey.size();
+            break;
+        }
+    if (ruleAt < 0)
+        return fail(QStringLiteral("it has no plural expression"));
+    while (ruleAt < value.size() && (value[ruleAt] == ' ' || value[ruleAt] == '\t'))
+        ++ruleAt;
+    if (ruleAt >= value.size() || value[ruleAt] != '=')
+        return fail(QStringLiteral("it has no plural expression"));
+    TRuleParser parser(value, ruleAt + 1);
+    const int root = parser.Expression();
+    if (root < 0)
+        return fail(QStringLiteral("its plural expression cannot be read: %1").arg(parser.Error));
+    parser.SkipBlanks();
+    const qsizetype end = parser.At();
+    if (end < value.size() && value[end] != ';')
+        return fail(QStringLiteral("its plural expression cannot be read: it has an unexpected "
+                                   "character"));
+    FNodes.clear();
+    FNodes.reserve(parser.Nodes.size());
+    for (const auto& node : parser.Nodes)
+        FNodes.push_back({node.Op, node.Value, node.A, node.B, node.C});
+    FRoot = root;
+    FCount = count;
+    return true;
+}
+
+quint64 TPluralRule::Evaluate(int node, quint64 n) const {
+    const TNode& x = FNodes[size_t(node)];
+    const auto a = [&] { return Evaluate(x.A, n); };
+    const auto b = [&] { return Evaluate(x.B, n); };
+    switch (x.Op) {
+    case 'n':
+        return n;
+    case '#':
+        return x.Value;
+    case '?':
+        return a() ? b() : Evaluate(x.C, n);
+    case '|':
+        return a() || b();
+    case '&':
+        return a() && b();
+    case '=':
+        return a() == b();
+    case '!':
+        return a() != b();
+    case '<':
+        return a() < b();
+    case '>':
+        return a() > b();
+    case 'l':
+        return a() <= b();
+    case 'g':
+        return a() >= b();
+    case '+':
+        return a() + b();
+    case '-':
+        return a() - b();
+    case '*':
+        return a() * b();
+    case '/': {
+        const quint64 d = b();
+        return d == 0 ? 0 : a() / d;
+    }
+    case '%': {
+        const quint64 d = b();
+        return d == 0 ? 0 : a() % d;
+    }
+    case '~':
+        return !a();
+    }
+    return 0;
+}
+
+int TPluralRule::FormFor(quint64 n) const {
+    const quint64 form = Evaluate(FRoot, n);
+    return form < quint64(FCount) ? int(form) : 0;
+}
+
 TMoCatalogue::TStatus TMoCatalogue::Fail(TStatus status, const QString& message) {
     FStatus = status;
     FError = message;
     FTexts.clear();
+    FPlural = TPluralRule();
     return status;
 }
 
@@ -140,10 +412,11 @@ TMoCatalogue::TStatus TMoCatalogue::Parse(const QByteArray& bytes, const QString
         return ok ? QByteArray::fromRawData(bytes.constData() + range.Begin, length) : QByteArray();
     };
 
-    QHash<QByteArray, QString> texts;
+    QHash<QByteArray, QStringList> texts;
     texts.reserve(count);
     QByteArray headerEntry;
     bool hasHeader = false;
+    bool validUtf8 = true; // told only once the header's charset is known to be UTF-8
     for (qint64 i = 0; i < count; ++i) {
         bool ok1 = false, ok2 = false;
         QByteArray original = stringAt(originals.Begin + i * 8, ok1);
@@ -155,31 +428,39 @@ TMoCatalogue::TStatus TMoCatalogue::Parse(const QByteArray& bytes, const QString
             hasHeader = true;
             continue;
         }
+        if (!validUtf8)
+            continue;
         // A context ("context\x04text") is dropped: lookups ignore contexts.
         const qsizetype contextEnd = original.indexOf('\x04');
         const bool hasContext = contextEnd >= 0;
         if (hasContext)
             original = original.mid(contextEnd + 1);
-        // Plural entries are found by their singular form and give its translation.
+        // Plural entries are found by their singular form; their translation
+        // holds one form after another, each ended by a zero.
         const qsizetype pluralAt = original.indexOf('\0');
         if (pluralAt >= 0)
             original.truncate(pluralAt);
-        QByteArray singular = translation;
-        const qsizetype formEnd = singular.indexOf('\0');
-        if (formEnd >= 0)
-            singular.truncate(formEnd);
-        if (singular.isEmpty())
+        if (translation.isEmpty() || translation.startsWith('\0'))
             continue; // untranslated: the text stays as it is
-        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decode(singular);
-        if (decode.hasError() || !IsUtf8(original))
-            return refuse(QStringLiteral("its texts are not valid UTF-8"));
+        QStringList forms;
+        for (const QByteArray& form : translation.split('\0')) {
+            QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            forms << QString(decode(form));
+            if (decode.hasError())
+                validUtf8 = false;
+        }
+        if (!validUtf8 || !IsUtf8(original)) {
+            validUtf8 = false;
+            continue;
+        }
         // An entry without context wins over one with.
         if (hasContext && texts.contains(original))
             continue;
-        texts.insert(QByteArray(original.constData(), original.size()), text);
+        texts.insert(QByteArray(original.constData(), original.size()), forms);
     }
 
+    // The header's charset first: texts in another charset are not broken
+    // UTF-8 but a catalogue that does not declare UTF-8.
     const QByteArray charset = hasHeader ? CharsetOf(headerEntry) : QByteArray();
     if (charset != "utf-8" && charset != "utf8")
         return Fail(csNotUtf8,
@@ -187,7 +468,15 @@ TMoCatalogue::TStatus TMoCatalogue::Parse(const QByteArray& bytes, const QString
                         QStringLiteral(" (in ") + fileName +
                         QStringLiteral(") does not have charset=utf-8 in its Content-Type. "
                                        "Translations are turned off."));
+    if (!validUtf8)
+        return refuse(QStringLiteral("its texts are not valid UTF-8"));
+    TPluralRule plural;
+    const QByteArray pluralForms = PluralFormsOf(headerEntry);
+    QString reason;
+    if (!pluralForms.isNull() && !plural.Parse(pluralForms, &reason))
+        return refuse(QStringLiteral("its Plural-Forms rule is malformed (%1)").arg(reason));
     FTexts = std::move(texts);
+    FPlural = plural;
     FStatus = csLoaded;
     return FStatus;
 }
@@ -196,5 +485,18 @@ QString TMoCatalogue::Lookup(const char* text) const {
     if (FTexts.isEmpty() || !text)
         return QString();
     const auto it = FTexts.constFind(QByteArray::fromRawData(text, qsizetype(std::strlen(text))));
-    return it == FTexts.constEnd() ? QString() : it.value();
+    return it == FTexts.constEnd() ? QString() : it.value().first();
+}
+
+QString TMoCatalogue::LookupPlural(const char* singular, quint64 n) const {
+    if (FTexts.isEmpty() || !singular)
+        return QString();
+    const auto it =
+        FTexts.constFind(QByteArray::fromRawData(singular, qsizetype(std::strlen(singular))));
+    if (it == FTexts.constEnd())
+        return QString();
+    const int form = FPlural.FormFor(n);
+    // A form the entry lacks, or left empty, falls back on the first one.
+    const QString& text = form < it.value().size() ? it.value()[form] : it.value().first();
+    return text.isEmpty() ? it.value().first() : text;
 }

@@ -42,7 +42,12 @@ void TfrmMain::ApplyLanguage(const QString& language) {
     AppSettings.Language = name;
     SaveSettings();
     TranslateMainWindow();
-    AppSettings.FormatSettings = MakeFormatSettings();
+    QString separatorProblem;
+    AppSettings.FormatSettings = MakeFormatSettings(&separatorProblem);
+    // Told with the catalogue's other faults: once, when it is first bound.
+    if (bound.Changed && !separatorProblem.isEmpty())
+        Questions().AskTitled(QStringLiteral("Localization problem"), QMessageBox::Warning,
+                              separatorProblem, QMessageBox::Ok, QMessageBox::Ok);
     pnlStats->SetTimeFormat(AppSettings.FormatSettings);
     // An alert in the old language ends; the bar is rebuilt in the new one.
     LastImportantTime = Clock::Now().addDays(-1);

@@ -6,6 +6,7 @@
 #include "aids/SpellCheck.h"
 #include "aids/SpellDictionaries.h"
 #include "base/AppInfo.h"
+#include "settings/ApplyLanguage.h"
 #include "settings/SuperIniFile.h"
 #include "shell/FileUtilsGui.h"
 #include "shell/Questions.h"
@@ -137,7 +138,10 @@ void TfrmMain::CheckSpelling() {
     if (outcome.Completed) {
         const TFormatSettings& format = AppSettings.FormatSettings;
         ShowMessage(tr("Spell checking complete") + QStringLiteral("\n\n") +
-                    tr("%1 words checked").arg(FormatNumber(outcome.WordsChecked, format)) + u'\n' +
-                    tr("%1 words changed").arg(FormatNumber(outcome.WordsChanged, format)));
+                    TranslatePlural("%1 word checked", "%1 words checked", outcome.WordsChecked)
+                        .arg(FormatNumber(outcome.WordsChecked, format)) +
+                    u'\n' +
+                    TranslatePlural("%1 word changed", "%1 words changed", outcome.WordsChanged)
+                        .arg(FormatNumber(outcome.WordsChanged, format)));
     }
 }

@@ -1,6 +1,7 @@
 #include "statistics/Alarm.h"
 
 #include "base/Clock.h"
+#include "settings/ApplyLanguage.h"
 #include "statistics/InfoText.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ QString RemainingTimeText(int minutes, const QDateTime& start) {
 }
 
 QString AlarmSetText(int minutes, const TFormatSettings& format) {
-    return QCoreApplication::translate(Context, "Alarm set to %1 minutes")
+    return TranslatePlural("Alarm set to %1 minute", "Alarm set to %1 minutes", minutes)
         .arg(FormatNumber(minutes, format));
 }
 
@@ -49,6 +50,9 @@ QString AlarmStoppedText() {
 }
 
 QString TimeIsOverText(qint64 words, int minutes, const TFormatSettings& format) {
-    return QCoreApplication::translate(Context, "Time is over! (%1 words in %2 minutes)")
-        .arg(FormatNumber(double(words), format), FormatNumber(minutes, format));
+    // Each number takes its own plural form; the sentence joins the two.
+    return QCoreApplication::translate(Context, "Time is over! (%1 in %2)")
+        .arg(
+            TranslatePlural("%1 word", "%1 words", words).arg(FormatNumber(double(words), format)),
+            TranslatePlural("%1 minute", "%1 minutes", minutes).arg(FormatNumber(minutes, format)));
 }

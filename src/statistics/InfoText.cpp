@@ -1,5 +1,7 @@
 #include "statistics/InfoText.h"
 
+#include "settings/ApplyLanguage.h"
+
 #include <QCoreApplication>
 #include <cmath>
 
@@ -57,6 +59,28 @@ QString UnitWord(int unit) {
     }
 }
 
+QString UnitCountText(int unit, double count, const TFormatSettings& format) {
+    // The form follows the number as shown: 0.6 pages show as "1 page"; a
+    // count that is not a number takes the plural.
+    const double rounded = std::round(count);
+    const qint64 n = std::isfinite(rounded) && std::fabs(rounded) < 1e18 ? qint64(rounded) : 2;
+    const QString number = FormatNumber(count, format);
+    switch (IsUnit(unit) ? unit : cuWords) {
+    case cuPages:
+        return TranslatePlural("%1 page", "%1 pages", n).arg(number);
+    case cuParagraphs:
+        return TranslatePlural("%1 paragraph", "%1 paragraphs", n).arg(number);
+    case cuLines:
+        return TranslatePlural("%1 line", "%1 lines", n).arg(number);
+    case cuCharacters:
+        return TranslatePlural("%1 character", "%1 characters", n).arg(number);
+    case cuNonSpaces:
+        return TranslatePlural("%1 non space", "%1 non spaces", n).arg(number);
+    default:
+        return TranslatePlural("%1 word", "%1 words", n).arg(number);
+    }
+}
+
 double UnitCount(const TTextStatistics& statistics, int unit) {
     switch (IsUnit(unit) ? unit : cuWords) {
     case cuPages:
@@ -77,8 +101,8 @@ double UnitCount(const TTextStatistics& statistics, int unit) {
 QString PartialCountText(const QString& name, int base, int unit, const TTextStatistics& statistics,
                          const TFormatSettings& format) {
     // One pass over the pattern, so that a "%2" inside the user's name stays text.
-    return Translate("%1: %2 %3")
-        .arg(name, FormatNumber(UnitCount(statistics, unit) - base, format), UnitWord(unit));
+    return Translate("%1: %2").arg(name,
+                                   UnitCountText(unit, UnitCount(statistics, unit) - base, format));
 }
 
 QString InfoStatisticsText(const TTextStatistics& s, const TSettings& settings) {
@@ -105,9 +129,9 @@ QString InfoStatisticsText(const TTextStatistics& s, const TSettings& settings) 
         const int unit = settings.TargetCountUnits;
         const double count = unit == cuPages ? s.Pages : UnitCount(s, unit);
         const double percent = count * 100 / settings.TargetCount;
-        line += Separator + Translate("Done: %1% of %2 %3")
+        line += Separator + Translate("Done: %1% of %2")
                                 .arg(FormatNumber(percent, format),
-                                     FormatNumber(settings.TargetCount, format), UnitWord(unit));
+                                     UnitCountText(unit, settings.TargetCount, format));
     }
 
     for (int n = 1; n <= 4; ++n) {

@@ -21,6 +21,10 @@ QString FormatNumber(double value, const TFormatSettings& format);
 // the enumeration reads as words.
 QString UnitWord(int unit);
 
+// A count with its unit, in the unit's singular or plural as the language's
+// rule gives for the number ("1 page", "412 words"); the number is formatted.
+QString UnitCountText(int unit, double count, const TFormatSettings& format);
+
 // The count a unit reads: Pages rounded up to a whole number (and left as it is
 // when it is not finite), the other units their count. A unit outside the
 // enumeration reads Words. A double, so that a page count beyond 32 bits keeps

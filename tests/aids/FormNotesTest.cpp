@@ -182,10 +182,58 @@ TEST_F(NotesDialogTest, ItemsWrapLongNotesAndGrowWhenTheWindowNarrows) {
     EXPECT_FALSE(image.isNull());
 }
 
+TEST_F(NotesDialogTest, EnterAppliesAFilterStillWaitingForItsQuarterSecond) {
+    Open();
+    QTest::keyClicks(Dialog.edFilter, "ann");
+    ASSERT_TRUE(Dialog.FilterTimer->isActive());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Dialog.Filter(), "ann");
+    EXPECT_EQ(Dialog.SelectedPosition(), 100); // "call ANNA", not "Check the dates"
+
+    // A filter that hides every note: Enter chooses nothing.
+    Dialog.setResult(0);
+    Open();
+    QTest::keyClicks(Dialog.edFilter, "x");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Dialog.SelectedPosition(), -1);
+}
+
+TEST_F(NotesDialogTest, AFilterThatHidesEveryNoteSaysHowMany) {
+    const struct {
+        QStringList Notes;
+        const char* Said;
+    } cases[] = {
+        {{"Check the dates", "call ANNA", "end"}, "The filter hides 3 notes."},
+        {{"Check the dates"}, "The filter hides 1 note."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Said);
+        const TNoteList notes = MakeNotes(c.Notes);
+        TfrmNotes dialog;
+        dialog.SetFilter("zebra"); // stored from another document
+        dialog.SetNotes(&notes);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.edFilter->text(), "zebra");
+        EXPECT_EQ(dialog.lbNotes->count(), 0);
+        EXPECT_TRUE(dialog.lblHidden->isVisible());
+        EXPECT_EQ(dialog.lblHidden->text(), c.Said);
+        EXPECT_TRUE(dialog.lbNotes->viewport()->rect().contains(dialog.lblHidden->geometry()));
+        EXPECT_GT(dialog.lblHidden->width(), 100);
+        // Emptying the filter shows the notes and the message goes.
+        dialog.edFilter->clear();
+        EXPECT_EVENTUALLY(dialog.lbNotes->count() == c.Notes.size(), 2000);
+        EXPECT_FALSE(dialog.lblHidden->isVisible());
+    }
+}
+
 TEST_F(NotesDialogTest, WithoutNotesTheListIsEmptyAndNothingIsSelected) {
     Notes.clear();
     Open();
     EXPECT_EQ(Dialog.lbNotes->count(), 0);
+    EXPECT_FALSE(Dialog.lblHidden->isVisible()); // nothing hidden: no message
     Key(Qt::Key_Down);
     EXPECT_EQ(Dialog.SelectedPosition(), -1);
     Key(Qt::Key_Return);

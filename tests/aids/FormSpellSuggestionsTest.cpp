@@ -5,6 +5,7 @@
 #include "TestUtils.h"
 #include "aids/SpellCheck.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,6 +135,50 @@ TEST_F(FormSpellSuggestionsTest, EnterAndADoubleClickChangeEscapeCancels) {
     Dialog.btnOmitOnce->setFocus();
     QTest::keyClick(Dialog.btnOmitOnce, Qt::Key_Space);
     EXPECT_EQ(Dialog.result(), saOmitOnce);
+}
+
+TEST_F(FormSpellSuggestionsTest, SuggestionsAreChosenFromTheKeyboard) {
+    Open();
+    // Passing through the list with Tab leaves the word as it is, so that the
+    // buttons after the list can still leave or add it.
+    QTest::keyClick(Dialog.edWrongWord, Qt::Key_Tab);
+    ASSERT_TRUE(Dialog.lbSuggestions->hasFocus());
+    EXPECT_EQ(Dialog.edWrongWord->text(), "speling");
+    EXPECT_TRUE(ThreeEnabled());
+    // The arrows copy the suggestion they reach.
+    const struct {
+        Qt::Key Key;
+        const char* Word;
+    } moves[] = {{Qt::Key_Down, "spieling"},
+                 {Qt::Key_Down, "spewing"},
+                 {Qt::Key_Up, "spieling"},
+                 {Qt::Key_Home, "spelling"}};
+    for (const auto& move : moves) {
+        QTest::keyClick(Dialog.lbSuggestions, move.Key);
+        EXPECT_EQ(Dialog.edWrongWord->text(), move.Word);
+    }
+    EXPECT_FALSE(ThreeEnabled());
+    QTest::keyClick(Dialog.lbSuggestions, Qt::Key_Down);
+    QTest::keyClick(Dialog.lbSuggestions, Qt::Key_Return);
+    EXPECT_FALSE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.result(), saChange);
+    EXPECT_EQ(Dialog.edWrongWord->text(), "spieling");
+
+    // Enter right after Tab takes the suggestion the list marks.
+    Open();
+    QTest::keyClick(Dialog.edWrongWord, Qt::Key_Tab);
+    QTest::keyClick(Dialog.lbSuggestions, Qt::Key_Enter);
+    EXPECT_EQ(Dialog.result(), saChange);
+    EXPECT_EQ(Dialog.edWrongWord->text(), "spelling");
+
+    // Tab on through the list reaches "Add to dictionary" enabled.
+    Open();
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Dialog.btnAddToDictionary);
+    EXPECT_TRUE(Dialog.btnAddToDictionary->isEnabled());
+    QTest::keyClick(Dialog.btnAddToDictionary, Qt::Key_Space);
+    EXPECT_EQ(Dialog.result(), saAddToDictionary);
 }
 
 TEST_F(FormSpellSuggestionsTest, TheDictionaryListSwitchesOnlyForADictionary) {

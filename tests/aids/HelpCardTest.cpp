@@ -2,6 +2,7 @@
 #include "aids/HelpCard.h"
 #include "aids/SpellDictionaries.h"
 
+#include "TestDictionaries.h"
 #include "TestUtils.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ TEST(HelpCard, FindsDictionariesAndTheGuide) {
     Touch(bin + "dict/fr.aff");
     Touch(bin + "dict/fr.dic");
     EXPECT_TRUE(SpellCheckPresent(bin));
-    SetSystemDictionaryFoldersForTesting(std::nullopt);
+    UseTestSystemDictionaries();
 }
 
 } // namespace

@@ -60,6 +60,30 @@ TEST(HunSpell, WordsAreConvertedToTheDictionarysCharacterSet) {
     EXPECT_TRUE(greek.Spell(u"λόγος"));
 }
 
+// Decomposed letters (a letter and a combining mark) are the same word as the
+// composed ones the dictionaries hold, in UTF-8 and in other character sets.
+TEST(HunSpell, WordsWithCombiningMarksAreComposedForTheSpeller) {
+    QTemporaryDir dir;
+    WriteDictionary(dir.path(), "de_TEST", "UTF-8", {"Mädchen", "mañana"});
+    WriteDictionary(dir.path(), "l1_TEST", "ISO8859-1",
+                    {"M\xe4"
+                     "dchen",
+                     "ma\xf1"
+                     "ana"});
+    for (const char* name : {"de_TEST", "l1_TEST"}) {
+        SCOPED_TRACE(name);
+        TSpeller speller(dir.filePath(QString(name) + ".aff"),
+                         dir.filePath(QString(name) + ".dic"));
+        EXPECT_TRUE(speller.Spell(u"Ma\u0308dchen"));
+        EXPECT_TRUE(speller.Spell(u"man\u0303ana"));
+        EXPECT_TRUE(speller.Spell(u"Mädchen"));
+        EXPECT_FALSE(speller.Spell(u"Ma\u0308dchenx"));
+        EXPECT_TRUE(speller.Suggest(u"Ma\u0308dchenn").contains(u"Mädchen"));
+        speller.Add(u"Bu\u0308cher");
+        EXPECT_TRUE(speller.Spell(u"Bücher"));
+    }
+}
+
 TEST(HunSpell, UnusableFilesAreReportedByName) {
     QTemporaryDir dir;
     const QString aff = dir.filePath("xx.aff");
@@ -75,6 +99,12 @@ TEST(HunSpell, UnusableFilesAreReportedByName) {
         {"word list without its count", "SET UTF-8\n", "word\nother\n", dic},
         {"empty word list", "SET UTF-8\n", "\n", dic},
         {"unknown character set", "SET X-NO-SUCH-SET\n", "1\nword\n", aff},
+        // Tables announcing more lines than any file holds: the library would
+        // try to reserve room for them all.
+        {"huge REP", "SET UTF-8\nREP 2147483647\nREP a b\n", "1\nword\n", aff},
+        {"REP past any number", "SET UTF-8\nREP 99999999999999999999\n", "1\nword\n", aff},
+        {"huge suffix table", "SET UTF-8\nSFX A Y 2147483647\nSFX A 0 s .\n", "1\nword\n", aff},
+        {"huge MAP", "SET UTF-8\nMAP 1000000\nMAP aá\n", "1\nword\n", aff},
     };
     for (const Case& c : cases) {
         QFile::remove(aff);
@@ -90,6 +120,12 @@ TEST(HunSpell, UnusableFilesAreReportedByName) {
     QDir(dir.path()).mkdir("yy.aff");
     WriteBytes(dir.filePath("yy.dic"), "1\nword\n");
     EXPECT_TRUE(LoadError(dir.filePath("yy.aff"), dir.filePath("yy.dic")).contains("yy.aff"));
+
+    // Tables whose counts the file backs are taken.
+    WriteBytes(aff, "SET UTF-8\nREP 2\nREP a b\nREP c d\nSFX A Y 1\nSFX A 0 s .\n");
+    WriteBytes(dic, "1\nword/A\n");
+    EXPECT_EQ(LoadError(aff, dic), "");
+    EXPECT_TRUE(TSpeller(aff, dic).Spell(u"words"));
 
     // A count after a byte-order mark, and a count with a comment, are fine.
     WriteBytes(aff, "SET UTF-8\n");

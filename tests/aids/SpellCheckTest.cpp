@@ -2,6 +2,7 @@
 #include "aids/SpellCheck.h"
 
 #include "SpellTestSupport.h"
+#include "TestDictionaries.h"
 #include "TestUtils.h"
 
 #include <QTemporaryDir>
@@ -125,7 +126,7 @@ class SpellCheckRun : public ::testing::Test {
 protected:
     TSpellCheckSetup Setup() const {
         TSpellCheckSetup setup;
-        setup.Dictionaries = FindDictionaries({SystemHunspellFolder});
+        setup.Dictionaries = FindDictionaries({TestSystemDictionaryFolder()});
         setup.Dictionary = "en_US";
         setup.UserDictionaryPath = Dir.filePath("user.dic");
         return setup;

@@ -2,6 +2,7 @@
 #include "aids/SpellDictionaries.h"
 
 #include "SpellTestSupport.h"
+#include "TestDictionaries.h"
 #include "TestUtils.h"
 #include "base/Errors.h"
 
@@ -68,7 +69,7 @@ TEST(SpellDictionaries, TheProgramsFolderComesBeforeTheSystemsFolders) {
               QStringList({folder + "dict/", "/usr/share/hunspell/", "/usr/share/myspell/"}));
     SetSystemDictionaryFoldersForTesting(QStringList{"/tmp/x/"});
     EXPECT_EQ(DictionaryFolders(dir.Folder()), QStringList({folder + "dict/", "/tmp/x/"}));
-    SetSystemDictionaryFoldersForTesting(std::nullopt);
+    UseTestSystemDictionaries();
 }
 
 TEST(SpellDictionaries, AConfiguredNameIsABaseNameOnly) {
@@ -109,7 +110,7 @@ TEST(SpellDictionaries, AnInstalledCopyKeepsItsDictionariesInTheUsersFolder) {
     EXPECT_EQ(DictionaryFolders(bin), QStringList({dir.Path("cfg/dral/dict/"), "/tmp/x/"}));
     // Even a writable dict/ beside the program is not the user's.
     EXPECT_EQ(UserDictionaryPath(bin, dir.Path("cfg/dral")), dir.Path("cfg/dral/user.dic"));
-    SetSystemDictionaryFoldersForTesting(std::nullopt);
+    UseTestSystemDictionaries();
     qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 

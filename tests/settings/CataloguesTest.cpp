@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
@@ -48,6 +51,24 @@ QStringList ToolkitTexts() {
         // The edit fields of our dialogs have the standard context menu.
         QLineEdit edit;
         std::unique_ptr<QMenu>(edit.createStandardContextMenu());
+        // The spin boxes of the settings build their own menu as it opens:
+        // it is opened and closed again as soon as it shows.
+        QSpinBox spin;
+        spin.show();
+        bool menuShown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menuShown = true;
+                popup->close();
+            }
+        });
+        closer.start(0);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                    spin.mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(&spin, &menuEvent);
+        closer.stop();
+        EXPECT_TRUE(menuShown) << "the spin box showed no context menu";
         // The file choosers (the toolkit's own, as where no desktop offers one).
         TProgramFolder folder;
         WriteBytes(folder.Path(QStringLiteral("story.txt")), "text");

@@ -252,4 +252,77 @@ TEST_F(LanguageTest, FormatSettingsFollowTheBoundCatalogue) {
     EXPECT_EQ(german.LongTimeFormat, TimeFormatToQt(QStringLiteral("hh:mm"), separator));
 }
 
+TEST_F(LanguageTest, TextsWithANumberTakeThePluralFormOfTheLanguage) {
+    // English without a catalogue: its own rule.
+    const std::pair<qint64, const char*> english[] = {{0, "0 minutes"},
+                                                      {1, "1 minute"},
+                                                      {2, "2 minutes"},
+                                                      {-1, "-1 minute"},
+                                                      {1001, "1001 minutes"}};
+    for (const auto& [n, text] : english)
+        EXPECT_EQ(TranslatePlural("%1 minute", "%1 minutes", n).arg(n), text);
+
+    // A catalogue with three forms, and the toolkit's own lookup with a number.
+    const QString po =
+        PoHeader().chopped(1) + QStringLiteral(R"("Plural-Forms: nplurals=3; )"
+                                               R"(plural=n==1 ? 0 : n>=2 && n<=4 ? 1 : 2;\n"
+
+msgid "%1 minute"
+msgid_plural "%1 minutes"
+msgstr[0] "%1 minuta"
+msgstr[1] "%1 minuty"
+msgstr[2] "%1 minut"
+)");
+    BindCatalogue(Catalogue(QStringLiteral("polish.lang"), po));
+    const std::pair<qint64, const char*> polish[] = {
+        {1, "1 minuta"}, {3, "3 minuty"}, {5, "5 minut"}, {0, "0 minut"}};
+    for (const auto& [n, text] : polish) {
+        EXPECT_EQ(TranslatePlural("%1 minute", "%1 minutes", n).arg(n), text);
+        EXPECT_EQ(QCoreApplication::translate("Any", "%1 minute", nullptr, int(n)).arg(n), text);
+    }
+    // A text the catalogue lacks keeps English's forms.
+    EXPECT_EQ(TranslatePlural("%1 word", "%1 words", 1).arg(1), "1 word");
+    EXPECT_EQ(TranslatePlural("%1 word", "%1 words", 3).arg(3), "3 words");
+}
+
+// Separators a number could not be read back with are refused: "850.53"
+// shown with the decimal separator "0" would read back as 850053.
+TEST_F(LanguageTest, SeparatorsThatAreDigitsSignsOrTheSameAreRefused) {
+    const struct {
+        const char* Thousands;
+        const char* Decimal;
+        bool Usable;
+    } cases[] = {
+        {"Tausender: .", "Dezimal: ,", true},  {"Tausender: \u00a0", "Dezimal: ,", true},
+        {"Tausender: .", "Dezimal: 0", false}, {"Tausender: 5", "Dezimal: ,", false},
+        {"Tausender: .", "Dezimal: -", false}, {"Tausender: +", "Dezimal: ,", false},
+        {"Tausender: .", "Dezimal: .", false}, {"Tausender: \u0663", "Dezimal: ,", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Thousands) + " / " + c.Decimal);
+        const QString po =
+            PoHeader() + QStringLiteral("msgid \"Thousands: ,\"\nmsgstr \"%1\"\n\n"
+                                        "msgid \"Decimal: .\"\nmsgstr \"%2\"\n")
+                             .arg(QString::fromUtf8(c.Thousands), QString::fromUtf8(c.Decimal));
+        const QString path = Catalogue(QStringLiteral("german.lang"), po);
+        ASSERT_EQ(BindCatalogue(path).Status, TMoCatalogue::csLoaded);
+        QString problem = QStringLiteral("left over");
+        const TFormatSettings format = MakeFormatSettings(&problem);
+        const QChar thousands = QString::fromUtf8(c.Thousands).back();
+        const QChar decimal = QString::fromUtf8(c.Decimal).back();
+        if (c.Usable) {
+            EXPECT_EQ(format.ThousandSeparator, thousands);
+            EXPECT_EQ(format.DecimalSeparator, decimal);
+            EXPECT_TRUE(problem.isEmpty());
+        } else {
+            EXPECT_EQ(format.ThousandSeparator, u',');
+            EXPECT_EQ(format.DecimalSeparator, u'.');
+            EXPECT_TRUE(problem.contains(path)) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(QStringLiteral("\"%1\"").arg(decimal)))
+                << problem.toStdString();
+        }
+        BindCatalogue(QString());
+    }
+}
+
 } // namespace

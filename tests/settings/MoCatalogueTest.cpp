@@ -91,9 +91,22 @@ TEST_F(MoCatalogueTest, RefusesACatalogueThatIsNotUtf8) {
                                       "msgid \"Words\"\nmsgstr \"Woerter\"\n")},
         {"no header", QStringLiteral("msgid \"Words\"\nmsgstr \"Woerter\"\n")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QString path = Write(QStringLiteral("german.lang"), CompileCatalogue(c.Po));
+    // Texts really in another charset (one Hebrew letter of ISO-8859-8, one
+    // Latin-1 letter) are no broken UTF-8: the header's charset is told.
+    const QList<QByteArray> foreign = {
+        PoHeader(QStringLiteral("ISO-8859-8")).toUtf8() + "msgid \"Words\"\nmsgstr \"\xe0\"\n",
+        PoHeader(QStringLiteral("ISO-8859-1")).toUtf8() + "msgid \"Words\"\nmsgstr \"W\xf6rter\"\n",
+    };
+    QList<std::pair<QString, QByteArray>> compiled;
+    for (const auto& c : cases)
+        compiled.push_back({QString::fromLatin1(c.Name), CompileCatalogue(c.Po)});
+    for (const QByteArray& po : foreign)
+        compiled.push_back({QString::fromLatin1(po.mid(po.indexOf("charset=") + 8, 10)),
+                            CompileCatalogueBytes(po)});
+    for (const auto& [name, bytes] : compiled) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_FALSE(bytes.isEmpty());
+        const QString path = Write(QStringLiteral("german.lang"), bytes);
         TMoCatalogue catalogue;
         EXPECT_EQ(catalogue.Load(path, QStringLiteral("en")), TMoCatalogue::csNotUtf8);
         EXPECT_EQ(catalogue.ErrorMessage(),
@@ -214,6 +227,128 @@ TEST_F(MoCatalogueTest, ALaterLoadReplacesTheTranslations) {
     EXPECT_EQ(catalogue.Parse(QByteArray("junk"), QStringLiteral("b.lang")),
               TMoCatalogue::csInvalid);
     EXPECT_TRUE(catalogue.Lookup("Words").isNull());
+}
+
+// Plural rules of real languages, and the form each gives.
+TEST(PluralRule, GivesTheFormOfEachLanguagesRule) {
+    const struct {
+        const char* Rule;
+        std::vector<std::pair<quint64, int>> Forms; // n, form
+    } cases[] = {
+        {"nplurals=2; plural=(n != 1);", {{0, 1}, {1, 0}, {2, 1}, {101, 1}}},
+        {"nplurals=2; plural=n>1;", {{0, 0}, {1, 0}, {2, 1}}},
+        {"plural=n>1; nplurals=2;", {{0, 0}, {1, 0}, {2, 1}}},
+        {"nplurals=1; plural=0;", {{0, 0}, {1, 0}, {7, 0}}},
+        {" nplurals = 3 ; plural = n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
+         "(n%100<10 || n%100>=20) ? 1 : 2;",
+         {{1, 0}, {21, 0}, {11, 2}, {2, 1}, {24, 1}, {12, 2}, {5, 2}, {0, 2}, {111, 2}}},
+        {"nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : "
+         "n%100>=11 ? 4 : 5;",
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {110, 3}, {11, 4}, {99, 4}, {100, 5}, {102, 5}}},
+        {"nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;", {{1, 0}, {3, 1}, {5, 2}}},
+        // ! and the arithmetic of the grammar; a form past nplurals gives form 0.
+        {"nplurals=2; plural=!(n - 1) ? 0 : (n * 2 + 1) / 3 <= 3 ? 1 : 7;",
+         {{1, 0}, {2, 1}, {4, 1}, {5, 1}, {6, 0}}},
+        // A division by zero gives 0 rather than a crash.
+        {"nplurals=2; plural=n / (n - n) + n % 0;", {{0, 0}, {5, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rule);
+        TPluralRule rule;
+        QString reason;
+        ASSERT_TRUE(rule.Parse(c.Rule, &reason)) << reason.toStdString();
+        for (const auto& [n, form] : c.Forms)
+            EXPECT_EQ(rule.FormFor(n), form) << "n = " << n;
+    }
+    // English's rule without any header.
+    const TPluralRule english;
+    EXPECT_EQ(english.Count(), 2);
+    EXPECT_EQ(english.FormFor(1), 0);
+    EXPECT_EQ(english.FormFor(0), 1);
+    EXPECT_EQ(english.FormFor(2), 1);
+}
+
+TEST(PluralRule, RefusesMalformedRulesWithAReason) {
+    const QByteArray deep = QByteArray(200, '(') + 'n' + QByteArray(200, ')');
+    const QByteArray nots = "nplurals=2; plural=" + QByteArray(300, '!') + "n;";
+    const QByteArray chain = "nplurals=2; plural=n" + QByteArray(600, '+').replace("+", "+n") + ";";
+    const QByteArray cases[] = {
+        "",
+        "plural=n != 1;",
+        "nplurals=2;",
+        "nplurals=; plural=n != 1;",
+        "nplurals=0; plural=0;",
+        "nplurals=1000; plural=0;",
+        "nplurals=2; plural=;",
+        "nplurals=2; plural=(n != 1;",
+        "nplurals=2; plural=n != 1);",
+        "nplurals=2; plural=n ! 1;",
+        "nplurals=2; plural=n = 1;",
+        "nplurals=2; plural=n | 1;",
+        "nplurals=2; plural=x;",
+        "nplurals=2; plural=n ? 1;",
+        "nplurals=2; plural=99999999999999999999999;",
+        "nplurals=2; plural=" + deep + ";",
+        nots,
+        chain,
+    };
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.left(60).toStdString());
+        TPluralRule rule;
+        QString reason;
+        EXPECT_FALSE(rule.Parse(text, &reason));
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(rule.FormFor(1), 0); // English's rule stays
+        EXPECT_EQ(rule.FormFor(3), 1);
+    }
+}
+
+TEST_F(MoCatalogueTest, PluralEntriesGiveTheFormOfTheCataloguesRule) {
+    const QString po =
+        PoHeader().chopped(1) +
+        QStringLiteral(R"("Plural-Forms: nplurals=3; plural=n%10==1 && n%100!=11 ? 0 : )"
+                       R"(n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2;\n"
+
+msgid "%1 minute"
+msgid_plural "%1 minutes"
+msgstr[0] "%1 minuta"
+msgstr[1] "%1 minuty"
+msgstr[2] "%1 minut"
+
+msgid "%1 word"
+msgid_plural "%1 words"
+msgstr[0] "%1 slovo"
+msgstr[1] ""
+msgstr[2] "%1 slov"
+
+msgid "Words"
+msgstr "Slova"
+)");
+    TMoCatalogue catalogue;
+    ASSERT_EQ(catalogue.Load(Write(QStringLiteral("ru.lang"), CompileCatalogue(po))),
+              TMoCatalogue::csLoaded)
+        << catalogue.ErrorMessage().toStdString();
+    const std::pair<quint64, const char*> minutes[] = {
+        {1, "%1 minuta"},  {2, "%1 minuty"},  {5, "%1 minut"}, {11, "%1 minut"},
+        {21, "%1 minuta"}, {22, "%1 minuty"}, {0, "%1 minut"},
+    };
+    for (const auto& [n, text] : minutes)
+        EXPECT_EQ(catalogue.LookupPlural("%1 minute", n), QString::fromUtf8(text)) << n;
+    // An empty form falls back on the first; a text without plural has one form.
+    EXPECT_EQ(catalogue.LookupPlural("%1 word", 3), QStringLiteral("%1 slovo"));
+    EXPECT_EQ(catalogue.LookupPlural("Words", 5), QStringLiteral("Slova"));
+    EXPECT_TRUE(catalogue.LookupPlural("%1 page", 5).isNull());
+    EXPECT_EQ(catalogue.Lookup("%1 minute"), QStringLiteral("%1 minuta"));
+
+    // A rule that cannot be read refuses the catalogue, naming it and the rule.
+    const QString broken = QString(po).replace("n%100>=20) ?", "n%100>=20 ?");
+    ASSERT_NE(broken, po);
+    const QString path = Write(QStringLiteral("broken.lang"), CompileCatalogue(broken));
+    EXPECT_EQ(catalogue.Load(path), TMoCatalogue::csInvalid);
+    EXPECT_TRUE(catalogue.ErrorMessage().contains(path)) << catalogue.ErrorMessage().toStdString();
+    EXPECT_TRUE(catalogue.ErrorMessage().contains("Plural-Forms"))
+        << catalogue.ErrorMessage().toStdString();
+    EXPECT_TRUE(catalogue.LookupPlural("%1 minute", 1).isNull());
 }
 
 } // namespace

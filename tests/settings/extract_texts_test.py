@@ -30,6 +30,20 @@ cases = {
     "empty": german.replace('msgstr "Alles kopieren"', 'msgstr ""'),
     "fuzzy": german.replace('msgid "Copy all"', '#, fuzzy\nmsgid "Copy all"'),
 }
+# A text with a number: each of its forms must be translated.
+plural_cases = {
+    "plural form missing": german.replace('msgstr[1] "%1 Minuten"\n', ''),
+    "plural form empty": german.replace('msgstr[1] "%1 Minuten"', 'msgstr[1] ""'),
+    "plural text missing": re.sub(r'msgid "%1 minute"\nmsgid_plural[^\n]*\n(msgstr\[\d\][^\n]*\n)+',
+                                  "", german),
+}
+for name, text in plural_cases.items():
+    if text == german:
+        failures.append(f"{name}: the case did not change the catalogue")
+        continue
+    result = check(text)
+    if result.returncode == 0 or "'%1 minute'" not in result.stdout:
+        failures.append(f"{name}: not reported\n{result.stdout}")
 for name, text in cases.items():
     if text == german:
         failures.append(f"{name}: the case did not change the catalogue")

@@ -9,6 +9,7 @@
 // Full disks and read-only folders are real file systems mounted for the test
 // (root stops at neither); where mounting is not allowed, those are skipped.
 #include "MainWindowFixture.h"
+#include "TestDictionaries.h"
 #include "aids/SpellDictionaries.h"
 #include "settings/ApplyLanguage.h"
 #include "sound/SoundPlayer.h"
@@ -89,7 +90,7 @@ public:
         MainWindowTest::TearDown();
         DoneSounds();
         BindCatalogue(QString());
-        SetSystemDictionaryFoldersForTesting(std::nullopt);
+        UseTestSystemDictionaries();
     }
 
     // Opens the file, adds text at its end; gives the editor's whole text.

@@ -205,6 +205,24 @@ TEST_F(LanguageCommandTest, ARefusedCatalogueIsToldOnceAndTheInterfaceStaysEngli
     EXPECT_EQ(Questions.Asked.size(), 1);
 }
 
+TEST_F(LanguageCommandTest, ADigitAsDecimalSeparatorIsToldOnceAndTheDefaultsKept) {
+    QByteArray german = ReadBytes(BuiltCatalogue("german"));
+    ASSERT_TRUE(german.contains("Dezimal: ,"));
+    german.replace("Dezimal: ,", "Dezimal: 0"); // same length
+    WriteBytes(Folder.Path("german.lang"), german);
+    StoreLanguage("german");
+    Questions.Buttons.push_back(QMessageBox::Ok);
+    TfrmMain& w = Start();
+    EXPECT_EQ(Questions.Titles, QStringList({"Localization problem"}));
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_TRUE(Questions.Asked[0].contains(Folder.Path("german.lang")));
+    EXPECT_EQ(w.AppSettings.FormatSettings.ThousandSeparator, u',');
+    EXPECT_EQ(w.AppSettings.FormatSettings.DecimalSeparator, u'.');
+    EXPECT_EQ(MenuTexts().first(), "Rückgängig"); // the rest of the catalogue serves
+    Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Questions.Asked.size(), 1);
+}
+
 TEST_F(LanguageCommandTest, ADamagedCatalogueIsNamedInItsMessage) {
     QByteArray damaged = ReadBytes(BuiltCatalogue("german"));
     damaged.truncate(damaged.size() / 2);

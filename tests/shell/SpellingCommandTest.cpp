@@ -1,9 +1,11 @@
 // F7 in the main window: the whole spell check with the real Hunspell and
 // en_US, the suggestions dialog answered by clicking and typing.
 #include "MainWindowFixture.h"
+#include "TestDictionaries.h"
 #include "aids/FormSpellSuggestions.h"
 #include "aids/SpellCheck.h"
 #include "aids/SpellDictionaries.h"
+#include "settings/ApplyLanguage.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -35,16 +37,19 @@ public slots:
     void Open(const QUrl& url) { Opened << url; }
 };
 
+// The completion message; a count of one takes the singular.
 QString Complete(const QString& checked, const QString& changed) {
-    return "Spell checking complete\n\n" + checked + " words checked\n" + changed +
-           " words changed";
+    const auto words = [](const QString& n) { return n == "1" ? " word " : " words "; };
+    return "Spell checking complete\n\n" + checked + words(checked) + "checked\n" + changed +
+           words(changed) + "changed";
 }
 
 class SpellingTest : public MainWindowTest {
 protected:
     void TearDown() override {
-        SetSystemDictionaryFoldersForTesting(std::nullopt);
+        UseTestSystemDictionaries();
         MainWindowTest::TearDown();
+        BindCatalogue(QString()); // the next test starts in English
     }
 
     // The next suggestions dialog: shown, recorded, then answered by act.
@@ -275,6 +280,18 @@ TEST_F(SpellingTest, NumbersHaveThousandsSeparators) {
     Window->AppSettings.FormatSettings.ThousandSeparator = u'.';
     Check(QString("the ").repeated(1200));
     EXPECT_EQ(Message(), Complete("1.200", "0"));
+}
+
+TEST_F(SpellingTest, CountsOfOneTakeTheSingularInEveryLanguage) {
+    Change("here", &TfrmSpellSuggestions::bch);
+    Check("blarg");
+    EXPECT_EQ(Message(), "Spell checking complete\n\n1 word checked\n1 word changed");
+
+    ASSERT_TRUE(QFile::copy(BuiltCatalogue("german"), Folder.Path("german.lang")));
+    Window->ApplyLanguage("german");
+    Change("hier", &TfrmSpellSuggestions::bch);
+    Check("blarg the");
+    EXPECT_TRUE(Message().endsWith("2 Wörter geprüft\n1 Wort geändert")) << Message().toStdString();
 }
 
 TEST_F(SpellingTest, NoDictionaryAnywhereIsToldAndChangesNothing) {

@@ -67,6 +67,12 @@ TEST_F(AlarmTest, Messages) {
               "Time is over! (12,345 words in 1,440 minutes)");
     // Text deleted while the alarm ran.
     EXPECT_EQ(TimeIsOverText(-3, 15, english), "Time is over! (-3 words in 15 minutes)");
+    // A count of one takes the singular, in each part of the message.
+    EXPECT_EQ(AlarmSetText(1, english), "Alarm set to 1 minute");
+    EXPECT_EQ(TimeIsOverText(34, 1, english), "Time is over! (34 words in 1 minute)");
+    EXPECT_EQ(TimeIsOverText(1, 10, english), "Time is over! (1 word in 10 minutes)");
+    EXPECT_EQ(TimeIsOverText(-1, 10, english), "Time is over! (-1 word in 10 minutes)");
+    EXPECT_EQ(TimeIsOverText(0, 10, english), "Time is over! (0 words in 10 minutes)");
 
     TFormatSettings german;
     german.ThousandSeparator = u'.';

@@ -133,6 +133,30 @@ TEST(InfoTextPartial, CountSinceTheBaseInTheUnit) {
     EXPECT_EQ(PartialCountText("%2 and %3", 1600, cuWords, s, English()), "%2 and %3: 20 words");
 }
 
+TEST(InfoTextPartial, ACountOfOneTakesTheSingular) {
+    const TTextStatistics s = Counts(1620, 2.08, 7, 9, 100, 80);
+    const struct {
+        int Base;
+        int Unit;
+        const char* Text;
+    } cases[] = {
+        {1619, cuWords, "C: 1 word"},         {1621, cuWords, "C: -1 word"},
+        {1620, cuWords, "C: 0 words"},        {2, cuPages, "C: 1 page"},
+        {8, cuParagraphs, "C: 1 paragraph"},  {6, cuLines, "C: 1 line"},
+        {99, cuCharacters, "C: 1 character"}, {79, cuNonSpaces, "C: 1 non space"},
+        {77, cuNonSpaces, "C: 3 non spaces"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PartialCountText("C", c.Base, c.Unit, s, English()), c.Text);
+    // The target's count too; a count that is no number takes the plural.
+    TSettings settings = Quiet();
+    settings.TargetCount = 1;
+    settings.TargetCountUnits = cuPages;
+    EXPECT_TRUE(InfoStatisticsText(s, settings).endsWith("Done: 208% of 1 page"))
+        << InfoStatisticsText(s, settings).toStdString();
+    EXPECT_EQ(UnitCountText(cuPages, NaN, English()), "NAN pages");
+}
+
 struct LineCase {
     const char* title;
     TTextStatistics counts;
@@ -237,11 +261,12 @@ TEST(InfoTextLine, EveryTextIsTranslatedSeparatorsAreNot) {
         {"Words: %1", "Wörter: %1"},
         {"Characters: %1 / %2",
          " Zeichen %2 (%1) "}, // blanks in a translation are trimmed at the ends
-        {"Done: %1% of %2 %3", "%1% von %2 %3 erledigt"},
-        {"%1: %2 %3", "%1 – %2 %3"},
+        {"Done: %1% of %2", "%1% von %2 erledigt"},
+        {"%1: %2", "%1 – %2"},
         {"Partial", "Teil"},
+        {"%1 word", "%1 Wörter"},
+        {"%1 page", "%1 Seiten"},
         {"words", "Wörter"},
-        {"pages", "Seiten"},
     };
     QCoreApplication::installTranslator(&translator);
     TSettings settings = Quiet();

@@ -1,5 +1,6 @@
 // Test entry: every test binary has an application object, so that widgets,
 // timers and queued calls work. The platform is "offscreen" (set by CTest).
+#include "TestDictionaries.h"
 #include "shell/DralApplication.h"
 
 #include <gtest/gtest.h>
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     TDralApplication app(argc, argv);
     SetUpApplication(); // as the program does
     ::testing::InitGoogleTest(&argc, argv);
+    UseTestSystemDictionaries(); // only en_US, whatever the machine has
     return RUN_ALL_TESTS();
 }

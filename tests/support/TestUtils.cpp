@@ -63,10 +63,14 @@ QByteArray DefaultConfigBytes() {
 }
 
 QByteArray CompileCatalogue(const QString& poText, const char* endianness) {
+    return CompileCatalogueBytes(poText.toUtf8(), endianness);
+}
+
+QByteArray CompileCatalogueBytes(const QByteArray& poBytes, const char* endianness) {
     QTemporaryDir dir;
     const QString po = dir.filePath(QStringLiteral("t.po"));
     const QString mo = dir.filePath(QStringLiteral("t.mo"));
-    WriteBytes(po, poText.toUtf8());
+    WriteBytes(po, poBytes);
     QProcess msgfmt;
     msgfmt.start(QStringLiteral(DRAL_MSGFMT),
                  {QStringLiteral("--endianness=") + QLatin1String(endianness), QStringLiteral("-o"),

@@ -48,6 +48,8 @@ QProcessEnvironment ProgramEnvironment(const QString& folder);
 // Compiles a catalogue from the text of a .po file with the real msgfmt, in
 // the given byte order ("little" or "big"); the test fails when it cannot.
 QByteArray CompileCatalogue(const QString& poText, const char* endianness = "little");
+// The same from the bytes of a .po file, for catalogues in another charset.
+QByteArray CompileCatalogueBytes(const QByteArray& poBytes, const char* endianness = "little");
 // A .po header declaring the character set.
 QString PoHeader(const QString& charset = QStringLiteral("UTF-8"));
 // A catalogue made by the build from po/ ("german", "spanish").
