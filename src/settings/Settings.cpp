@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "base/Errors.h"
+#include "base/FileUtils.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -231,7 +232,7 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
         if (text.isEmpty())
             break;
         const QString path = DecodePath(text);
-        if (QFileInfo::exists(path))
+        if (FileNameExists(path))
             PutRecentFile(path, true);
     }
 
@@ -245,7 +246,7 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     for (qsizetype n = 1; ini.HasSection(Numbered("File", n)); ++n) {
         ini.Section = Numbered("File", n);
         const QString path = DecodePath(ini.ReadText(QStringLiteral("Filename"), QString()));
-        if (path.isEmpty() || !QFileInfo::exists(path))
+        if (path.isEmpty() || !FileNameExists(path))
             continue; // forgotten with the next save
         TFileSettingsEntry entry;
         for (qsizetype b = 0; b < 4; ++b) {

@@ -284,7 +284,8 @@ QStringList ComputeBaseFolders(const QString& programFolder) {
     return result;
 }
 
-QString EncodePath(const QString& path, const QStringList& bases) {
+namespace {
+QString TokenizePath(const QString& path, const QStringList& bases) {
     const qsizetype slash = path.lastIndexOf(u'/');
     if (slash < 0)
         return path;
@@ -298,8 +299,16 @@ QString EncodePath(const QString& path, const QStringList& bases) {
     }
     return path;
 }
+} // namespace
 
-QString DecodePath(const QString& text, const QStringList& bases) {
+// A name with a line break or bytes that are not UTF-8 is written escaped, so
+// that it stays one line of the file and the next start finds the very file.
+QString EncodePath(const QString& path, const QStringList& bases) {
+    return FileNameToConfigText(TokenizePath(path, bases));
+}
+
+QString DecodePath(const QString& stored, const QStringList& bases) {
+    const QString text = FileNameFromConfigText(stored);
     if (!text.startsWith(u'{'))
         return text;
     for (qsizetype i = 0; i < bases.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/FileUtils.h"
+#include "shell/DiskState.h"
 #include "shell/DocumentFile.h"
 
 #include <QCoreApplication>
@@ -356,10 +357,11 @@ QList<TRecoveryOffer> RecoveryCopiesToOffer(const QString& folder, QStringList* 
         if (copy.DocumentPath.isEmpty()) {
             offer.Kind = TRecoveryOffer::Untitled;
         } else {
-            const QFileInfo document(copy.DocumentPath);
+            // By its bytes: a name that is not UTF-8 is beyond QFileInfo.
+            const bool exists = FileNameExists(copy.DocumentPath);
             QByteArray bytes;
             bool read = false;
-            if (document.exists()) {
+            if (exists) {
                 try {
                     bytes = ReadDocumentFile(copy.DocumentPath);
                     read = true;
@@ -367,8 +369,7 @@ QList<TRecoveryOffer> RecoveryCopiesToOffer(const QString& folder, QStringList* 
                 }
             }
             if (!read) {
-                offer.Kind =
-                    document.exists() ? TRecoveryOffer::FileUnreadable : TRecoveryOffer::FileGone;
+                offer.Kind = exists ? TRecoveryOffer::FileUnreadable : TRecoveryOffer::FileGone;
             } else if (offer.Text.Complete && WithLineFeeds(DecodeDocument(bytes).Text) ==
                                                   WithLineFeeds(offer.Text.Text)) {
                 // The file holds this very text: nothing to recover.
@@ -376,8 +377,10 @@ QList<TRecoveryOffer> RecoveryCopiesToOffer(const QString& folder, QStringList* 
                     same->append(copy.Key);
                 continue;
             } else {
-                offer.Kind = copy.Time > document.lastModified() ? TRecoveryOffer::CopyNewer
-                                                                 : TRecoveryOffer::FileNewer;
+                const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
+                    StatDiskFile(copy.DocumentPath).ModifiedNs / 1000000);
+                offer.Kind =
+                    copy.Time > modified ? TRecoveryOffer::CopyNewer : TRecoveryOffer::FileNewer;
             }
         }
         offers.append(std::move(offer));

@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 #include "base/Errors.h"
+#include "base/FileUtils.h"
 
 #include "SettingsTestSupport.h"
 #include "TestUtils.h"
@@ -366,6 +367,36 @@ TEST_F(SettingsTest, AddingRecentFilesKeepsTwentyMostRecentFirst) {
                                   .arg(root)
                                   .toUtf8()));
     EXPECT_TRUE(file.endsWith(QStringLiteral("File20={%1}docs/f2.txt\r\n\r\n").arg(root).toUtf8()));
+}
+
+// Names that are not one line of UTF-8 are stored so that the next start
+// finds the very files: in the recent files, as the document being edited
+// and as a document's own section.
+TEST_F(SettingsTest, NamesThatAreNotPlainTextSurviveSaveAndLoad) {
+    const QString latin1 = DecodeFileName(EncodeFileName(Dir.Path(QString())) + "caf\xe9.txt");
+    const QString newline = Dir.Path("two\nlines.txt");
+    const QString plain = Touch("plain.txt");
+    for (const QString& name : {latin1, newline}) {
+        QString error;
+        ASSERT_TRUE(WriteFileAtomically(name, "x", &error)) << error.toStdString();
+    }
+    {
+        TSettings s;
+        s.RecentFiles = {latin1, newline, plain};
+        s.EditingFilename = latin1;
+        s.StoreFileEntry(newline, {42, cuPages, {}, {}});
+        s.Save();
+    }
+    const QByteArray written = ReadBytes(Ini());
+    EXPECT_TRUE(written.contains("File3={0}plain.txt\r\n"));
+    EXPECT_FALSE(written.contains("\xe9"));
+
+    TSettings back;
+    back.Load();
+    EXPECT_EQ(back.RecentFiles, QStringList({latin1, newline, plain}));
+    EXPECT_EQ(back.EditingFilename, latin1);
+    back.SelectFileEntry(newline);
+    EXPECT_EQ(back.TargetCount, 42);
 }
 
 TEST_F(SettingsTest, PerDocumentSections) {
