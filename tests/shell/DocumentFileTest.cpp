@@ -247,11 +247,11 @@ TEST(DocumentFile, FullDiskKeepsTheOldFile) {
             EXPECT_TRUE(e.Message().contains("No space left")) << e.Message().toStdString();
         }
         EXPECT_EQ(ReadBytes(story), "the old text");
-        EXPECT_EQ(ReadBytes(story + ".bak"), "the old text");
+        // A save that failed made no backup: it would only take the space.
+        EXPECT_FALSE(QFileInfo::exists(story + ".bak"));
         fill();
     }
     QFile::remove(mountPoint + "/filler");
     // Nothing half-written is left behind.
-    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
-              QStringList({"story.txt", "story.txt.bak"}));
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList({"story.txt"}));
 }

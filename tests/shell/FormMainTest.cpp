@@ -556,7 +556,7 @@ TEST_F(MainWindowTest, TimedAutoSave) {
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "text!");
 }
 
-TEST_F(MainWindowTest, FailedAutoSaveAfterParagraphsIsToldOnceNotAtEveryEnter) {
+TEST_F(MainWindowTest, FailedAutoSaveAfterParagraphsIsToldInTheInfoBarNotInABox) {
     WriteBytes(Doc("a.txt"), "text");
     TfrmMain& w = Start({Doc("a.txt")});
     w.AppSettings.AutoAfterParagraphsActive = true;
@@ -566,19 +566,17 @@ TEST_F(MainWindowTest, FailedAutoSaveAfterParagraphsIsToldOnceNotAtEveryEnter) {
     ASSERT_TRUE(QDir().mkdir(Doc("a.txt")));
     Key(Qt::Key_End);
     Type("x");
-    // Enter presses and the messages told after each.
-    const int told[] = {0, 1, 1, 2, 2, 3};
     for (int enter = 0; enter < 6; ++enter) {
         SCOPED_TRACE(enter + 1);
-        if (enter % 2 == 1)
-            Questions.Buttons.push_back(QMessageBox::Ok);
         Key(Qt::Key_Return);
-        EXPECT_EQ(Questions.Asked.size(), told[enter]);
-        EXPECT_TRUE(Questions.Buttons.empty());
+        // A box would take the keys the writer goes on typing.
+        EXPECT_TRUE(Questions.Asked.isEmpty());
+        if (enter % 2 == 1) {
+            EXPECT_TRUE(w.pnlStats->Important().startsWith(
+                "Not saved automatically: Cannot create file \"" + Doc("a.txt")))
+                << w.pnlStats->Important().toStdString();
+        }
     }
-    for (const QString& message : Questions.Asked)
-        EXPECT_TRUE(message.startsWith("Cannot create file \"" + Doc("a.txt")))
-            << message.toStdString();
     EXPECT_TRUE(w.IsModified);
 }
 
