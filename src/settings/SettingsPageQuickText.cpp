@@ -79,7 +79,7 @@ void TSettingsPageQuickText::btnQuickEditClick() {
     const int index = lbQuickTexts->currentRow();
     if (index < 0 || !lbQuickTexts->currentItem()->isSelected())
         return;
-    TfrmInputBox box(window()); // over the dialog, as its own question
+    TfrmInputBox box(window());
     box.setWindowTitle(tr("Edit quick text"));
     box.edContent->setText(lbQuickTexts->item(index)->text());
     if (!FServices.Exec || FServices.Exec(box) != QDialog::Accepted)
