@@ -2,70 +2,37 @@
 
 // The settings dialog: six pages of preferences with a live preview of the
 // editor's and the info bar's look, and the autocorrection and quick-text
-// lists. It works on the caller's settings only through SettingsToControls
-// and ControlsToSettings; what it needs from the rest of the program (the
-// formula, the colour chooser, the sound test, modal questions) comes in as
-// TSettingsDialogServices.
+// lists. Each page shows, stores and checks its own settings; the dialog
+// holds the pages, the preview and the buttons, and decides in which order OK
+// and Apply check the pages. It works on the caller's settings only through
+// SettingsToControls and ControlsToSettings; what it needs from the rest of
+// the program (the formula, the colour chooser, the sound test, modal
+// questions) comes in as TSettingsDialogServices.
 
-#include "base/FontValue.h"
-#include "settings/Settings.h"
+#include "settings/SettingsPage.h"
+#include "settings/SettingsPageAutocorrection.h"
+#include "settings/SettingsPageInfoBar.h"
+#include "settings/SettingsPageLayout.h"
+#include "settings/SettingsPageMisc.h"
+#include "settings/SettingsPageQuickText.h"
+#include "settings/SettingsPageVisual.h"
 
 #include <QDialog>
-#include <QFrame>
-#include <functional>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QRadioButton;
-class QSlider;
-class QSpinBox;
 class QTabWidget;
-class QTableWidget;
-class QTableWidgetItem;
-class QWidget;
 
-struct TSettingsDialogServices {
-    // The page formula between its stored form (English names) and the
-    // interface language's, and the check of a formula as typed.
-    std::function<QString(const QString&)> FormulaToLocal;
-    std::function<QString(const QString&)> FormulaToInternal;
-    std::function<bool(const QString&)> IsValidFormula;
-    // What "Default" puts into the formula edit, in its stored form.
-    QString DefaultFormula;
-    // The colour chooser; color (0x00BBGGRR) in and out; true when confirmed.
-    std::function<bool(unsigned& color)> AskColor;
-    // Runs a modal dialog of the settings dialog's own (the input box).
-    std::function<int(QDialog&)> Exec;
-    std::function<void(const QString&)> ShowMessage;
-    // Sound output can be used; the sound controls are enabled only then.
-    bool SoundAvailable = false;
-    // Sets the volume (1 ... 1000) and plays the key sound once.
-    std::function<void(int volume)> TestSound;
-};
-
-// A colour swatch: shows a colour and tells when a mouse button is released
-// over it.
-class TColorSwatch : public QFrame {
-    Q_OBJECT
-public:
-    explicit TColorSwatch(QWidget* parent = nullptr);
-    TColor Color() const { return FColor; }
-    void SetColor(TColor color);
-    std::function<void()> OnMouseUp;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    TColor FColor = 0;
-};
-
-class TfrmSettings : public QDialog {
+// The dialog answers to the name of every control on its pages as well
+// (d.fcbMain, d.udIndent, ...): the pages own the controls, and the dialog
+// keeps a copy of their pointers, taken once the pages are built.
+class TfrmSettings : public QDialog,
+                     public TSettingsVisualControls,
+                     public TSettingsLayoutControls,
+                     public TSettingsInfoBarControls,
+                     public TSettingsAutocorrectionControls,
+                     public TSettingsQuickTextControls,
+                     public TSettingsMiscControls {
     Q_OBJECT
 public:
     // The results of the modal dialog: OK and Cancel are the usual Accepted
@@ -88,6 +55,8 @@ public:
     QStringList QuickTextItems() const;
 
     QTabWidget* pgSettings;
+    // The tabs, in their order; each shows its page, scrolled where the
+    // screen is too small for it.
     QWidget* tsVisual;
     QWidget* tsLayout;
     QWidget* tsInfoBar;
@@ -98,27 +67,15 @@ public:
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
-    // Visual
-    QGroupBox* grpEditor;
-    QComboBox* fcbMain;
-    QComboBox* cbMainFontSize;
-    QCheckBox* chkMainBold;
-    QCheckBox* chkMainItalic;
-    QLabel* lblMainBg;
-    TColorSwatch* shpMainBg;
-    QLabel* lblMainFg;
-    TColorSwatch* shpMainFg;
-    QGroupBox* grpInfo;
-    QComboBox* fcbStatistics;
-    QComboBox* cbStatisticsFontSize;
-    QCheckBox* chkInfoBold;
-    QCheckBox* chkInfoItalic;
-    QLabel* lblStatisticsBg;
-    TColorSwatch* shpStatisticsBg;
-    QLabel* lblStatisticsFg;
-    TColorSwatch* shpStatisticsFg;
-    QLabel* lblAlarmFg;
-    TColorSwatch* shpAlarmFg;
+    // The pages.
+    TSettingsPageVisual* Visual;
+    TSettingsPageLayout* Layout;
+    TSettingsPageInfoBar* InfoBar;
+    TSettingsPageAutocorrection* Autocorrection;
+    TSettingsPageQuickText* QuickText;
+    TSettingsPageMisc* Misc;
+
+    // The preview, on the page "Visual".
     QFrame* pnlExamples;
     QWidget* shpMainExample;
     QLabel* lblMainExample;
@@ -128,143 +85,24 @@ public:
     QWidget* shpAlarmExample;
     QLabel* lblAlarmExample;
 
-    // Layout
-    QGroupBox* grpWidth;
-    QRadioButton* rbWidthExact;
-    QRadioButton* rbWidthMargins;
-    QRadioButton* rbWidthScreen;
-    QLineEdit* edWidthExact;
-    QLineEdit* edWidthMargins;
-    QLabel* lblUnits;
-    QComboBox* cbUnits;
-    QGroupBox* grpParagraph;
-    QLabel* lblIndent;
-    QSpinBox* udIndent;
-    QLabel* lblAfter;
-    QSpinBox* udAfter;
-    QLabel* lblLineSpacing;
-    QSpinBox* udLineSpacing;
-    QGroupBox* grpVerticalMargins;
-    QLabel* lblTopMargin;
-    QSpinBox* udTopMargin;
-    QLabel* lblBottomMargin;
-    QSpinBox* udBottomMargin;
-
-    // Info bar
-    QGroupBox* grpInfoBar;
-    QCheckBox* chkStatisticsVisible;
-    QRadioButton* rbStatisticsTop;
-    QRadioButton* rbStatisticsBottom;
-    QGroupBox* grpPartialNames;
-    QLineEdit* edPartialCountName1;
-    QLineEdit* edPartialCountName2;
-    QLineEdit* edPartialCountName3;
-    QLineEdit* edPartialCountName4;
-    QGroupBox* grpInfoContents;
-    QCheckBox* chkWordsInfo;
-    QCheckBox* chkPagesInfo;
-    QCheckBox* chkParagraphsInfo;
-    QCheckBox* chkLinesInfo;
-    QCheckBox* chkCharactersInfo;
-    QCheckBox* chkFilePath;
-    QCheckBox* chkClock;
-    QGroupBox* grpFormula;
-    QLabel* lblExamplesTitle;
-    QLabel* lblExamples;
-    QLabel* lblVariablesTitle;
-    QLabel* lblVariables;
-    QLineEdit* edPageCountExpression;
-    QPushButton* btnDefault;
-
-    // Autocorrection
-    QTableWidget* vleAutocorrect;
-    QCheckBox* chkAutocorrect;
-    QPushButton* btnAddAutocorrection;
-    QPushButton* btnRemoveAutocorrection;
-
-    // Quick text
-    QListWidget* lbQuickTexts;
-    QPushButton* btnQuickAdd;
-    QPushButton* btnQuickEdit;
-    QPushButton* btnQuickRemove;
-
-    // Misc
-    QGroupBox* grpNewFileDefaults;
-    QLabel* lblEncoding;
-    QComboBox* cbEncoding;
-    QLabel* lblLineEnding;
-    QComboBox* cbLineEnding;
-    QGroupBox* grpAutoSave;
-    QCheckBox* chkAutoAfterTime;
-    QSpinBox* udAutoAfterTime;
-    QCheckBox* chkAutoAfterParagraphs;
-    QSpinBox* udAutoAfterParagraphs;
-    QGroupBox* grpSounds;
-    QCheckBox* chkSounds;
-    QSlider* tbVolume;
-    QPushButton* btnSoundCheck;
-    QGroupBox* grpOther;
-    QCheckBox* chkBackup;
-    QCheckBox* chkOpenLastFile;
-    QLabel* lblTimeStampFormat;
-    QLineEdit* edTimeStampFormat;
-
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreatePages();
-    QWidget* CreateVisualPage();
-    QWidget* CreateLayoutPage();
-    QWidget* CreateInfoBarPage();
-    QWidget* CreateAutocorrectionPage();
-    QWidget* CreateQuickTextPage();
-    QWidget* CreateMiscPage();
+    QFrame* CreatePreview();
+    void CreatePages(const TSettingsDialogServices& services);
+    QList<TSettingsPage*> Pages() const;
     void RetranslateUi();
 
     void btnOKClick();
     void btnApplyClick();
-    // Whether the formula, the font sizes and the layout can be stored and
-    // leave text to see; otherwise tells the user, shows the control at fault
-    // and gives false.
-    bool CheckControls();
-    void ReportBad(QWidget* page, QWidget* control, const QString& message);
-    void btnDefaultClick();
-    void ShapeMouseUp(TColorSwatch* swatch);
-    void UpdateEnabled();
-    void btnSoundCheckClick();
-    void btnAddAutocorrectionClick();
-    void btnRemoveAutocorrectionClick();
-    void vleAutocorrectItemChanged(QTableWidgetItem* item);
-    void AddAutocorrectRow(const QString& from, const QString& to);
-    void btnQuickAddClick();
-    void btnQuickEditClick();
-    void btnQuickRemoveClick();
-    void lbQuickTextsClick();
-    void InsertQuickTextSorted(const QString& text);
-    // The font the face list, size list and boxes describe, for the preview.
-    QFont PreviewFont(const QComboBox* face, const QComboBox* size, const QCheckBox* bold,
-                      const QCheckBox* italic) const;
-    // The font setting the controls describe (colour not included).
-    TFontValue FontFromControls(const QComboBox* face, const QComboBox* size, const QCheckBox* bold,
-                                const QCheckBox* italic) const;
-
-    // The layout as SettingsToControls showed it: only what is changed from it
-    // is held against the screen.
-    struct TShownLayout {
-        QString WidthExact;
-        QString WidthMargin;
-        int Units = -1;
-        bool Exact = false;
-        bool Margins = false;
-        int TopMargin = -1;
-        int BottomMargin = -1;
-    };
+    // The first thing the pages refuse, in the order the writer is told:
+    // the formula, the font sizes, the layout.
+    std::optional<TSettingsRefusal> FirstRefusal() const;
+    // Tells the writer, and shows the control at fault with its text selected.
+    void ReportBad(const TSettingsRefusal& refusal);
 
     TSettingsDialogServices FServices;
-    TShownLayout FShown;
-    TFormatSettings FFormatSettings;
     bool FFirstShow = true;
 };

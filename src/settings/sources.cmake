@@ -8,6 +8,13 @@ target_sources(dral_ui PRIVATE
     settings/FontColor.cpp
     settings/FormInputBox.cpp
     settings/FormSettings.cpp
+    settings/SettingsPage.cpp
+    settings/SettingsPageVisual.cpp
+    settings/SettingsPageLayout.cpp
+    settings/SettingsPageInfoBar.cpp
+    settings/SettingsPageAutocorrection.cpp
+    settings/SettingsPageQuickText.cpp
+    settings/SettingsPageMisc.cpp
 )
 target_sources(dral_core PRIVATE
     settings/MoCatalogue.cpp

@@ -361,6 +361,44 @@ TEST_F(SettingsDialogTest, BadFormulaOrWidthKeepsTheDialogOpen) {
     EXPECT_EQ(s.WidthStyle, wsScreen);
 }
 
+TEST_F(SettingsDialogTest, OkNamesTheFirstRefusalOfThePagesInTurn) {
+    // Four faults on three pages: the formula is named first, then the font
+    // sizes, then the width; each on its page, with the focus on it.
+    TSettings s = Defaults;
+    TfrmSettings d(Services());
+    d.SettingsToControls(s);
+    d.show();
+    d.edWidthExact->setText("0");
+    d.cbStatisticsFontSize->setEditText("0");
+    d.cbMainFontSize->setEditText("0");
+    d.edPageCountExpression->setText("words / ");
+    struct TStep {
+        QWidget* control;
+        QWidget* tab;
+        std::function<void()> mend;
+    };
+    const TStep steps[] = {
+        {d.edPageCountExpression, d.tsInfoBar, [&] { d.edPageCountExpression->setText("words"); }},
+        {d.cbMainFontSize, d.tsVisual, [&] { d.cbMainFontSize->setEditText("12"); }},
+        {d.cbStatisticsFontSize, d.tsVisual, [&] { d.cbStatisticsFontSize->setEditText("12"); }},
+        {d.edWidthExact, d.tsLayout, [&] { d.edWidthExact->setText("500"); }},
+    };
+    for (const TStep& step : steps) {
+        Messages.clear();
+        d.pgSettings->setCurrentWidget(d.tsMisc);
+        d.btnOK->click();
+        ASSERT_TRUE(d.isVisible());
+        EXPECT_EQ(Messages.size(), 1);
+        EXPECT_EQ(d.pgSettings->currentWidget(), step.tab);
+        EXPECT_TRUE(step.control->hasFocus() || step.control->isAncestorOf(d.focusWidget()));
+        step.mend();
+    }
+    Messages.clear();
+    d.btnOK->click();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(d.result(), int(TfrmSettings::mrOK));
+}
+
 TEST_F(SettingsDialogTest, ValuesThatHideTheTextAreRefused) {
     // Each case changes the defaults; a refusal names the field, shows its
     // page and puts the focus on it.
