@@ -5,7 +5,6 @@ target_sources(dral_core PRIVATE
     settings/SettingsEdits.cpp
 )
 target_sources(dral_ui PRIVATE
-    settings/FontColor.cpp
     settings/FormInputBox.cpp
     settings/FormSettings.cpp
 )

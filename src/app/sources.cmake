@@ -1,0 +1,6 @@
+# Sources of src/app.
+target_sources(dral_ui PRIVATE
+    app/SingleInstance.cpp
+    app/DralApplication.cpp
+    app/StallWatch.cpp
+)
