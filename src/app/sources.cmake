@@ -1,5 +1,6 @@
-# Sources of src/app.
-target_sources(dral_ui PRIVATE
+# Sources of src/app (the entry, app/main.cpp, is the executable's own).
+target_sources(dral_app PRIVATE
+    app/CommandLine.cpp
     app/SingleInstance.cpp
     app/DralApplication.cpp
     app/StallWatch.cpp

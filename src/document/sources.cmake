@@ -1,5 +1,5 @@
-# Sources of src/document.
-target_sources(dral_core PRIVATE
+# Sources of src/document: a document's life on disk (Qt Core only).
+target_sources(dral_document PRIVATE
     document/DocumentFile.cpp
     document/DiskState.cpp
     document/DocumentWatcher.cpp

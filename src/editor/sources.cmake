@@ -1,11 +1,9 @@
-# Sources of src/editor.
-target_sources(dral_core PRIVATE
+# Sources of src/editor: the text surface and what it is made of.
+target_sources(dral_editor PRIVATE
     editor/Autocorrect.cpp
     editor/VirtualKeys.cpp
     editor/EditorText.cpp
     editor/EditorLayout.cpp
-)
-target_sources(dral_ui PRIVATE
     editor/SlicedReadText.cpp
     editor/SuperRichEdit.cpp
     editor/ColumnLayout.cpp

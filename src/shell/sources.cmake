@@ -1,8 +1,6 @@
-# Sources of src/shell.
-target_sources(dral_core PRIVATE
+# Sources of src/shell: the main window and its commands.
+target_sources(dral_shell PRIVATE
     shell/CommandKeys.cpp
-)
-target_sources(dral_ui PRIVATE
     shell/FormMain.cpp
     shell/FormMainStatistics.cpp
     shell/FormMainSpelling.cpp
