@@ -1,7 +1,7 @@
 // The document decoder: any bytes decode without a crash, and a document
 // whose line ends are all alike saves back to the very same bytes.
 #include "FuzzSupport.h"
-#include "shell/DocumentFile.h"
+#include "document/DocumentFile.h"
 
 namespace {
 

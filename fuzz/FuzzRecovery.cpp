@@ -3,7 +3,7 @@
 // and the same copy cut short reads as incomplete, giving only a part of the
 // text, never a character made up of a cut one.
 #include "FuzzSupport.h"
-#include "shell/RecoveryCopies.h"
+#include "document/RecoveryCopies.h"
 
 #include <QDateTime>
 

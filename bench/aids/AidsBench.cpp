@@ -14,7 +14,7 @@
 #include "aids/FormFindReplace.h"
 #include "aids/FormNotes.h"
 #include "aids/Marks.h"
-#include "shell/SuperRichEdit.h"
+#include "editor/SuperRichEdit.h"
 #include "statistics/DocumentCounts.h"
 
 #include "BenchSupport.h"

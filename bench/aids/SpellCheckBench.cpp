@@ -14,10 +14,10 @@
 #include "aids/SpellDictionaries.h"
 #include "base/AppInfo.h"
 #include "settings/SuperIniFile.h"
-#include "shell/DralApplication.h"
+#include "app/DralApplication.h"
 #include "shell/FormMain.h"
-#include "shell/Questions.h"
-#include "shell/SuperRichEdit.h"
+#include "desktop/Questions.h"
+#include "editor/SuperRichEdit.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -5,7 +5,7 @@
 //     callback and the repaint that follows, at the end and in the middle;
 //   - peak memory (ru_maxrss).
 // Usage: bench_editor [folder for the documents]  (default: a temporary folder)
-#include "shell/SuperRichEdit.h"
+#include "editor/SuperRichEdit.h"
 
 #include "BenchSupport.h"
 #include <QAbstractTextDocumentLayout>

@@ -11,9 +11,9 @@
 #include "BenchSupport.h"
 #include "base/AppInfo.h"
 #include "settings/SuperIniFile.h"
-#include "shell/DralApplication.h"
+#include "app/DralApplication.h"
 #include "shell/FormMain.h"
-#include "shell/SuperRichEdit.h"
+#include "editor/SuperRichEdit.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -8,10 +8,10 @@
 //     of it that makes the bytes, and its ratio to reading the same file as
 //     a document is read (bytes and decoding).
 // Usage: bench_recovery [folder for the documents]  (default: a temporary folder)
-#include "shell/DocumentFile.h"
-#include "shell/RecoveryCopies.h"
-#include "shell/SlicedReadText.h"
-#include "shell/SuperRichEdit.h"
+#include "document/DocumentFile.h"
+#include "document/RecoveryCopies.h"
+#include "editor/SlicedReadText.h"
+#include "editor/SuperRichEdit.h"
 
 #include "BenchSupport.h"
 

@@ -11,7 +11,7 @@
 // usage: bench_statthread [folder for the generated documents (kept)]
 
 #include "BenchSupport.h"
-#include "shell/SuperRichEdit.h"
+#include "editor/SuperRichEdit.h"
 #include "statistics/DocumentCounts.h"
 #include "statistics/ExpressionEvaluator.h"
 #include "statistics/PageFormula.h"

@@ -1,12 +1,13 @@
 # Sources of src/aids.
-# The spell check's logic (with Hunspell) in dral_core; its dialog in dral_ui.
-target_sources(dral_core PRIVATE
+target_sources(dral_aids PRIVATE
     aids/HunSpell.cpp
     aids/SpellDictionaries.cpp
     aids/SpellCheck.cpp
 )
-target_link_libraries(dral_core PRIVATE PkgConfig::HUNSPELL)
-target_sources(dral_ui PRIVATE
+target_link_libraries(dral_aids PRIVATE PkgConfig::HUNSPELL)
+# Only the help card draws SVG; kept private so that nothing else is built with it.
+target_link_libraries(dral_aids PRIVATE Qt6::Svg)
+target_sources(dral_aids PRIVATE
     aids/FormSpellSuggestions.cpp
 )
 
@@ -16,16 +17,16 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/dictionaries.html
                ${CMAKE_BINARY_DIR}/dictionaries.html COPYONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/dictionaries.html DESTINATION share/dral)
 
-# The help card: its logic in dral_core, its window in dral_ui.
-target_sources(dral_core PRIVATE
+# The help card.
+target_sources(dral_aids PRIVATE
     aids/HelpCard.cpp
 )
-target_sources(dral_ui PRIVATE
+target_sources(dral_aids PRIVATE
     aids/FormHelp.cpp
 )
 
 # The help card's logo, drawn at the card's size: ":/logo/dral-logo.svg".
-qt_add_resources(dral_ui dral_logo
+qt_add_resources(dral_aids dral_logo
     PREFIX /logo
     BASE ${PROJECT_SOURCE_DIR}/resources
     FILES ${PROJECT_SOURCE_DIR}/resources/dral-logo.svg
@@ -35,13 +36,13 @@ qt_add_resources(dral_ui dral_logo
 configure_file(${PROJECT_SOURCE_DIR}/doc/dral-guide.html ${CMAKE_BINARY_DIR}/dral-guide.html
                COPYONLY)
 
-# Notes, timestamps, find and replace: the logic in dral_core, the windows in dral_ui.
-target_sources(dral_core PRIVATE
+# Notes, timestamps, find and replace.
+target_sources(dral_aids PRIVATE
     aids/Marks.cpp
     aids/TimeStamp.cpp
     aids/TextSearch.cpp
 )
-target_sources(dral_ui PRIVATE
+target_sources(dral_aids PRIVATE
     aids/DocumentMarks.cpp
     aids/FormNotes.cpp
     aids/FormFindReplace.cpp

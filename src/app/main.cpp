@@ -4,11 +4,11 @@
 #include "base/AppInfo.h"
 #include "base/FileUtils.h"
 #include "settings/SuperIniFile.h"
-#include "shell/DralApplication.h"
-#include "shell/FileUtilsGui.h"
+#include "app/DralApplication.h"
+#include "desktop/FileUtilsGui.h"
 #include "shell/FormMain.h"
-#include "shell/Questions.h"
-#include "shell/SingleInstance.h"
+#include "desktop/Questions.h"
+#include "app/SingleInstance.h"
 #include "sound/SoundPlayer.h"
 
 #include <cstdio>

@@ -1,6 +1,5 @@
-# Sources of src/base: the ground floor of dral_core. Nothing here includes
-# another folder of src/.
-target_sources(dral_core PRIVATE
+# Sources of src/base: the ground floor. Nothing here includes another room.
+target_sources(dral_base PRIVATE
     base/AppInfo.cpp
     base/Clock.cpp
     base/Errors.cpp

@@ -1,5 +1,5 @@
 # Sources of src/lib.
-target_sources(dral_sound PRIVATE
+target_sources(dral_lib PRIVATE
     lib/AudioFileRead.cpp
     lib/DSMixer.cpp
 )

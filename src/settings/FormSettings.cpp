@@ -1,6 +1,6 @@
 #include "settings/FormSettings.h"
 
-#include "settings/FontColor.h"
+#include "desktop/FontColor.h"
 #include "settings/FormInputBox.h"
 #include "settings/SettingsEdits.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TextEncoding.h"
 #include "settings/SuperIniFile.h"
 
 #include <QList>
@@ -10,8 +11,6 @@
 
 enum TWidthStyle { wsExact, wsMargin, wsScreen };
 enum TLayoutUnits { luPixels, luCentimeters, luInches };
-enum TTextEncoding { teUTF8, teANSI };
-enum TTextLineEnding { tleUnix, tleDOS, tleMac };
 enum TCountUnits { cuWords, cuPages, cuParagraphs, cuLines, cuCharacters, cuNonSpaces };
 // The toolkit-style alignment; only alTop and alBottom are used for the info bar.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };

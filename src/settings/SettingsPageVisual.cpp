@@ -1,6 +1,6 @@
 #include "settings/SettingsPageVisual.h"
 
-#include "settings/FontColor.h"
+#include "desktop/FontColor.h"
 #include "settings/SettingsEdits.h"
 
 #include <QCheckBox>

@@ -1,11 +1,8 @@
 # Sources of src/settings.
-target_sources(dral_core PRIVATE
+target_sources(dral_settings PRIVATE
     settings/SuperIniFile.cpp
     settings/Settings.cpp
     settings/SettingsEdits.cpp
-)
-target_sources(dral_ui PRIVATE
-    settings/FontColor.cpp
     settings/FormInputBox.cpp
     settings/FormSettings.cpp
     settings/SettingsPage.cpp
@@ -15,11 +12,9 @@ target_sources(dral_ui PRIVATE
     settings/SettingsPageAutocorrection.cpp
     settings/SettingsPageQuickText.cpp
     settings/SettingsPageMisc.cpp
-)
-target_sources(dral_core PRIVATE
     settings/MoCatalogue.cpp
     settings/ApplyLanguage.cpp
     settings/ChooseLanguage.cpp
     settings/FormatSettings.cpp
+    settings/FormLanguage.cpp
 )
-target_sources(dral_ui PRIVATE settings/FormLanguage.cpp)

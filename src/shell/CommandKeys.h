@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/VirtualKeys.h"
+#include "editor/VirtualKeys.h"
 
 #include <Qt>
 

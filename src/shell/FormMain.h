@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/Settings.h"
-#include "shell/DiskState.h"
+#include "document/DiskState.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -5,8 +5,8 @@
 #include "aids/TimeStamp.h"
 #include "base/Clock.h"
 #include "shell/FormMain.h"
-#include "shell/Questions.h"
-#include "shell/SuperRichEdit.h"
+#include "desktop/Questions.h"
+#include "editor/SuperRichEdit.h"
 
 #include <QLocale>
 

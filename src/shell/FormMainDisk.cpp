@@ -1,8 +1,8 @@
 // The main window and the document's file on disk: changes by other programs.
-#include "shell/DocumentWatcher.h"
+#include "document/DocumentWatcher.h"
 #include "shell/FormMain.h"
-#include "shell/Questions.h"
-#include "shell/SuperRichEdit.h"
+#include "desktop/Questions.h"
+#include "editor/SuperRichEdit.h"
 
 #include <QFileInfo>
 #include <QScopedValueRollback>

@@ -6,7 +6,7 @@
 #include "settings/FormLanguage.h"
 #include "settings/FormatSettings.h"
 #include "shell/FormMain.h"
-#include "shell/Questions.h"
+#include "desktop/Questions.h"
 #include "statistics/PanelStats.h"
 
 #include <QAction>

@@ -4,13 +4,12 @@
 
 #include "base/Clock.h"
 #include "base/HandOver.h"
+#include "desktop/Questions.h"
+#include "document/RecoveryCopies.h"
+#include "editor/SlicedReadText.h"
+#include "editor/SuperRichEdit.h"
 #include "settings/SuperIniFile.h"
-#include "shell/DralApplication.h"
 #include "shell/FormRecovery.h"
-#include "shell/Questions.h"
-#include "shell/RecoveryCopies.h"
-#include "shell/SlicedReadText.h"
-#include "shell/SuperRichEdit.h"
 #include "statistics/Statistics.h"
 
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 
 #include "aids/FormHelp.h"
 #include "settings/FormSettings.h"
-#include "shell/FileUtilsGui.h"
-#include "shell/Questions.h"
-#include "shell/SuperRichEdit.h"
+#include "desktop/FileUtilsGui.h"
+#include "desktop/Questions.h"
+#include "editor/SuperRichEdit.h"
 #include "sound/SoundPlayer.h"
 #include "statistics/ExpressionEvaluator.h"
 #include "statistics/PageFormula.h"

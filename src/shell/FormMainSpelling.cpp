@@ -8,9 +8,9 @@
 #include "base/AppInfo.h"
 #include "settings/ApplyLanguage.h"
 #include "settings/SuperIniFile.h"
-#include "shell/FileUtilsGui.h"
-#include "shell/Questions.h"
-#include "shell/SuperRichEdit.h"
+#include "desktop/FileUtilsGui.h"
+#include "desktop/Questions.h"
+#include "editor/SuperRichEdit.h"
 #include "statistics/InfoText.h"
 
 #include <QFileInfo>

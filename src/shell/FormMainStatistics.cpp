@@ -3,8 +3,8 @@
 #include "shell/FormMain.h"
 
 #include "base/Clock.h"
-#include "shell/Questions.h"
-#include "shell/SuperRichEdit.h"
+#include "desktop/Questions.h"
+#include "editor/SuperRichEdit.h"
 #include "sound/SoundPlayer.h"
 #include "statistics/Alarm.h"
 #include "statistics/DocumentCounts.h"

@@ -1,5 +1,5 @@
 #include "MainWindowFixture.h"
-#include "shell/DocumentWatcher.h"
+#include "document/DocumentWatcher.h"
 #include "statistics/PanelStats.h"
 
 #include <QDir>

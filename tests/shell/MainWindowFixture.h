@@ -5,9 +5,9 @@
 #include "base/AppInfo.h"
 #include "base/FileUtils.h"
 #include "settings/SuperIniFile.h"
-#include "shell/FileUtilsGui.h"
+#include "desktop/FileUtilsGui.h"
 #include "shell/FormMain.h"
-#include "shell/SuperRichEdit.h"
+#include "editor/SuperRichEdit.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "base/Clock.h"
 #include "shell/FormRecovery.h"
-#include "shell/RecoveryCopies.h"
-#include "shell/SlicedReadText.h"
+#include "document/RecoveryCopies.h"
+#include "editor/SlicedReadText.h"
 #include "statistics/PanelStats.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 // to run the same moments again).
 #include "SaveVictimText.h"
 #include "TestUtils.h"
-#include "shell/DocumentFile.h"
+#include "document/DocumentFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 // straight to the file so that a parent that kills it knows how far it got.
 #include "SaveVictimText.h"
 #include "base/Errors.h"
-#include "shell/DocumentFile.h"
+#include "document/DocumentFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

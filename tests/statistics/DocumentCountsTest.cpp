@@ -1,7 +1,7 @@
 #include "statistics/DocumentCounts.h"
 #include "CountsPrinter.h"
 #include "TestUtils.h"
-#include "shell/SuperRichEdit.h"
+#include "editor/SuperRichEdit.h"
 #include "statistics/Statistics.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "statistics/StatisticsThread.h"
 #include "TestUtils.h"
-#include "shell/SuperRichEdit.h"
+#include "editor/SuperRichEdit.h"
 #include "statistics/DocumentCounts.h"
 #include "statistics/Statistics.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "shell/Questions.h"
+#include "desktop/Questions.h"
 
 #include <QStringList>
 #include <deque>

@@ -1,7 +1,7 @@
 // Test entry: every test binary has an application object, so that widgets,
 // timers and queued calls work. The platform is "offscreen" (set by CTest).
 #include "TestDictionaries.h"
-#include "shell/DralApplication.h"
+#include "app/DralApplication.h"
 
 #include <gtest/gtest.h>
 

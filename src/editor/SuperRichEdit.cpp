@@ -1,0 +1,705 @@
+#include "editor/SuperRichEdit.h"
+
+#include "desktop/FontColor.h"
+#include "editor/ColumnLayout.h"
+#include "editor/EditorLayout.h"
+#include "editor/EditorText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+using namespace VirtualKey;
+
+namespace {
+
+constexpr char16_t ParagraphEnd = 0x2029; // QChar::ParagraphSeparator
+
+// The document's paragraph ends (U+2029) as CR LF, as the read text has them.
+QString ParagraphEndsAsCrLf(const QString& raw, qsizetype paragraphEnds) {
+    if (paragraphEnds == 0)
+        return raw;
+    QString text(raw.size() + paragraphEnds, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : raw) {
+        if (c.unicode() == ParagraphEnd) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
+        }
+    }
+    text.truncate(qsizetype(out - text.constData()));
+    return text;
+}
+
+bool IsWordDelimiter(QChar c) {
+    return c.isSpace() || c.isNull();
+}
+
+} // namespace
+
+TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(false);
+    setAutoFormatting(QTextEdit::AutoNone);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    // Words longer than the column break anywhere, as in a word processor.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTabChangesFocus(false);
+    setUndoRedoEnabled(true);
+    auto* layout = new TColumnLayout(document());
+    document()->setDocumentLayout(layout); // the document owns it
+    layout->setPaintDevice(viewport());
+    layout->OnShiftAboveAnchor = [this](double shift) { FollowAnchor(shift); };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (FFollowingAnchor == 0)
+            AnchorView();
+    });
+    document()->setDocumentMargin(0);
+    setTabStopDistance(logicalDpiX() / 2.0); // tab stops every half inch
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        FFormatsUniform = false; // an edit may bring other formats
+        if (OnChange)
+            OnChange();
+    });
+    UpdateColours();
+}
+
+// ---------------------------------------------------------------- Text
+
+QString TSuperRichEdit::ReadText() const {
+    // toRawText gives the paragraph ends as U+2029.
+    return ParagraphEndsAsCrLf(document()->toRawText(), document()->blockCount() - 1);
+}
+
+int TSuperRichEdit::TextLength() const {
+    const QTextDocument* doc = document();
+    return (doc->characterCount() - 1) + (doc->blockCount() - 1);
+}
+
+template <typename Work>
+void TSuperRichEdit::WithoutLayout(Work work) {
+    // A null page size makes the document layout drop its work at each change;
+    // setting the size back lays the text out once, lazily, from the top.
+    QTextDocument* doc = document();
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
+    work(doc);
+    doc->setPageSize(pageSize);
+}
+
+void TSuperRichEdit::SetText(const QString& text) {
+    const QString plain = TextForEditor(text);
+    LockDrawing();
+    WithoutLayout([&](QTextDocument* doc) {
+        // Without undo the old text is dropped from the document's buffer.
+        doc->setUndoRedoEnabled(false);
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(FBlockFormat);
+        cursor.setBlockCharFormat(FCharFormat);
+        cursor.insertText(plain, FCharFormat); // new paragraphs take FBlockFormat
+        cursor.endEditBlock();
+        doc->setUndoRedoEnabled(false); // compacts the buffer once more
+        doc->setUndoRedoEnabled(true);
+        // The caret went along to the end of the new text. Moving it while the
+        // layout is off keeps the widget from laying out everything to repaint
+        // the caret's old place.
+        QTextCursor start(doc);
+        start.setCharFormat(FCharFormat);
+        setTextCursor(start);
+    });
+    FFormatsUniform = true;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    UnlockDrawing();
+}
+
+// ---------------------------------------------------------------- Selection
+
+int TSuperRichEdit::SelStart() const {
+    return textCursor().selectionStart();
+}
+
+int TSuperRichEdit::SelLength() const {
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void TSuperRichEdit::SetSelStart(int position) {
+    const int end = document()->characterCount() - 1;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(position, 0, end));
+    // setTextCursor scrolls the caret into view; this operation keeps the view.
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
+    const long long shifted = FShifted;
+    setTextCursor(cursor);
+    vertical->setValue(top + int(FShifted - shifted));
+    horizontal->setValue(left);
+}
+
+void TSuperRichEdit::SetSelLength(int length) {
+    const int end = document()->characterCount() - 1;
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(std::clamp(start + std::max(length, 0), start, end),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor); // scrolls the caret into view
+    // Scrolling up stops at the top of the caret's line rather than of the caret
+    // itself, so that the caret at 0 shows the document from its very top.
+    const QTextBlock block = cursor.block();
+    if (block.layout() && block.layout()->lineCount() > 0) {
+        const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+        if (line.isValid()) {
+            QScrollBar* bar = verticalScrollBar();
+            const int top = int(std::floor(LineTop(block, line.lineNumber())));
+            if (bar->value() > top)
+                bar->setValue(top);
+        }
+    }
+}
+
+QString TSuperRichEdit::SelectedText() const {
+    QString text = textCursor().selectedText();
+    text.replace(QChar(ParagraphEnd), u'\r');
+    return text;
+}
+
+QString TSuperRichEdit::SelectedReadText() const {
+    const QString raw = textCursor().selectedText();
+    return ParagraphEndsAsCrLf(raw, raw.count(QChar(ParagraphEnd)));
+}
+
+void TSuperRichEdit::InsertPlain(const QString& text, const QTextCharFormat* format) {
+    QTextCursor cursor = textCursor();
+    if (format)
+        cursor.insertText(TextForEditor(text), *format);
+    else
+        cursor.insertText(TextForEditor(text));
+    setTextCursor(cursor);
+}
+
+void TSuperRichEdit::ReplaceSelection(const QString& text) {
+    // An edit block of its own keeps the insertion from merging into the
+    // typing before it, so that one undo takes back just this step.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(TextForEditor(text));
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+QString TSuperRichEdit::WordAtCaret() const {
+    const QTextDocument* doc = document();
+    const int end = doc->characterCount() - 1; // the final paragraph end is at `end`
+    const int caret = textCursor().position();
+    auto charAt = [&](int i) { return i >= end ? QChar(ParagraphEnd) : doc->characterAt(i); };
+
+    int start = caret;
+    if (caret > 0) {
+        if (IsWordDelimiter(charAt(caret))) {
+            // The start of the word to the left.
+            while (start > 0 && IsWordDelimiter(charAt(start - 1)))
+                --start;
+        }
+        while (start > 0 && !IsWordDelimiter(charAt(start - 1)))
+            --start;
+    }
+    while (start < end && IsWordDelimiter(charAt(start)))
+        ++start;
+
+    // The next word break: past the rest of the word and the white space after it.
+    int stop = caret;
+    while (stop < end && !IsWordDelimiter(charAt(stop)))
+        ++stop;
+    while (stop < end && IsWordDelimiter(charAt(stop)))
+        ++stop;
+    if (stop <= start)
+        return QString();
+
+    QTextCursor range(const_cast<QTextDocument*>(doc));
+    range.setPosition(start);
+    range.setPosition(stop, QTextCursor::KeepAnchor);
+    QString word = range.selectedText();
+    word.replace(QChar(ParagraphEnd), u'\r');
+    return word.trimmed();
+}
+
+// ---------------------------------------------------------------- Clipboard
+
+bool TSuperRichEdit::CanPaste() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText() && !data->text().isEmpty();
+}
+
+void TSuperRichEdit::PasteReformatted() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard->text();
+    if (text.isEmpty())
+        return;
+    // The clipboard keeps the text as pasted, without what formatting it brought.
+    clipboard->setText(text);
+    InsertPlain(text, &FCharFormat);
+}
+
+bool TSuperRichEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText();
+}
+
+void TSuperRichEdit::insertFromMimeData(const QMimeData* source) {
+    // Plain text only, in the format at the caret: no pictures, no foreign formats.
+    if (source->hasText())
+        InsertPlain(source->text(), nullptr);
+}
+
+QMimeData* TSuperRichEdit::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    QString text = textCursor().selectedText();
+    text.replace(QChar(ParagraphEnd), u'\n');
+    data->setText(text);
+    return data;
+}
+
+// ---------------------------------------------------------------- Undo
+
+bool TSuperRichEdit::CanUndo() const {
+    return document()->isUndoAvailable();
+}
+bool TSuperRichEdit::CanRedo() const {
+    return document()->isRedoAvailable();
+}
+void TSuperRichEdit::ClearUndoHistory() {
+    document()->clearUndoRedoStacks();
+}
+
+// ---------------------------------------------------------------- Format
+
+void TSuperRichEdit::ApplyDocumentFormat(const TFontValue& font, int firstIndent, int spaceAfter,
+                                         int lineSpacing) {
+    const TDocumentFormat points =
+        ComputeDocumentFormat(font.Size, firstIndent, spaceAfter, lineSpacing);
+    const TBlockMetrics metrics = BlockMetrics(points, logicalDpiX());
+
+    QTextBlockFormat block;
+    block.setTextIndent(metrics.TextIndent);
+    block.setBottomMargin(metrics.BottomMargin);
+    block.setLineHeight(metrics.LineHeight, QTextBlockFormat::FixedHeight);
+
+    QTextCharFormat chars;
+    chars.setFont(FontOf(font));
+    chars.setForeground(ColorOf(font.Color));
+
+    // A document just read has the formats already: going through every
+    // paragraph again would cost as much as reading it.
+    const bool unchanged = FFormatsUniform && block == FBlockFormat && chars == FCharFormat;
+    FBlockFormat = block;
+    FCharFormat = chars;
+
+    LockDrawing();
+    if (!unchanged) {
+        WithoutLayout([&](QTextDocument* doc) {
+            doc->setUndoRedoEnabled(false);
+            QTextCursor all(doc);
+            all.beginEditBlock();
+            all.select(QTextCursor::Document);
+            all.setBlockFormat(block);
+            all.setBlockCharFormat(chars);
+            all.setCharFormat(chars);
+            all.endEditBlock();
+            doc->setUndoRedoEnabled(true);
+        });
+        FFormatsUniform = true;
+    }
+    if (!textCursor().hasSelection())
+        setCurrentCharFormat(chars);
+    UnlockDrawing();
+}
+
+void TSuperRichEdit::SetTypingColorAndStyle(const TFontValue& font) {
+    QTextCharFormat change;
+    change.setForeground(ColorOf(font.Color));
+    change.setFontWeight((font.Style & fsBold) ? QFont::Bold : QFont::Normal);
+    change.setFontItalic(font.Style & fsItalic);
+    change.setFontUnderline(font.Style & fsUnderline);
+    change.setFontStrikeOut(font.Style & fsStrikeOut);
+    mergeCurrentCharFormat(change);
+}
+
+// ---------------------------------------------------------------- View
+
+qreal TSuperRichEdit::LineTop(const QTextBlock& block, int index) const {
+    if (const auto* layout = dynamic_cast<const TColumnLayout*>(document()->documentLayout()))
+        return layout->LineTop(block, index);
+    return document()->documentLayout()->blockBoundingRect(block).top();
+}
+
+void TSuperRichEdit::ScrollLines(int lines) {
+    if (lines == 0)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const QTextDocument* doc = document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+
+    // Laying out a paragraph above the view moves the view with its anchor:
+    // y follows it.
+    qreal y = bar->value();
+    auto followingView = [&](auto layOut) {
+        const int before = bar->value();
+        layOut();
+        y += bar->value() - before;
+    };
+    const int steps = std::abs(lines);
+    for (int step = 0; step < steps; ++step) {
+        int position = 0;
+        followingView([&] { position = layout->hitTest(QPointF(0, y), Qt::FuzzyHit); });
+        QTextBlock block = doc->findBlock(std::max(position, 0));
+        qreal target = 0;
+        bool found = false;
+        while (block.isValid() && !found) {
+            followingView([&] { layout->blockBoundingRect(block); }); // lays the block out
+            const int count = block.layout()->lineCount();
+            if (lines > 0) {
+                for (int i = 0; i < count && !found; ++i) {
+                    target = LineTop(block, i);
+                    found = target > y + 0.5;
+                }
+                block = block.next();
+            } else {
+                for (int i = count - 1; i >= 0 && !found; --i) {
+                    target = LineTop(block, i);
+                    found = target < y - 0.5;
+                }
+                block = block.previous();
+            }
+        }
+        if (!found)
+            break; // no line further in that direction
+        y = target;
+    }
+    bar->setValue(qRound(std::max(y, 0.0)));
+}
+
+TColumnLayout* TSuperRichEdit::ColumnLayout() const {
+    return dynamic_cast<TColumnLayout*>(document()->documentLayout());
+}
+
+void TSuperRichEdit::AnchorView() {
+    if (TColumnLayout* layout = ColumnLayout()) {
+        const int top = verticalScrollBar()->value();
+        layout->AnchorView(top, top + viewport()->height());
+    }
+}
+
+void TSuperRichEdit::LayOutView() {
+    TColumnLayout* layout = ColumnLayout();
+    if (!layout)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height();
+    // Changes of the scroll range while laying out are no scrolling either.
+    ++FFollowingAnchor;
+    layout->AnchorView(bar->value(), bar->value() + height);
+    while (layout->LayOutView(bar->value(), bar->value() + height)) {
+    }
+    --FFollowingAnchor;
+}
+
+void TSuperRichEdit::FollowAnchor(double shift) {
+    FShiftRemainder += shift;
+    const int pixels = int(std::lround(FShiftRemainder));
+    if (pixels == 0)
+        return;
+    FShiftRemainder -= pixels;
+    FShifted += pixels;
+    // The range grows before the value moves down, and shrinks after it moves up.
+    QScrollBar* bar = verticalScrollBar();
+    const int maximum = std::max(0, qRound(document()->documentLayout()->documentSize().height()) -
+                                        viewport()->height());
+    ++FFollowingAnchor;
+    bar->setMaximum(std::max(maximum, bar->maximum()));
+    bar->setValue(bar->value() + pixels);
+    bar->setMaximum(maximum);
+    --FFollowingAnchor;
+}
+
+void TSuperRichEdit::paintEvent(QPaintEvent* event) {
+    // What comes into view is laid out before the paint reads the scroll value.
+    const int top = verticalScrollBar()->value();
+    LayOutView();
+    if (verticalScrollBar()->value() != top)
+        viewport()->update(); // the rest of the view moved too
+    QTextEdit::paintEvent(event);
+}
+
+std::pair<int, double> TSuperRichEdit::TopLine() const {
+    const int y = verticalScrollBar()->value();
+    if (y <= 0)
+        return {-1, 0.0};
+    const QTextDocument* doc = document();
+    const int position = doc->documentLayout()->hitTest(QPointF(0, y), Qt::FuzzyHit);
+    const QTextBlock block = doc->findBlock(std::max(position, 0));
+    const QTextLayout* layout = block.layout();
+    if (!block.isValid() || !layout || layout->lineCount() == 0)
+        return {-1, 0.0};
+    // In the space after a paragraph, the next one's first line is the first
+    // that shows.
+    const QTextBlock next = block.next();
+    if (next.isValid() && y >= doc->documentLayout()->blockBoundingRect(block).bottom())
+        return {next.position(), y - LineTop(next, 0)};
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    if (!line.isValid())
+        return {-1, 0.0};
+    return {block.position() + line.textStart(), y - LineTop(block, line.lineNumber())};
+}
+
+void TSuperRichEdit::ShowLineAtTop(int position, double offset) {
+    const QTextDocument* doc = document();
+    const QTextBlock block = doc->findBlock(position);
+    if (!block.isValid())
+        return;
+    doc->documentLayout()->blockBoundingRect(block); // lays the paragraph out
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return;
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    if (!line.isValid())
+        return;
+    // Setting the value anchors the view at this paragraph, now exact: the
+    // estimates above it turning exact later move the view along.
+    verticalScrollBar()->setValue(qRound(LineTop(block, line.lineNumber()) + offset));
+}
+
+void TSuperRichEdit::resizeEvent(QResizeEvent* event) {
+    // A new width wraps every paragraph again, and all but those in view get
+    // estimated heights: the scroll value alone would then show other text.
+    // The line at the top stays at the top instead. Until the view or the
+    // text changes, the same text stays the anchor, so that resizing back
+    // and forth comes back to the same view.
+    const bool rewraps = event->oldSize().width() != event->size().width();
+    QScrollBar* bar = verticalScrollBar();
+    std::pair<int, double> anchor{-1, 0.0};
+    if (rewraps) {
+        const bool unmoved = FTopAnchor.Value == bar->value() &&
+                             FTopAnchor.Revision == document()->revision() &&
+                             FTopAnchor.Position < document()->characterCount();
+        anchor = unmoved ? std::pair{FTopAnchor.Position, FTopAnchor.Offset} : TopLine();
+    }
+    QTextEdit::resizeEvent(event);
+    if (anchor.first >= 0) {
+        ShowLineAtTop(anchor.first, anchor.second);
+        FTopAnchor = {anchor.first, anchor.second, bar->value(), document()->revision()};
+    }
+}
+
+void TSuperRichEdit::scrollContentsBy(int dx, int dy) {
+    // A view that follows its anchor shows the same text: nothing to scroll,
+    // all to paint again in the new coordinates.
+    if (FFollowingAnchor > 0 && dx == 0) {
+        viewport()->update();
+        return;
+    }
+    QTextEdit::scrollContentsBy(dx, dy);
+}
+
+void TSuperRichEdit::LockDrawing() {
+    if (FLockCount++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TSuperRichEdit::UnlockDrawing() {
+    if (FLockCount > 0 && --FLockCount == 0)
+        setUpdatesEnabled(true);
+}
+
+void TSuperRichEdit::UpdateColours() {
+    if (FUpdatingColours)
+        return;
+    FUpdatingColours = true;
+    // Only the roles set here are the editor's own; the rest follow the parent.
+    const QPalette inherited = parentWidget() ? parentWidget()->palette() : QPalette();
+    QPalette own;
+    const QColor background = inherited.color(QPalette::Window);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        own.setColor(group, QPalette::Base, background);
+    // The selection stays visible when the editor has no focus.
+    own.setColor(QPalette::Inactive, QPalette::Highlight,
+                 inherited.color(QPalette::Active, QPalette::Highlight));
+    own.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 inherited.color(QPalette::Active, QPalette::HighlightedText));
+    own.setColor(QPalette::Active, QPalette::Highlight,
+                 inherited.color(QPalette::Active, QPalette::Highlight));
+    own.setColor(QPalette::Active, QPalette::HighlightedText,
+                 inherited.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(own);
+    FUpdatingColours = false;
+}
+
+void TSuperRichEdit::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+        UpdateColours();
+}
+
+// ---------------------------------------------------------------- Events
+
+QString TSuperRichEdit::FilterCharacters(const QString& text) {
+    if (!OnKeyPress)
+        return text;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        OnKeyPress(c);
+        if (c != 0) {
+            if (QChar::requiresSurrogates(c)) {
+                result += QChar(QChar::highSurrogate(c));
+                result += QChar(QChar::lowSurrogate(c));
+            } else {
+                result += QChar(char16_t(c));
+            }
+        }
+    }
+    return result;
+}
+
+void TSuperRichEdit::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    static const bool scanCodesArePlaces =
+        QGuiApplication::platformName() == u"xcb" || QGuiApplication::platformName() == u"wayland";
+    int key = VirtualKeyFromQtKey(event->key(), event->modifiers(),
+                                  scanCodesArePlaces ? event->nativeScanCode() : 0);
+    // Letters beyond the key table (ü, ß, ...) are still keys that type a
+    // character: they take the number of such keys and pass every stage.
+    if (key == 0 && !event->text().isEmpty())
+        key = VK_PACKET;
+    bool swallowed = false;
+    if (OnKeyDown && key != 0) {
+        OnKeyDown(key, modifiers);
+        swallowed = key == 0;
+    }
+
+    QString text = event->text();
+    // Delete types nothing; Alt without Ctrl makes menu keys, not characters.
+    const bool menuKey = (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
+    if (event->key() == Qt::Key_Delete || menuKey) {
+        if (swallowed || (menuKey && !text.isEmpty()))
+            event->accept();
+        else
+            QTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (text.isEmpty()) {
+        if (swallowed)
+            event->accept();
+        else
+            QTextEdit::keyPressEvent(event);
+        return;
+    }
+
+    const QString typed = FilterCharacters(text);
+    if (swallowed) {
+        event->accept();
+        return;
+    }
+    if (typed == text) {
+        TypeKey(event);
+        return;
+    }
+    event->accept();
+    if (typed.isEmpty())
+        return;
+    // A changed character: the widget handles it as if that key had been typed.
+    int changedKey = Qt::Key_unknown;
+    if (typed == u"\r" || typed == u"\n")
+        changedKey = Qt::Key_Return;
+    else if (typed == u"\t")
+        changedKey = Qt::Key_Tab;
+    else if (typed == u"\b")
+        changedKey = Qt::Key_Backspace;
+    QKeyEvent changed(QEvent::KeyPress, changedKey, event->modifiers() & Qt::ShiftModifier, typed,
+                      event->isAutoRepeat());
+    TypeKey(&changed);
+}
+
+void TSuperRichEdit::TypeKey(QKeyEvent* event) {
+    if (isReadOnly() || !event->matches(QKeySequence::InsertParagraphSeparator)) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // The widget's own Enter in an empty paragraph that has a format of its
+    // own only resets that format (it ends lists and headings so): in a
+    // column whose every paragraph has the document's format, a blank line
+    // typed with two Enters lost the second one. A paragraph end is always a
+    // new paragraph with the formats where it is typed.
+    event->accept();
+    QTextCursor cursor = textCursor();
+    cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void TSuperRichEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || !OnKeyPress) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    const QString typed = FilterCharacters(commit);
+    if (typed == commit) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent changed(event->preeditString(), event->attributes());
+    changed.setCommitString(typed, event->replacementStart(), event->replacementLength());
+    QTextEdit::inputMethodEvent(&changed);
+    event->accept();
+}
+
+bool TSuperRichEdit::event(QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QTextEdit::event(event);
+}
+
+void TSuperRichEdit::wheelEvent(QWheelEvent* event) {
+    // Whole text lines per step, as the desktop says; never zoom, never move the caret.
+    event->accept();
+    const int linesPerStep =
+        ReadWheelScrollLines ? ReadWheelScrollLines() : QApplication::wheelScrollLines();
+    if (linesPerStep <= 0)
+        return;
+    FWheelRemainder += event->angleDelta().y();
+    const int steps = FWheelRemainder / 120;
+    FWheelRemainder -= steps * 120;
+    if (steps != 0)
+        ScrollLines(-steps * linesPerStep);
+}

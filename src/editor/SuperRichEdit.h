@@ -1,0 +1,182 @@
+#pragma once
+
+#include "base/FontValue.h"
+#include "editor/VirtualKeys.h"
+
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <functional>
+#include <utility>
+
+class TColumnLayout;
+
+// The editor surface: a rich-text edit used for plain text in one document
+// format. Positions follow one rule everywhere: a paragraph end is one position.
+// Its own document layout lays out only the paragraphs an edit touches, so a
+// keystroke costs the same anywhere in a long document.
+class TSuperRichEdit : public QTextEdit {
+public:
+    explicit TSuperRichEdit(QWidget* parent = nullptr);
+
+    // --- Text -------------------------------------------------------------
+    // The whole text with CR LF between paragraphs (none after the last one, so
+    // "abc" reads as "abc" and a trailing empty paragraph as a final CR LF).
+    QString ReadText() const;
+    // Replaces the whole text; CR, LF, CR LF and U+2029 all end paragraphs (the
+    // text is held as TextForEditor gives it). The new text
+    // takes the document format, the caret goes to the start, the view to the
+    // top, and the undo history is cleared.
+    void SetText(const QString& text);
+    // Length of ReadText(), without building it.
+    int TextLength() const;
+    void ClearText() { SetText(QString()); }
+
+    // --- Selection (positions: one per paragraph end) ---------------------
+    int SelStart() const;
+    int SelLength() const;
+    // Empty selection at the position (past the end means the end); the view
+    // does not move.
+    void SetSelStart(int position);
+    // Selects from the selection start over that many positions (clipped to the
+    // end) and scrolls the caret into view.
+    void SetSelLength(int length);
+    // The selection with a single CR for each paragraph end.
+    QString SelectedText() const;
+    // The selection as the read text has it: CR LF for each paragraph end.
+    QString SelectedReadText() const;
+    // Replaces the selection (or inserts at the caret) as one undoable step, in
+    // the character format current at the caret; the caret ends after the text.
+    // CR, LF and CR LF end paragraphs.
+    void ReplaceSelection(const QString& text);
+    // Selects the whole text; the document's final paragraph end cannot be
+    // selected, so SelLength() is then TextLength() less the CR LF extras.
+    void SelectAll() { selectAll(); }
+    // The word around the caret: the start is the beginning of the word at the
+    // caret (of the word to its left when the caret stands on white space), the
+    // end the next word break to the right; white space trimmed at both ends.
+    // Words are separated by white space and paragraph ends.
+    QString WordAtCaret() const;
+
+    // --- Clipboard ------------------------------------------------------------
+    void CopySelection() { copy(); }
+    void CutSelection() { cut(); }
+    // The control's own paste: plain text in the format current at the caret.
+    void PasteClipboard() { paste(); }
+    // Whether the clipboard holds text (the only thing this editor pastes).
+    bool CanPaste() const;
+    // Pastes the clipboard's text in the document format in place of the
+    // selection and leaves that plain text on the clipboard. Does nothing when
+    // the clipboard holds no text.
+    void PasteReformatted();
+
+    // --- Undo -----------------------------------------------------------------
+    // Typing, pastes and ReplaceSelection are undo steps. Qt's text document
+    // keeps every step: it has no limit to set.
+    void Undo() { undo(); }
+    void Redo() { redo(); }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void ClearUndoHistory();
+
+    // --- Format -----------------------------------------------------------------
+    // Sets the paragraph format (first-line indent, space after, exact line
+    // spacing, from the settings FirstIndent, SpaceAfter and LineSpacing) and the
+    // character format (MainFont) on the whole text and for text typed or loaded
+    // later. Not recorded for undo; clears the undo history. The caret and the
+    // selection stay. Fast on large documents: the text is laid out once, after.
+    void ApplyDocumentFormat(const TFontValue& font, int firstIndent, int spaceAfter,
+                             int lineSpacing);
+    // The colour and style of the font become the typing format at the caret.
+    void SetTypingColorAndStyle(const TFontValue& font);
+    const QTextCharFormat& DocumentCharFormat() const { return FCharFormat; }
+    const QTextBlockFormat& DocumentBlockFormat() const { return FBlockFormat; }
+
+    // --- View -----------------------------------------------------------------
+    // Scrolls the view by whole text lines (negative: up) without moving the caret.
+    void ScrollLines(int lines);
+    // Stops and restarts drawing of the editor; locks nest.
+    void LockDrawing();
+    void UnlockDrawing();
+
+    // --- Events ---------------------------------------------------------------
+    // Key-down stage: virtual-key number (VK_PACKET for a key that types text
+    // but has no number of its own; in/out, 0 swallows the key: the widget
+    // does not handle it and its character is not inserted) and the Shift, Ctrl
+    // and Alt state. The character of a swallowed key still passes the character
+    // stage, as the platform's character message would.
+    std::function<void(int& key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    // Character stage: each typed character (in/out, 0 swallows it), also the
+    // control characters of Enter (CR), Backspace, Tab, Esc and Ctrl+letter, and
+    // the characters an input method commits. Characters typed with Alt (without
+    // Ctrl) are menu keys, not text: they skip this stage and are never inserted.
+    std::function<void(char32_t& character)> OnKeyPress;
+    // After every change of the text, the program's own changes included.
+    std::function<void()> OnChange;
+    // Lines to scroll per wheel step; the desktop's setting unless replaced.
+    // 0 or less scrolls nothing.
+    std::function<int()> ReadWheelScrollLines;
+
+protected:
+    // Wheel events sent to the editor itself (from its window) scroll it too;
+    // a scroll area otherwise takes them only through its viewport.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    // Passes each character of text through the character stage; gives the text
+    // that remains.
+    QString FilterCharacters(const QString& text);
+    // Hands a typing key to the widget, except a paragraph end, which is ours.
+    void TypeKey(QKeyEvent* event);
+    void InsertPlain(const QString& text, const QTextCharFormat* format);
+    void UpdateColours();
+    // Runs work with the document's layout suspended, then lays it out once.
+    template <typename Work>
+    void WithoutLayout(Work work);
+    // The top of line `index` of a laid-out block, in document coordinates.
+    qreal LineTop(const QTextBlock& block, int index) const;
+    // Paragraphs get their exact layout when they first show; the view keeps
+    // what it showed in place while estimates above it turn exact.
+    TColumnLayout* ColumnLayout() const;
+    void AnchorView();
+    void LayOutView();
+    void FollowAnchor(double shift);
+    // The line at the top of the view: the position of its first character
+    // and how far below the line's top the view begins; -1 when the view is
+    // at the very top.
+    std::pair<int, double> TopLine() const;
+    // Scrolls so that the line holding the position begins that far above
+    // the view's top.
+    void ShowLineAtTop(int position, double offset);
+
+    QTextCharFormat FCharFormat;
+    QTextBlockFormat FBlockFormat;
+    // Every paragraph and character has the two formats above: no edit since
+    // the text was set or the formats applied.
+    bool FFormatsUniform = false;
+    int FLockCount = 0;
+    int FWheelRemainder = 0;
+    bool FUpdatingColours = false;
+    int FFollowingAnchor = 0; // scroll value changes that keep what shows in place
+    double FShiftRemainder = 0;
+    long long FShifted = 0; // pixels the view moved with its anchor, in all
+    // The text kept at the top through the last resize, and the scroll value
+    // and document revision it left.
+    struct {
+        int Position = -1;
+        double Offset = 0;
+        int Value = -1;
+        int Revision = -1;
+    } FTopAnchor;
+};
