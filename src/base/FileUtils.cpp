@@ -100,13 +100,19 @@ bool ResolveLinks(QByteArray& path) {
     return false;
 }
 
-// A temporary name that is new in the folder, kept short on purpose.
-int CreateTemporary(int folder, QByteArray& name) {
+// A temporary name, kept short on purpose.
+QByteArray TemporaryName() {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = ".dral-";
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+// A temporary file under a name that is new in the folder.
+int CreateTemporary(int folder, QByteArray& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".dral-";
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        name = TemporaryName();
         const int fd = ::openat(folder, name.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
         if (fd >= 0 || errno != EEXIST)
@@ -114,6 +120,26 @@ int CreateTemporary(int folder, QByteArray& name) {
     }
     errno = EEXIST;
     return -1;
+}
+
+// A file without a name in the folder, where the file system allows: a
+// process killed while writing it leaves nothing behind.
+int CreateUnnamed(int folder) {
+    return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// Gives an unnamed file a temporary name, once it is whole.
+bool NameUnnamed(int folder, int fd, QByteArray& name) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryName();
+        if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    name.clear();
+    return false;
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
@@ -233,13 +259,17 @@ bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QStri
         return fail(QCoreApplication::translate("FileUtils", "Existing file %1 is not writable")
                         .arg(fileName));
 
+    // Unnamed until it is complete where the file system allows; else under
+    // a temporary name from the start.
     QByteArray temporary;
-    TFd out(CreateTemporary(folder.Get(), temporary));
+    const int unnamed = CreateUnnamed(folder.Get());
+    TFd out(unnamed >= 0 ? unnamed : CreateTemporary(folder.Get(), temporary));
     if (!out.Valid())
         return fail(SystemReason(errno));
     const auto failAndRemove = [&](int code) {
         out.Close();
-        ::unlinkat(folder.Get(), temporary.constData(), 0);
+        if (!temporary.isEmpty())
+            ::unlinkat(folder.Get(), temporary.constData(), 0);
         return fail(SystemReason(code));
     };
     if (!WriteAll(out.Get(), bytes))
@@ -256,6 +286,8 @@ bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QStri
     // On the disk before it takes the name: a crash then leaves the old file
     // or the new one, never an empty one.
     if (::fsync(out.Get()) != 0)
+        return failAndRemove(errno);
+    if (unnamed >= 0 && !NameUnnamed(folder.Get(), out.Get(), temporary))
         return failAndRemove(errno);
     if (out.Close() != 0)
         return failAndRemove(errno);
