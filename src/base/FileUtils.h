@@ -43,10 +43,11 @@ struct TAtomicWrite {
     QString BackupSuffix;
 };
 
-// Writes a whole file in one step: the bytes go to a temporary file with a
-// short name in the same folder (so that names at the system's length limits
-// save too), which is flushed to the disk and then renamed over the file; a
-// full disk, a crash or a killed process never leaves a half-written file.
+// Writes a whole file in one step: the bytes go to a temporary file in the
+// same folder, unnamed until it is complete where the file system allows and
+// then given a short name (so that names at the system's length limits save
+// too), flushed to the disk and renamed over the file; a full disk, a crash or
+// a killed process never leaves a half-written file.
 // False, with the system's reason in *error, when it cannot.
 bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error,
                          const TAtomicWrite& how);
