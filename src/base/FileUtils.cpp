@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -482,6 +483,92 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists)
     // Renamed over the target: a running program file can be replaced this
     // way, and a failed copy leaves the old target whole.
     return WriteFileAtomically(target, bytes, nullptr, in.permissions());
+}
+
+TFileRead ReadRegularFile(const QString& fileName, qint64 maxBytes) {
+    TFileRead read;
+    const auto fault = [&](TFileRead::TFault kind, int code = 0) {
+        read.Fault = kind;
+        if (code)
+            read.Reason = SystemReason(code);
+        return read;
+    };
+    const auto notRegular = [&](const struct stat& st) {
+        return fault(S_ISDIR(st.st_mode) ? TFileRead::Folder : TFileRead::NotRegular);
+    };
+    const QByteArray path = EncodeFileName(fileName);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return fault(errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing : TFileRead::Failed,
+                     errno);
+    if (!S_ISREG(st.st_mode))
+        return notRegular(st);
+    // Without waiting, in case something else has taken the name meanwhile;
+    // what was opened is checked again.
+    TFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.Valid())
+        return fault(TFileRead::Failed, errno);
+    if (::fstat(fd.Get(), &st) != 0)
+        return fault(TFileRead::Failed, errno);
+    if (!S_ISREG(st.st_mode))
+        return notRegular(st);
+    if (st.st_size > maxBytes) {
+        read.Size = st.st_size;
+        return fault(TFileRead::TooLarge);
+    }
+    // A regular file after all: plain reads from here on.
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+
+    const qint64 limit = maxBytes + 1;
+    QByteArray& bytes = read.Bytes;
+    bytes.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(st.st_size + 1, 64 * 1024))));
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total == limit)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(limit, total * 2)));
+        }
+        const ssize_t n = ::read(fd.Get(), bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.clear();
+            return fault(TFileRead::Failed, errno);
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > maxBytes) {
+        bytes.clear();
+        read.Size = std::max<qint64>(st.st_size, total);
+        return fault(TFileRead::TooLarge);
+    }
+    bytes.truncate(qsizetype(total));
+    return read;
+}
+
+QString FileReadFaultText(const TFileRead& read, qint64 maxBytes) {
+    const auto megabytes = [](qint64 bytes) {
+        return QString::number((bytes + (1 << 20) - 1) >> 20);
+    };
+    switch (read.Fault) {
+    case TFileRead::Folder:
+        return QCoreApplication::translate("FileUtils", "It is a folder, not a file.");
+    case TFileRead::NotRegular:
+        return QCoreApplication::translate(
+            "FileUtils", "It is not a regular file (a device, a pipe or a socket).");
+    case TFileRead::TooLarge:
+        return QCoreApplication::translate("FileUtils",
+                                           "The file is too large (%1 MB); the largest is %2 MB.")
+            .arg(megabytes(read.Size), megabytes(maxBytes));
+    case TFileRead::None:
+    case TFileRead::Missing:
+    case TFileRead::Failed:
+        break;
+    }
+    return read.Reason;
 }
 
 QString FoldAccents(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 #include <optional>
@@ -75,6 +76,21 @@ bool IsRegularFile(const QString& fileName);
 // unchanged, so files written before read as they did.
 QString FileNameToConfigText(const QString& fileName);
 QString FileNameFromConfigText(const QString& text);
+
+// A whole regular file of at most a given size. Only a regular file is read:
+// opening a pipe waits for a writer and a device such as /dev/zero never ends.
+// Never reads more than one byte beyond the limit, also from a file that grows
+// while it is read.
+struct TFileRead {
+    enum TFault { None, Missing, Failed, Folder, NotRegular, TooLarge };
+    TFault Fault = None;
+    QString Reason;   // the system's reason, for Missing and Failed
+    qint64 Size = 0;  // for TooLarge, the size found
+    QByteArray Bytes; // for None
+};
+TFileRead ReadRegularFile(const QString& fileName, qint64 maxBytes);
+// Why a read failed, as a sentence for the writer.
+QString FileReadFaultText(const TFileRead& read, qint64 maxBytes);
 
 // Replaces accented Latin letters by plain ones (Página gives Pagina).
 QString FoldAccents(const QString& text);

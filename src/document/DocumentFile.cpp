@@ -25,9 +25,6 @@ QString CannotCreate(const QString& fileName, const QString& reason) {
         .arg(fileName, reason);
 }
 
-QString Megabytes(qint64 bytes) {
-    return QString::number((bytes + (1 << 20) - 1) >> 20);
-}
 } // namespace
 
 TTextLineEnding DetectLineEnding(const QByteArray& bytes) {
@@ -81,78 +78,13 @@ QByteArray EncodeForSaving(const QString& readText, TTextEncoding encoding,
 }
 
 QByteArray ReadDocumentFile(const QString& fileName, qint64 maxBytes) {
-    const QByteArray path = EncodeFileName(fileName);
-    const auto failed = [&](const QString& reason) {
-        return EDralError(CannotOpen(fileName, reason));
-    };
-    const auto notAFile = [&](const struct stat& st) {
-        return failed(
-            S_ISDIR(st.st_mode)
-                ? QCoreApplication::translate("TfrmMain", "It is a folder, not a file.")
-                : QCoreApplication::translate(
-                      "TfrmMain", "It is not a regular file (a device, a pipe or a socket)."));
-    };
-    const auto tooLarge = [&](qint64 size) {
-        return failed(QCoreApplication::translate(
-                          "TfrmMain", "The file is too large (%1 MB); the largest is %2 MB.")
-                          .arg(Megabytes(size), Megabytes(maxBytes)));
-    };
-
-    // Only a regular file is opened: opening a pipe waits for a writer, and a
-    // device such as /dev/zero never ends.
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
-        throw failed(qt_error_string(errno));
-    if (!S_ISREG(st.st_mode))
-        throw notAFile(st);
-    // Without waiting, in case something else has taken the name meanwhile;
-    // what was opened is checked again.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        throw failed(qt_error_string(errno));
-    struct TCloser {
-        int fd;
-        ~TCloser() { ::close(fd); }
-    } closer{fd};
-    if (::fstat(fd, &st) != 0)
-        throw failed(qt_error_string(errno));
-    if (!S_ISREG(st.st_mode))
-        throw notAFile(st);
-    if (st.st_size > maxBytes)
-        throw tooLarge(st.st_size);
-    // A regular file after all: plain reads from here on.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-
-    // At most one byte more than the limit is read, also from a file that
-    // grows while it is read (or whose size says less than it holds).
-    const qint64 limit = maxBytes + 1;
-    QByteArray bytes;
-    bytes.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(st.st_size + 1, 64 * 1024))));
-    qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total == limit)
-                break;
-            bytes.resize(qsizetype(std::min<qint64>(limit, total * 2)));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw failed(qt_error_string(errno));
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    if (total > maxBytes) {
-        const qint64 size = ::fstat(fd, &st) == 0 ? std::max<qint64>(st.st_size, total) : total;
-        throw tooLarge(size);
-    }
-    bytes.truncate(qsizetype(total));
-    if (bytes.contains('\0'))
-        throw failed(QCoreApplication::translate("TfrmMain", "It is not a text file."));
-    return bytes;
+    TFileRead read = ReadRegularFile(fileName, maxBytes);
+    if (read.Fault != TFileRead::None)
+        throw EDralError(CannotOpen(fileName, FileReadFaultText(read, maxBytes)));
+    if (read.Bytes.contains('\0'))
+        throw EDralError(CannotOpen(
+            fileName, QCoreApplication::translate("TfrmMain", "It is not a text file.")));
+    return std::move(read.Bytes);
 }
 
 QString BackupFileName(const QString& fileName) {

@@ -155,81 +155,15 @@ QString CannotWrite(const QString& fileName, const QString& reason) {
 
 constexpr qint64 MaxConfigBytes = TSuperIniFile::MaxConfigBytes;
 
-QString Megabytes(qint64 bytes) {
-    return QString::number((bytes + (1 << 20) - 1) >> 20);
-}
-
-// The file's bytes; nothing when there is no file. Only a regular file of at
-// most MaxConfigBytes is read: opening a pipe waits for a writer, a device such
-// as /dev/zero never ends, and a start must not wait on either.
+// The file's bytes; nothing when there is no file. A start must not wait on a
+// pipe or read a device without end: see ReadRegularFile.
 std::optional<QByteArray> ReadConfigBytes(const QString& fileName) {
-    const QByteArray path = QFile::encodeName(fileName);
-    const auto failed = [&](const QString& reason) {
-        return EDralError(CannotRead(fileName, reason));
-    };
-    const auto notAFile = [&](const struct stat& st) {
-        return failed(
-            S_ISDIR(st.st_mode)
-                ? QCoreApplication::translate("SuperIniFile", "It is a folder, not a file.")
-                : QCoreApplication::translate(
-                      "SuperIniFile", "It is not a regular file (a device, a pipe or a socket)."));
-    };
-    const auto tooLarge = [&](qint64 size) {
-        return failed(QCoreApplication::translate(
-                          "SuperIniFile", "The file is too large (%1 MB); the largest is %2 MB.")
-                          .arg(Megabytes(size), Megabytes(MaxConfigBytes)));
-    };
-
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt; // no file yet: every key reads its default
-        throw failed(qt_error_string(errno));
-    }
-    if (!S_ISREG(st.st_mode))
-        throw notAFile(st);
-    // Without waiting, in case something else has taken the name meanwhile;
-    // what was opened is checked again.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        throw failed(qt_error_string(errno));
-    struct TCloser {
-        int fd;
-        ~TCloser() { ::close(fd); }
-    } closer{fd};
-    if (::fstat(fd, &st) != 0)
-        throw failed(qt_error_string(errno));
-    if (!S_ISREG(st.st_mode))
-        throw notAFile(st);
-    if (st.st_size > MaxConfigBytes)
-        throw tooLarge(st.st_size);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-
-    // One byte more than the limit at most, also from a file that grows
-    // while it is read (or whose size says less than it holds).
-    const qint64 limit = MaxConfigBytes + 1;
-    QByteArray bytes(qsizetype(std::min<qint64>(limit, st.st_size + 4096)), Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total == limit)
-                break;
-            bytes.resize(qsizetype(std::min<qint64>(limit, total * 2)));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw failed(qt_error_string(errno));
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    if (total > MaxConfigBytes)
-        throw tooLarge(std::max<qint64>(st.st_size, total));
-    bytes.truncate(qsizetype(total));
-    return bytes;
+    TFileRead read = ReadRegularFile(fileName, MaxConfigBytes);
+    if (read.Fault == TFileRead::Missing)
+        return std::nullopt; // no file yet: every key reads its default
+    if (read.Fault != TFileRead::None)
+        throw EDralError(CannotRead(fileName, FileReadFaultText(read, MaxConfigBytes)));
+    return std::move(read.Bytes);
 }
 
 } // namespace
