@@ -43,7 +43,7 @@ TfrmSpellSuggestions::TfrmSpellSuggestions(QWidget* parent)
     for (const auto& [button, result] : buttons) {
         // Enter belongs to the word box (Change), never to a focused button.
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+        connect(button, &QPushButton::clicked, this, [this, result = result] { done(result); });
     }
 
     auto* left = new QVBoxLayout;
