@@ -16,6 +16,7 @@
 #include "settings/SuperIniFile.h"
 #include "app/DralApplication.h"
 #include "shell/FormMain.h"
+#include "document/DocumentSession.h"
 #include "desktop/Questions.h"
 #include "editor/SuperRichEdit.h"
 
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
         window.rchMain->SetText(text);
         QApplication::processEvents();
         f7Ms = BestMs(3, [&] { window.CheckSpelling(); });
-        window.IsModified = false;
+        window.MarkUnmodified();
     }
     SetQuestions(nullptr);
 

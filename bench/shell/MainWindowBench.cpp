@@ -13,6 +13,7 @@
 #include "settings/SuperIniFile.h"
 #include "app/DralApplication.h"
 #include "shell/FormMain.h"
+#include "document/DocumentSession.h"
 #include "editor/SuperRichEdit.h"
 
 #include <QElapsedTimer>
@@ -102,7 +103,7 @@ int RunOne(const QString& path) {
                 qPrintable(QFileInfo(path).fileName()), openWall, openCpu, atEnd, inMiddle,
                 atEndAids, inMiddleAids, peakMb);
     std::fflush(stdout);
-    window->IsModified = false; // no question at the end
+    window->MarkUnmodified(); // no question at the end
     window.reset();
     DoneConfigStore();
     DoneAppInfo();

@@ -4,4 +4,5 @@ target_sources(dral_document PRIVATE
     document/DiskState.cpp
     document/DocumentWatcher.cpp
     document/RecoveryCopies.cpp
+    document/DocumentSession.cpp
 )

@@ -8,8 +8,7 @@
 #include "desktop/FontColor.h"
 #include "desktop/Questions.h"
 #include "document/DocumentFile.h"
-#include "document/DocumentWatcher.h"
-#include "document/RecoveryCopies.h"
+#include "document/DocumentSession.h"
 #include "editor/Autocorrect.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorText.h"
@@ -58,14 +57,10 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     PageEvaluator = new TExpressionEvaluator(this);
     BindFormulaVariables(*PageEvaluator);
     SetPageEvaluator(PageEvaluator);
-    tmrAutoSave = new QTimer(this);
-    connect(tmrAutoSave, &QTimer::timeout, this, &TfrmMain::tmrAutoSaveTimer);
     tmrAlarm = new QTimer(this);
     tmrAlarm->setSingleShot(true);
     connect(tmrAlarm, &QTimer::timeout, this, &TfrmMain::tmrAlarmTimer);
-    DocumentWatcher = new TDocumentWatcher(this);
-    DocumentWatcher->OnCheck = [this] { CheckDocumentOnDisk(); };
-    StartRecovery();
+    CreateSession();
     IgnoredWords.clear();
     // Up before the first message can be asked: a message box is placed over
     // the window that owns it. Named at once as the untitled document it
@@ -94,12 +89,8 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
         SaveSettings();
 
     LastImportantTime = Clock::Now().addDays(-1);
-    ParagraphsSinceSave = 0;
     TrackChanges = true;
-    IsModified = false;
-    IsUntitled = true;
-    FileEncoding = AppSettings.Encoding;
-    FileLineEnding = AppSettings.LineEndings;
+    FSession->NewUntitled(AppSettings.Encoding, AppSettings.LineEndings);
 
     // The first document: the one named on the command line, else the last one.
     if (!arguments.isEmpty()) {
@@ -127,7 +118,7 @@ void TfrmMain::FormShow() {
 }
 
 QString TfrmMain::DisplayName() const {
-    if (IsUntitled)
+    if (FSession->IsUntitled())
         return tr("No name");
     const QString& name = AppSettings.EditingFilename;
     return AppSettings.ShowFilePath ? name : QFileInfo(name).fileName();
@@ -138,7 +129,7 @@ void TfrmMain::UpdateCaption() {
     setWindowTitle(QStringLiteral("Dral - ") + name);
     UpdateInfoText();
     pnlStats->SetFileName(name);
-    pnlStats->SetFileModified(IsModified);
+    pnlStats->SetFileModified(FSession->IsModified());
     ExpireImportant();
 }
 
@@ -192,14 +183,12 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 bool TfrmMain::FormCloseQuery() {
-    return !IsModified || AskSaveChanges(tr("Save changes before closing?"));
+    return !FSession->IsModified() || AskSaveChanges(tr("Save changes before closing?"));
 }
 
 void TfrmMain::FormDestroy() {
     StopStatistics();
-    tmrAutoSave->stop();
-    DocumentWatcher->OnCheck = nullptr;
-    StopRecovery();
+    FSession->Stop();
     SetPageEvaluator(nullptr);
     SetSoundMessageHandler(nullptr);
     IgnoredWords.clear();
@@ -213,7 +202,7 @@ bool TfrmMain::AskSaveChanges(const QString& question) {
     case QMessageBox::Yes:
         return SaveDocument();
     case QMessageBox::No:
-        DiscardRecoveryCopies();
+        FSession->DiscardChanges();
         return true;
     default:
         return false;
@@ -236,7 +225,7 @@ void TfrmMain::ReportSettingsError(const QString& message) {
         return;
     LastSettingsError = message;
     // During an auto-save in the info bar: a box would take the writer's keys.
-    if (SavingAutomatically)
+    if (FSession->SavingAutomatically())
         ShowImportant(message);
     else
         ShowError(message);
@@ -320,10 +309,7 @@ void TfrmMain::ApplySettings() {
     ApplyLanguage(QString(s.Language)); // a copy: it stores the name it is given
     SetSoundVolume(s.SoundsVolume);
 
-    if (s.AutoAfterTimeActive && s.AutoAfterTime > 0)
-        tmrAutoSave->start(s.AutoAfterTime * 60000);
-    else
-        tmrAutoSave->stop();
+    FSession->StartAutoSave(s.AutoAfterTimeActive ? s.AutoAfterTime : 0);
 }
 
 void TfrmMain::ApplyInfoBarSettings() {
@@ -398,33 +384,20 @@ void TfrmMain::GoToEnd() {
 // ------------------------------------------------------------------ Documents
 
 bool TfrmMain::LoadDocument() {
-    TDecodedDocument doc;
-    // The stamp before the read: a change while reading shows at the next check.
-    TDiskState disk = StatDiskFile(AppSettings.EditingFilename);
+    TDocumentSession::TReadFile file;
     try {
-        const QByteArray bytes = ReadDocumentFile(AppSettings.EditingFilename);
-        disk = WithContent(std::move(disk), bytes);
-        doc = DecodeDocument(bytes);
+        file = TDocumentSession::ReadFile(AppSettings.EditingFilename);
     } catch (...) {
         ReportException();
         return false;
     }
-    RememberDiskState(disk);
-    DiskDeclined = {};
-    FileEncoding = doc.Encoding;
-    FileLineEnding = doc.LineEnding;
+    const TDecodedDocument& doc = file.Document;
+    FSession->Loaded(AppSettings.EditingFilename, file);
     TrackChanges = false;
     rchMain->SetText(doc.Text);
     TrackChanges = true;
-    SaveSettings();
     tmrAlarm->stop(); // another document: a pending alarm is gone
-    IsModified = false;
-    IsUntitled = false;
-    RecountRequested = true;
-    ResetRecovery(AppSettings.EditingFilename);
-    AppSettings.SelectFileEntry(AppSettings.EditingFilename);
-    ApplySettings();
-    UpdateCaption();
+    EnterDocument();
     // Shown once the document is in place and unmodified, so that nothing, the
     // auto-save included, can write the file while the warning is open.
     if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding); !warning.isEmpty())
@@ -432,80 +405,38 @@ bool TfrmMain::LoadDocument() {
     return true;
 }
 
-bool TfrmMain::WriteDocument(const QString& fileName) {
-    bool lost = false;
-    const QString text = rchMain->ReadText();
-    QByteArray bytes = EncodeForSaving(text, FileEncoding, FileLineEnding, &lost);
-    if (lost && SavingAutomatically) {
-        // The choice is the writer's, asked at their own save: a box now
-        // would take the keys they are typing.
-        ShowImportant(tr("Not saved automatically: the text has characters that ANSI cannot "
-                         "hold; press Ctrl+S to choose how to save it"));
-        return false;
+void TfrmMain::EnterDocument() {
+    AppSettings.SelectFileEntry(AppSettings.EditingFilename);
+    if (FSession->IsUntitled()) {
+        AppSettings.TargetCount = 0;
+        AppSettings.TargetCountUnits = cuWords;
+        AppSettings.BaseCount.fill(0);
+        AppSettings.BaseCountUnits.fill(cuWords);
     }
-    if (lost) {
-        // ANSI cannot hold every character of the text: never drop them unasked.
-        switch (Questions().Ask(QMessageBox::Warning,
-                                tr("The text contains characters that cannot be saved as ANSI.\n\n"
-                                   "Yes: save the file as UTF-8 instead.\n"
-                                   "No: save it as ANSI with \"?\" in place of those characters.\n"
-                                   "Cancel: do not save."),
-                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                QMessageBox::Yes)) {
-        case QMessageBox::Yes:
-            FileEncoding = teUTF8;
-            bytes = EncodeForSaving(text, FileEncoding, FileLineEnding);
-            break;
-        case QMessageBox::No:
-            break;
-        default:
-            return false;
-        }
-    }
-    try {
-        WriteDocumentFile(fileName, bytes, AppSettings.CreateBackup, FollowsLinkOnSave(fileName));
-    } catch (const EDralError& e) {
-        // The text is kept before the writer is told: the message may wait long.
-        WriteRecoveryCopyNow(text);
-        // The auto-save's failure goes to the info bar: a box would take
-        // the keys the writer is typing.
-        if (SavingAutomatically)
-            ShowImportant(tr("Not saved automatically: %1").arg(e.Message()));
-        else
-            ShowError(e.Message());
-        // Nothing is known of another file that could not be written.
-        if (DiskKnown.Known() && !IsSameFile(fileName, DiskKnown.Path))
-            RememberDiskState({});
-        return false;
-    }
-    // What we wrote: our own save is no change by another program.
-    RememberDiskState(WithContent(StatDiskFile(fileName), bytes));
-    DiskDeclined = {};
-    return true;
-}
-
-void TfrmMain::NewDocument() {
-    if (IsModified && !AskSaveChanges(tr("Save changes before creating a new file?")))
-        return;
-    TrackChanges = false;
-    rchMain->ClearText();
-    TrackChanges = true;
-    IsUntitled = true;
-    IsModified = false;
-    ResetRecovery(QString());
-    AppSettings.EditingFilename.clear();
-    RememberDiskState({});
-    FileEncoding = AppSettings.Encoding;
-    FileLineEnding = AppSettings.LineEndings;
-    AppSettings.SelectFileEntry(QString());
-    AppSettings.TargetCount = 0;
-    AppSettings.TargetCountUnits = cuWords;
-    AppSettings.BaseCount.fill(0);
-    AppSettings.BaseCountUnits.fill(cuWords);
     RecountRequested = true;
     SaveSettings();
     ApplySettings();
     UpdateCaption();
+}
+
+bool TfrmMain::WriteDocument(const QString& fileName) {
+    return FSession->Write(fileName);
+}
+
+void TfrmMain::MarkUnmodified() {
+    FSession->SetModified(false);
+    UpdateCaption();
+}
+
+void TfrmMain::NewDocument() {
+    if (FSession->IsModified() && !AskSaveChanges(tr("Save changes before creating a new file?")))
+        return;
+    TrackChanges = false;
+    rchMain->ClearText();
+    TrackChanges = true;
+    AppSettings.EditingFilename.clear();
+    FSession->NewUntitled(AppSettings.Encoding, AppSettings.LineEndings);
+    EnterDocument();
 }
 
 bool TfrmMain::AskOpenFileName(QString& fileName) {
@@ -513,7 +444,7 @@ bool TfrmMain::AskOpenFileName(QString& fileName) {
 }
 
 void TfrmMain::OpenDocument(const QString& fileName) {
-    if (IsModified && !AskSaveChanges(tr("Save changes before opening a new file?")))
+    if (FSession->IsModified() && !AskSaveChanges(tr("Save changes before opening a new file?")))
         return;
     QString name = fileName;
     if (name.isEmpty() && !AskOpenFileName(name))
@@ -535,76 +466,24 @@ void TfrmMain::OpenDocument(const QString& fileName) {
 }
 
 bool TfrmMain::SaveDocument() {
-    QString target = AppSettings.EditingFilename;
-    if (IsUntitled && !AskSaveFileName(tr("Save"), target))
-        return false;
-    if (!IsUntitled) {
-        switch (ConfirmSaveOver(target)) {
-        case TSaveOver::Write:
-            break;
-        case TSaveOver::Elsewhere:
-            if (!AskSaveFileName(tr("Save as"), target))
-                return false;
-            break;
-        case TSaveOver::Cancel:
-            return false;
-        }
-    }
-    if (!WriteDocument(target))
-        return false;
-    AppSettings.EditingFilename = target;
-    IsModified = false;
-    IsUntitled = false;
-    ParagraphsSinceSave = 0;
-    RecoveryAfterSave();
-    SaveSettings();
-    UpdateCaption();
-    return true;
+    return FSession->Save();
 }
 
 void TfrmMain::SaveDocumentAs() {
-    QString target = AppSettings.EditingFilename;
-    for (;;) {
-        if (!AskSaveFileName(tr("Save as"), target))
-            return;
-        if (IsUntitled)
-            break;
-        // Onto the document's own file, changed by another program: asked;
-        // "elsewhere" goes back to the chooser.
-        const TSaveOver over = ConfirmSaveOver(target);
-        if (over == TSaveOver::Cancel)
-            return;
-        if (over == TSaveOver::Write)
-            break;
-    }
-    AppSettings.EditingFilename = target;
-    if (!WriteDocument(target)) {
-        UpdateCaption();
-        return;
-    }
-    IsModified = false;
-    IsUntitled = false;
-    RecoveryAfterSave();
-    SaveSettings();
-    UpdateCaption();
+    FSession->SaveAs();
 }
 
 void TfrmMain::ChangeFileFormat() {
     TfrmEncoding dialog(this);
-    dialog.SetFormat(FileEncoding, FileLineEnding);
+    dialog.SetFormat(FSession->Encoding(), FSession->LineEnding());
     if (Questions().Exec(dialog) != QDialog::Accepted)
         return;
-    FileEncoding = dialog.Encoding();
-    FileLineEnding = dialog.LineEnding();
-    IsModified = true;
+    FSession->SetFormat(dialog.Encoding(), dialog.LineEnding());
     UpdateCaption();
 }
 
 void TfrmMain::tmrAutoSaveTimer() {
-    // An untitled document is never saved automatically, nor while a question
-    // is open (the tick may come from the event loop of another save's question).
-    if (IsModified && !IsUntitled && OpenQuestions() == 0)
-        AutoSaveDocument();
+    FSession->AutoSaveTick();
 }
 
 // ------------------------------------------------------------------ Keys
@@ -747,16 +626,10 @@ void TfrmMain::rchMainKeyPress(char32_t& character) {
         else
             PlayKeySound();
     }
+    // The auto-save after paragraphs saves before the new paragraph end is inserted.
     if (character == U'\r' && AppSettings.AutoAfterParagraphsActive &&
-        AppSettings.AutoAfterParagraphs > 0 && !IsUntitled && IsModified) {
-        // Saved before the new paragraph end is inserted. A failed save is
-        // told once: the count starts again, as after a save.
-        if (++ParagraphsSinceSave >= AppSettings.AutoAfterParagraphs && OpenQuestions() == 0) {
-            AutoSaveDocument();
-            ParagraphsSinceSave = 0;
-            UpdateCaption();
-        }
-    }
+        FSession->ParagraphEnded(AppSettings.AutoAfterParagraphs))
+        UpdateCaption();
     if (AppSettings.AutocorrectEnabled && TryAutocorrect(character))
         character = 0;
     if (character == U'\r')
@@ -809,16 +682,12 @@ void TfrmMain::ShowRecentFiles() {
 void TfrmMain::rchMainChange() {
     if (!TrackChanges)
         return;
-    ++ChangeCount; // counted here, read by the recovery timer
-    if (tmrRecovery && !tmrRecovery->isActive())
-        tmrRecovery->start();
+    const bool nowModified = FSession->TextChanged();
     RecountRequested = true;
     // A keystroke: the caption and the info bar change only with the first
     // change; the counts follow when they are counted.
-    if (IsModified) {
+    if (nowModified)
+        UpdateCaption();
+    else
         ExpireImportant();
-        return;
-    }
-    IsModified = true;
-    UpdateCaption();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "settings/Settings.h"
-#include "document/DiskState.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -17,8 +16,7 @@ class TExpressionEvaluator;
 class TDocumentCounts;
 class TStatisticsThread;
 class TFindReplace;
-class TDocumentWatcher;
-class TRecoveryWriter;
+class TDocumentSession;
 class TSlicedReadText;
 struct TRecoveryOffer;
 
@@ -92,6 +90,11 @@ public:
     void GoToEnd();
 
     // --- Documents --------------------------------------------------------------
+    // The document's name, state and life on disk.
+    const TDocumentSession& Session() const { return *FSession; }
+    // Tests and benchmarks: the text as if just opened or saved, so that
+    // nothing asks to save it.
+    void MarkUnmodified();
     // Reads the file named by EditingFilename; false (after a message) when it
     // cannot, with the editor and the document state untouched.
     bool LoadDocument();
@@ -186,32 +189,11 @@ public:
     QAction* mnuOptionPaste = nullptr;
     QAction* mnuOptionDelete = nullptr;
     QAction* mnuOptionSelectAll = nullptr;
-    QTimer* tmrAutoSave = nullptr;
     QTimer* tmrAlarm = nullptr;
     // The editor's Find and Replace dialogs, made on first use.
     TFindReplace* FindReplace = nullptr;
-    // Watches the document's file for changes by other programs.
-    TDocumentWatcher* DocumentWatcher = nullptr;
-    // The document's file as last read or written; nothing while untitled.
-    TDiskState DiskKnown;
-    // An outside change the writer chose not to reload: not offered again.
-    TDiskState DiskDeclined;
-    // Recovery copies: the writer thread, the timer and the sliced reading of
-    // the text. RecoveryKey and RecoveryPath name the document the copies are of.
-    std::unique_ptr<TRecoveryWriter> Recovery;
-    QTimer* tmrRecovery = nullptr;
-    TSlicedReadText* RecoveryReader = nullptr;
-    QString RecoveryKey;
-    QString RecoveryPath;
-    // This run's part of the keys of titled documents.
-    QString RecoverySession;
 
     TSettings AppSettings;
-    bool IsUntitled = true;
-    bool IsModified = false;
-    int ParagraphsSinceSave = 0;
-    TTextEncoding FileEncoding = teUTF8;
-    TTextLineEnding FileLineEnding = tleUnix;
     int AlarmStartWords = 0;
     int AlarmMinutes = 0;
     QDateTime AlarmStartTime; // null while no alarm was ever set
@@ -249,37 +231,14 @@ private:
     void ReportSettingsError(const QString& message);
     QString LastSettingsError;
 
-    // Before a save writes over the document's own file: when another
-    // program changed it since, the writer chooses to write over it, to save
-    // elsewhere or not to save; an auto-save never asks and does not save.
-    enum class TSaveOver { Write, Elsewhere, Cancel };
-    TSaveOver ConfirmSaveOver(const QString& target);
-    // Whether a save to target writes through a symbolic link there: not when
-    // the document's own name was made a link since it was read or written.
-    bool FollowsLinkOnSave(const QString& target) const;
-    // The auto-save's save (timed or after paragraphs). It asks nothing and
-    // shows no box: what stops it is told in the info bar.
-    bool AutoSaveDocument();
-    // Remembers the file's state and watches it.
-    void RememberDiskState(const TDiskState& state);
-    bool SavingAutomatically = false;
-    void StartRecovery();
-    void StopRecovery();
-    // Another document is in the editor, unmodified: its copies go by a key
-    // of this run (a new one for an untitled document).
-    void ResetRecovery(const QString& documentPath);
-    // The document was saved: its copies are no longer needed.
-    void RecoveryAfterSave();
-    // The writer said No to saving the changes: their copies go.
-    void DiscardRecoveryCopies();
+    // The document session, with what it needs of this window.
+    void CreateSession();
+    // Another document came into the editor (new, opened, recovered): its
+    // targets, a count, the settings written and shown.
+    void EnterDocument();
     QString RecoveryQuestion(const TRecoveryOffer& offer) const;
     void OpenRecoveryCopy(const TRecoveryOffer& offer);
-    void RecoveryWriteResult(const QString& error);
-    // Changes of the text, counted; the copy taken and the times it goes by.
-    quint64 ChangeCount = 0;
-    quint64 SeenChangeCount = 0;
-    quint64 CopiedChangeCount = 0;
-    QDateTime LastChangeTime;
-    QDateTime LastRecoveryTime;
-    QString LastRecoveryError;
+    TDocumentSession* FSession = nullptr;
+    // Reads the text for the recovery copies in slices.
+    TSlicedReadText* RecoveryReader = nullptr;
 };

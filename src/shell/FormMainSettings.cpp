@@ -5,6 +5,7 @@
 #include "settings/FormSettings.h"
 #include "desktop/FileUtilsGui.h"
 #include "desktop/Questions.h"
+#include "document/DocumentSession.h"
 #include "editor/SuperRichEdit.h"
 #include "sound/SoundPlayer.h"
 #include "statistics/ExpressionEvaluator.h"
@@ -35,7 +36,7 @@ TSettingsDialogServices SettingsDialogServices() {
 
 void TfrmMain::ShowSettingsDialog() {
     // No timed save while the settings that govern it are being changed.
-    tmrAutoSave->stop();
+    FSession->StopAutoSave();
     TfrmSettings dialog(SettingsDialogServices(), this);
     dialog.SettingsToControls(AppSettings);
     const int selStart = rchMain->SelStart();
@@ -65,8 +66,7 @@ void TfrmMain::ShowSettingsDialog() {
             break;
     }
 
-    if (AppSettings.AutoAfterTimeActive && AppSettings.AutoAfterTime > 0)
-        tmrAutoSave->start(AppSettings.AutoAfterTime * 60000);
+    FSession->StartAutoSave(AppSettings.AutoAfterTimeActive ? AppSettings.AutoAfterTime : 0);
     AutocorrectBuffer.clear();
 }
 

@@ -50,7 +50,7 @@ TEST_F(AidsCommandsTest, F5InsertsTheStampAsOneUndoStep) {
     EXPECT_EQ(Editor().ReadText(), "Date: 2026/12/14");
     EXPECT_EQ(Editor().SelStart(), 16);
     EXPECT_EQ(Editor().SelLength(), 0);
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     Editor().Undo();
     EXPECT_EQ(Editor().ReadText(), "Date: ");
 
@@ -75,7 +75,7 @@ TEST_F(AidsCommandsTest, F5InsertsTheStampAsOneUndoStep) {
 TEST_F(AidsCommandsTest, CtrlHListsTheNotesAndEnterMovesTheCaret) {
     TfrmMain& w = Start();
     Editor().SetText(NotesText);
-    w.IsModified = false;
+    w.MarkUnmodified();
     Editor().SetSelStart(20);
     QStringList listed;
     AnswerNotes([&](TfrmNotes& d) {
@@ -90,7 +90,7 @@ TEST_F(AidsCommandsTest, CtrlHListsTheNotesAndEnterMovesTheCaret) {
     EXPECT_EQ(Editor().SelStart(), 61);
     EXPECT_EQ(Editor().SelLength(), 0);
     EXPECT_EQ(Editor().ReadText().mid(Editor().SelStart() + 3, 17), "..Check the names");
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
 
     // Escape leaves the caret where it was.
     Editor().SetSelStart(5);
@@ -179,7 +179,7 @@ TEST_F(AidsCommandsTest, CtrlRReplacesAllAsOneStepAndTheCountsFollow) {
     replace->edReplace->setText("big dog");
     replace->btnReplaceAll->click();
     EXPECT_EQ(Editor().ReadText(), "a big dog and a big dog\r\nthe big dog");
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(w.DocumentCounts->Totals().Words, 10);
     Key(Qt::Key_Z, Qt::ControlModifier);

@@ -55,8 +55,8 @@ public:
     TfrmMain& Open(const QByteArray& bytes) {
         WriteBytes(Doc("story.txt"), bytes);
         TfrmMain& w = Start({Doc("story.txt")});
-        auto check = w.DocumentWatcher->OnCheck;
-        w.DocumentWatcher->OnCheck = [this, check] {
+        auto check = w.Session().Watcher()->OnCheck;
+        w.Session().Watcher()->OnCheck = [this, check] {
             ++Checks;
             check();
         };
@@ -124,7 +124,7 @@ TEST_F(DocumentOnDiskTest, SavingOverAnOutsideChangeAsks) {
         }
         EXPECT_EQ(ReadBytes(doc), c.docBytes);
         EXPECT_EQ(w.AppSettings.EditingFilename, c.editingFile);
-        EXPECT_EQ(w.IsModified, !c.saved);
+        EXPECT_EQ(w.Session().IsModified(), !c.saved);
         EXPECT_EQ(QFileInfo::exists(other), !c.otherBytes.isEmpty());
         if (!c.otherBytes.isEmpty()) {
             EXPECT_EQ(ReadBytes(other), c.otherBytes);
@@ -159,13 +159,13 @@ TEST_F(DocumentOnDiskTest, SaveAsOntoTheChangedFileAsksToo) {
     ASSERT_EQ(Questions.Asked.size(), 2);
     EXPECT_EQ(Questions.Asked[1], ChangedQuestion(doc));
     EXPECT_EQ(ReadBytes(doc), "theirs");
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
 
     Questions.SaveFiles = {{true, doc}};
     Questions.Buttons = {QMessageBox::Yes, QMessageBox::Yes};
     w.SaveDocumentAs();
     EXPECT_EQ(ReadBytes(doc), "mine!");
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
 }
 
 TEST_F(DocumentOnDiskTest, OurOwnSavesAndTouchesAskNothing) {
@@ -192,7 +192,7 @@ TEST_F(DocumentOnDiskTest, OurOwnSavesAndTouchesAskNothing) {
     EXPECT_TRUE(w.SaveDocument());
     EXPECT_EQ(Questions.Asked.size(), 1);
     EXPECT_EQ(ReadBytes(doc), "mine!!!?");
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
 }
 
 TEST_F(DocumentOnDiskTest, OutsideChangesAreToldInTheInfoBarWithoutABox) {
@@ -205,7 +205,7 @@ TEST_F(DocumentOnDiskTest, OutsideChangesAreToldInTheInfoBarWithoutABox) {
     EXPECT_EVENTUALLY(w.pnlStats->Important() == ChangedNotice(doc), 5000);
     EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(Editor().ReadText(), "first line\r\nsecond line");
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
     // Told once for each change.
     w.ShowImportant("other news");
     FolderEventAndCheck();
@@ -263,7 +263,7 @@ TEST_F(DocumentOnDiskTest, ANameMadeALinkIsNeverWrittenThrough) {
         EXPECT_FALSE(QFileInfo::exists(chapter2 + ".bak"));
         EXPECT_EQ(QFileInfo(doc).isSymLink(), !c.saved);
         EXPECT_EQ(ReadBytes(doc), c.saved ? "mine!" : "Chapter two.");
-        EXPECT_EQ(w.IsModified, !c.saved);
+        EXPECT_EQ(w.Session().IsModified(), !c.saved);
         Window.reset();
         QFile::remove(doc + ".bak");
     }
@@ -301,7 +301,7 @@ TEST_F(DocumentOnDiskTest, ASameSizeRewriteWithItsTimeStampSetBackIsSeen) {
 TEST_F(DocumentOnDiskTest, AnAutoSaveNeverAsksAboutCharactersAnsiCannotHold) {
     const QString doc = Doc("story.txt");
     TfrmMain& w = Open("caf\xe9");
-    ASSERT_EQ(w.FileEncoding, teANSI);
+    ASSERT_EQ(w.Session().Encoding(), teANSI);
     w.AppSettings.AutoAfterParagraphsActive = true;
     w.AppSettings.AutoAfterParagraphs = 1;
     Key(Qt::Key_End, Qt::ControlModifier);
@@ -316,7 +316,7 @@ TEST_F(DocumentOnDiskTest, AnAutoSaveNeverAsksAboutCharactersAnsiCannotHold) {
               "Not saved automatically: the text has characters that ANSI cannot hold; press "
               "Ctrl+S to choose how to save it");
     EXPECT_EQ(Editor().ReadText(), u"café→\r\nNext"_qs);
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     // The writer's own save asks.
     Questions.Buttons.push_back(QMessageBox::Yes);
     Key(Qt::Key_S, Qt::ControlModifier);
@@ -365,7 +365,7 @@ TEST_F(DocumentOnDiskTest, DeletedOrRenamedAwayIsToldOnceAndTheSaveWritesItAgain
         EXPECT_EVENTUALLY(w.pnlStats->Important() == GoneNotice(doc), 5000);
         EXPECT_TRUE(Questions.Asked.isEmpty());
         EXPECT_EQ(Editor().ReadText(), text);
-        EXPECT_TRUE(w.IsModified);
+        EXPECT_TRUE(w.Session().IsModified());
         EXPECT_EQ(w.windowTitle(), "Dral - story.txt");
         // Told once.
         w.ShowImportant("other news");
@@ -394,7 +394,7 @@ TEST_F(DocumentOnDiskTest, ReplacedByAFolderIsToldAndTheSaveFailsLoudly) {
     EXPECT_FALSE(w.SaveDocument());
     ASSERT_EQ(Questions.Asked.size(), 1);
     EXPECT_EQ(Questions.Asked[0], "Cannot create file \"" + doc + "\". Is a directory");
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     EXPECT_EQ(Editor().ReadText(), "mine");
 }
 
@@ -413,7 +413,7 @@ TEST_F(DocumentOnDiskTest, AutoSaveNeverAsksAndLeavesTheDocumentModified) {
     EXPECT_EQ(Editor().ReadText(), "mine!\r\nx\r\n");
     EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(ReadBytes(doc), "theirs");
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     EXPECT_EQ(w.pnlStats->Important(), "Not saved automatically: another program changed the file");
 
     // The writer's own save asks; once written over, the auto-save works again.
@@ -424,7 +424,7 @@ TEST_F(DocumentOnDiskTest, AutoSaveNeverAsksAndLeavesTheDocumentModified) {
     Type("more");
     w.tmrAutoSaveTimer();
     EXPECT_EQ(ReadBytes(doc), "mine!\nx\nmore");
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
 
     // A file deleted meanwhile is written again by the auto-save: nothing is lost.
     ASSERT_TRUE(QFile::remove(doc));
@@ -457,12 +457,12 @@ TEST_F(DocumentOnDiskTest, NewDocumentForgetsTheFile) {
     const QString doc = Doc("story.txt");
     TfrmMain& w = Open("mine");
     w.NewDocument();
-    EXPECT_EQ(w.DocumentWatcher->FileName(), QString());
+    EXPECT_EQ(w.Session().Watcher()->FileName(), QString());
     WriteBytes(doc, "theirs");
     Type("new");
     Questions.SaveFiles = {{true, Doc("new.txt")}};
     EXPECT_TRUE(w.SaveDocument());
     EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(ReadBytes(Doc("new.txt")), "new");
-    EXPECT_EQ(w.DocumentWatcher->FileName(), Doc("new.txt"));
+    EXPECT_EQ(w.Session().Watcher()->FileName(), Doc("new.txt"));
 }

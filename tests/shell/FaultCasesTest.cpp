@@ -98,7 +98,7 @@ public:
         Start({file});
         Key(Qt::Key_End);
         Editor().insertPlainText(added);
-        EXPECT_TRUE(Window->IsModified);
+        EXPECT_TRUE(Window->Session().IsModified());
         return Editor().ReadText();
     }
     // The failed save told exactly why, kept the document modified and its
@@ -110,7 +110,7 @@ public:
         EXPECT_FALSE(Window->SaveDocument());
         const QString told = Questions.Asked.value(Questions.Asked.size() - 1);
         EXPECT_EQ(told, "Cannot create file \"" + file + "\". " + reason);
-        EXPECT_TRUE(Window->IsModified);
+        EXPECT_TRUE(Window->Session().IsModified());
         EXPECT_EQ(Editor().ReadText(), text);
         EXPECT_EQ(ReadBytes(file), old);
         EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), files);
@@ -121,7 +121,7 @@ public:
         const QString rescue = Doc("rescued.txt");
         Questions.SaveFiles.push_back({true, rescue});
         Window->SaveDocumentAs();
-        EXPECT_FALSE(Window->IsModified);
+        EXPECT_FALSE(Window->Session().IsModified());
         EXPECT_EQ(QString::fromUtf8(ReadBytes(rescue)), QString(text).replace("\r\n", "\n"));
         return told;
     }
@@ -176,14 +176,14 @@ TEST_F(FaultCase, AFullDiskDuringAnAutoSaveWhileTyping) {
     EXPECT_EQ(shown, "Not saved automatically: Cannot create file \"" + story +
                          "\". No space left on device");
     EXPECT_EQ(Editor().ReadText(), "The old text. a\r\nSecond a\r\nSecond a\r\nSecond");
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     EXPECT_EQ(ReadBytes(story), "The old text.");
     EXPECT_EQ(QDir(Doc("small")).entryList(QDir::Files | QDir::Hidden),
               QStringList({"filler", "story.txt"}));
     // Space again: the writer's save writes every word.
     ASSERT_TRUE(QFile::remove(Doc("small/filler")));
     Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
     EXPECT_EQ(ReadBytes(story), "The old text. a\nSecond a\nSecond a\nSecond");
     Figure("full disk during auto-save while typing", shown,
            "no box, told in the info bar, every key typed, saved once there was space");
@@ -237,7 +237,7 @@ TEST_F(FaultCase, NamesAtTheSystemsLimits) {
     w.SaveDocumentAs();
     ASSERT_EQ(Questions.Asked.size(), 1);
     EXPECT_EQ(Questions.Asked[0], "Cannot create file \"" + tooLong + "\". File name too long");
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     EXPECT_EQ(Editor().ReadText(), "Long. Saved. Again.");
     Figure("name of 255 bytes in a path of 4095 bytes", "(none)", "opened and saved");
     Figure("name of 256 bytes", Questions.Asked[0], "told why, text kept, still modified");
@@ -340,7 +340,7 @@ TEST_F(FaultCase, NoDictionary) {
     EXPECT_TRUE(told.contains(Folder.Path("dict/"))) << told.toStdString();
     EXPECT_TRUE(told.contains(Folder.Path("none/"))) << told.toStdString();
     EXPECT_EQ(Editor().ReadText(), "Ths sentense stays as typed");
-    EXPECT_TRUE(Window->IsModified);
+    EXPECT_TRUE(Window->Session().IsModified());
     Figure("no dictionary", told, "text unchanged, still modified");
 }
 

@@ -29,8 +29,8 @@ QString DesktopTitle(const QString& caption) {
 TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
     TfrmMain& w = Start();
     EXPECT_EQ(w.windowTitle(), "Dral - No name");
-    EXPECT_TRUE(w.IsUntitled);
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsUntitled());
+    EXPECT_FALSE(w.Session().IsModified());
     EXPECT_TRUE(w.StartHintShown);
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(QFileInfo::exists(Folder.Path("dral.ini")));
@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, LettersBeyondTheKeyTableExpireTheStartHintAndAreTyped) {
     EXPECT_FALSE(w.StartHintShown);
     EXPECT_EQ(w.pnlStats->Important(), "");
     EXPECT_EQ(Editor().ReadText(), "ü");
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
 }
 
 TEST_F(MainWindowTest, CommandLineDocumentWinsOverTheLastFile) {
@@ -71,11 +71,11 @@ TEST_F(MainWindowTest, CommandLineDocumentWinsOverTheLastFile) {
     Window.reset();
     TfrmMain& w = Start({Doc("story.txt")});
     EXPECT_EQ(Editor().ReadText(), "Line one\r\nLine two");
-    EXPECT_EQ(w.FileLineEnding, tleDOS);
-    EXPECT_EQ(w.FileEncoding, teUTF8);
+    EXPECT_EQ(w.Session().LineEnding(), tleDOS);
+    EXPECT_EQ(w.Session().Encoding(), teUTF8);
     EXPECT_EQ(Editor().SelStart(), 0);
-    EXPECT_FALSE(w.IsModified);
-    EXPECT_FALSE(w.IsUntitled);
+    EXPECT_FALSE(w.Session().IsModified());
+    EXPECT_FALSE(w.Session().IsUntitled());
     EXPECT_FALSE(Editor().CanUndo());
     EXPECT_EQ(w.windowTitle(), "Dral - story.txt");
     w.AppSettings.ShowFilePath = true;
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, UnreadableArgumentIsReportedAndKeptForTheFirstSave) {
     TfrmMain& w = Start({Doc("new.txt")});
     ASSERT_EQ(Questions.Asked.size(), 1);
     EXPECT_TRUE(Questions.Asked[0].startsWith("Cannot open file \"" + Doc("new.txt") + "\". "));
-    EXPECT_TRUE(w.IsUntitled);
+    EXPECT_TRUE(w.Session().IsUntitled());
     EXPECT_EQ(w.windowTitle(), "Dral - No name");
 
     Type("Hello");
@@ -133,9 +133,9 @@ TEST_F(MainWindowTest, TypingAndSavingKeepTheFileFormat) {
         TfrmMain& w = Start({Doc(c.name)});
         Key(Qt::Key_Escape); // to the end
         Type("xy");
-        EXPECT_TRUE(w.IsModified);
+        EXPECT_TRUE(w.Session().IsModified());
         Key(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_FALSE(w.IsModified);
+        EXPECT_FALSE(w.Session().IsModified());
         EXPECT_EQ(ReadBytes(Doc(c.name)), c.after);
         Window.reset();
     }
@@ -177,8 +177,8 @@ TEST_F(MainWindowTest, EveryCharacterOfAUtf8FileSurvivesASaveButWhatTheWarningNa
     WriteBytes(Doc("all.txt"), original.toUtf8());
     Questions.Buttons.push_back(QMessageBox::Ok);
     TfrmMain& w = Start({Doc("all.txt")});
-    EXPECT_EQ(w.FileEncoding, teUTF8);
-    EXPECT_EQ(w.FileLineEnding, tleDOS);
+    EXPECT_EQ(w.Session().Encoding(), teUTF8);
+    EXPECT_EQ(w.Session().LineEnding(), tleDOS);
     ASSERT_EQ(Questions.Asked.size(), 1);
     EXPECT_EQ(Questions.Asked[0],
               "The editor cannot keep all of this file as it is. Saving it will change:\n"
@@ -186,15 +186,15 @@ TEST_F(MainWindowTest, EveryCharacterOfAUtf8FileSurvivesASaveButWhatTheWarningNa
               "- U+2029 paragraph separator: 1, written as a line ending, DOS (CR LF)\n"
               "- U+FDD0: 1, written as U+FFFD\n"
               "- U+FDD1: 1, written as U+FFFD");
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
 
     // An edit elsewhere: a character typed at the end and taken back.
     Key(Qt::Key_End, Qt::ControlModifier);
     Type("x");
     Key(Qt::Key_Backspace);
-    ASSERT_TRUE(w.IsModified);
+    ASSERT_TRUE(w.Session().IsModified());
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_FALSE(w.IsModified);
+    ASSERT_FALSE(w.Session().IsModified());
 
     // What the warning said, and nothing else, has changed.
     QString expected = original;
@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, OpeningWarnsOfWhatASaveWouldChange) {
         }
         // The file is untouched until the writer saves.
         EXPECT_EQ(ReadBytes(Doc(c.name)), c.bytes);
-        EXPECT_FALSE(w.IsModified);
+        EXPECT_FALSE(w.Session().IsModified());
         Key(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(ReadBytes(Doc(c.name)), c.saved);
         Window.reset();
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, SaveQuestions) {
         EXPECT_EQ(Questions.Asked.last(), "Save changes before creating a new file?");
         EXPECT_EQ(Editor().ReadText(), c.documentReplaced ? "" : "draft");
         EXPECT_EQ(QFileInfo::exists(Doc("untitled.txt")), c.saved);
-        EXPECT_EQ(w.IsModified, !c.documentReplaced);
+        EXPECT_EQ(w.Session().IsModified(), !c.documentReplaced);
         Window.reset();
     }
 }
@@ -336,7 +336,7 @@ TEST_F(MainWindowTest, OpenCancelledOrFailingChangesNothing) {
     Questions.OpenFiles.push_back({false, {}});
     Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Editor().ReadText(), "edit first");
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
 
     // A file that vanished: reported, the document keeps its own name.
     Questions.Buttons = {QMessageBox::No, QMessageBox::Ok};
@@ -359,15 +359,22 @@ TEST_F(MainWindowTest, OpenCancelledOrFailingChangesNothing) {
 TEST_F(MainWindowTest, SaveAsKeepsFormatAndParagraphCounter) {
     WriteBytes(Doc("a.txt"), "a\r\nb");
     TfrmMain& w = Start({Doc("a.txt")});
-    w.ParagraphsSinceSave = 3;
+    w.AppSettings.AutoAfterParagraphsActive = true;
+    w.AppSettings.AutoAfterParagraphs = 10;
+    Type("x"); // three paragraph ends counted, then taken back
+    for (int i = 0; i < 3; ++i)
+        Key(Qt::Key_Return);
+    for (int i = 0; i < 4; ++i)
+        Key(Qt::Key_Backspace);
+    ASSERT_EQ(w.Session().ParagraphsSinceSave(), 3);
     Questions.SaveFiles.push_back({true, Doc("copy")});
     Key(Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(ReadBytes(Doc("copy.txt")), "a\r\nb");
     EXPECT_EQ(w.AppSettings.EditingFilename, Doc("copy.txt"));
-    EXPECT_EQ(w.ParagraphsSinceSave, 3);
+    EXPECT_EQ(w.Session().ParagraphsSinceSave(), 3);
     EXPECT_EQ(w.windowTitle(), "Dral - copy.txt");
     Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(w.ParagraphsSinceSave, 0);
+    EXPECT_EQ(w.Session().ParagraphsSinceSave(), 0);
 }
 
 TEST_F(MainWindowTest, SaveAsAsksBeforeReplacingTheFileWithTheDefaultExtension) {
@@ -383,8 +390,8 @@ TEST_F(MainWindowTest, SaveAsAsksBeforeReplacingTheFileWithTheDefaultExtension) 
                                            "\" already exists. Do you want to replace it?"));
     EXPECT_EQ(Questions.FileTitles, QStringList({"Save as", "Save as"}));
     EXPECT_EQ(ReadBytes(Doc("story.txt")), "the old story");
-    EXPECT_TRUE(w.IsUntitled);
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsUntitled());
+    EXPECT_TRUE(w.Session().IsModified());
 
     // Yes replaces it.
     Questions.SaveFiles = {{true, Doc("story")}};
@@ -392,7 +399,7 @@ TEST_F(MainWindowTest, SaveAsAsksBeforeReplacingTheFileWithTheDefaultExtension) 
     Key(Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(ReadBytes(Doc("story.txt")), "new text");
     EXPECT_EQ(w.windowTitle(), "Dral - story.txt");
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
 }
 
 TEST_F(MainWindowTest, TheDesktopShowsTheCaptionAsItIs) {
@@ -423,9 +430,9 @@ TEST_F(MainWindowTest, ChangeFileFormat) {
         return int(QDialog::Rejected);
     });
     Key(Qt::Key_E, Qt::ControlModifier);
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     Key(Qt::Key_E, Qt::ControlModifier); // cancelled: no change
-    EXPECT_EQ(w.FileLineEnding, tleDOS);
+    EXPECT_EQ(w.Session().LineEnding(), tleDOS);
     EXPECT_EQ(Editor().ReadText(), "a\r\nb"); // the text itself is untouched
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "a\r\nb");
@@ -445,15 +452,15 @@ TEST_F(MainWindowTest, AnsiSaveAsksBeforeLosingCharacters) {
         SCOPED_TRACE(int(c.answer));
         WriteBytes(Doc("a.txt"), "caf\xE9");
         TfrmMain& w = Start({Doc("a.txt")});
-        ASSERT_EQ(w.FileEncoding, teANSI);
+        ASSERT_EQ(w.Session().Encoding(), teANSI);
         Key(Qt::Key_End);
         QTest::sendKeyEvent(QTest::Click, &Editor(), Qt::Key_unknown, u" Ω"_qs, Qt::NoModifier);
         Questions.Buttons.push_back(c.answer);
         EXPECT_EQ(w.SaveDocument(), c.answer != QMessageBox::Cancel);
         EXPECT_TRUE(Questions.Asked.last().contains("cannot be saved as ANSI"));
         EXPECT_EQ(ReadBytes(Doc("a.txt")), c.written);
-        EXPECT_EQ(w.FileEncoding, c.encodingAfter);
-        EXPECT_EQ(w.IsModified, c.answer == QMessageBox::Cancel);
+        EXPECT_EQ(w.Session().Encoding(), c.encodingAfter);
+        EXPECT_EQ(w.Session().IsModified(), c.answer == QMessageBox::Cancel);
         Window.reset();
     }
 }
@@ -466,8 +473,8 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheDocumentModified) {
     Questions.Buttons.push_back(QMessageBox::Ok);
     EXPECT_FALSE(w.SaveDocument());
     EXPECT_TRUE(Questions.Asked.last().startsWith("Cannot create file \"" + Doc("folder.txt")));
-    EXPECT_TRUE(w.IsModified);
-    EXPECT_TRUE(w.IsUntitled);
+    EXPECT_TRUE(w.Session().IsModified());
+    EXPECT_TRUE(w.Session().IsUntitled());
     EXPECT_EQ(Editor().ReadText(), "words");
 }
 
@@ -538,12 +545,12 @@ TEST_F(MainWindowTest, TimedAutoSave) {
     w.AppSettings.AutoAfterTimeActive = true;
     w.AppSettings.AutoAfterTime = 2;
     w.ApplySettings();
-    EXPECT_TRUE(w.tmrAutoSave->isActive());
-    EXPECT_EQ(w.tmrAutoSave->interval(), 120000);
+    EXPECT_TRUE(w.findChild<QTimer*>("autoSave")->isActive());
+    EXPECT_EQ(w.findChild<QTimer*>("autoSave")->interval(), 120000);
 
     Type("untitled");
     w.tmrAutoSaveTimer(); // untitled: never saved
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
 
     w.AppSettings.EditingFilename = Doc("a.txt");
     EXPECT_TRUE(w.LoadDocument());
@@ -552,7 +559,7 @@ TEST_F(MainWindowTest, TimedAutoSave) {
     Key(Qt::Key_End);
     Type("!");
     w.tmrAutoSaveTimer();
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "text!");
 }
 
@@ -577,7 +584,7 @@ TEST_F(MainWindowTest, FailedAutoSaveAfterParagraphsIsToldInTheInfoBarNotInABox)
                 << w.pnlStats->Important().toStdString();
         }
     }
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
 }
 
 TEST_F(MainWindowTest, NoAutoSaveStartsWhileAQuestionIsOpen) {
@@ -601,7 +608,7 @@ TEST_F(MainWindowTest, NoAutoSaveStartsWhileAQuestionIsOpen) {
     Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(OpenQuestions(), 0);
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "text");
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     w.tmrAutoSaveTimer(); // once the dialog is closed, the tick saves
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "text!");
 
@@ -636,7 +643,7 @@ TEST_F(MainWindowTest, NoAutoSaveStartsWhileAQuestionIsOpen) {
     }
     SetQuestions(&Questions);
     EXPECT_EQ(ReadBytes(Doc("b.txt")), "caf\xE9");
-    EXPECT_TRUE(ansi.IsModified);
+    EXPECT_TRUE(ansi.Session().IsModified());
 }
 
 TEST_F(MainWindowTest, UnwritableConfigurationIsReportedOnceAndTheProgramGoesOn) {

@@ -6,6 +6,7 @@
 #include "base/FileUtils.h"
 #include "settings/SuperIniFile.h"
 #include "desktop/FileUtilsGui.h"
+#include "document/DocumentSession.h"
 #include "shell/FormMain.h"
 #include "editor/SuperRichEdit.h"
 

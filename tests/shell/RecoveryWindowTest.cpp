@@ -37,8 +37,8 @@ public:
     void Tick(qint64 ms = 0) {
         Clock::AdvanceForTesting(ms);
         Window->tmrRecoveryTimer();
-        EXPECT_EVENTUALLY(!Window->RecoveryReader->Busy(), 10000);
-        Window->Recovery->WaitIdle();
+        EXPECT_EVENTUALLY(!Window->Session().RecoveryReadBusy(), 10000);
+        Window->Session().Recovery()->WaitIdle();
     }
     // Types, then lets the recovery timer see the change and the pause after it.
     void TypeAndTakeCopy(const QString& text) {
@@ -149,7 +149,7 @@ TEST_F(RecoveryWindowTest, ACopyIsTakenEveryFewMinutesWhileThereAreUnsavedChange
     // Nothing changed since the last copy: no other.
     Tick(10 * Minute);
     EXPECT_EQ(Copies().size(), 2);
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     EXPECT_EQ(ReadBytes(Doc("story.txt")), "Saved text.");
 }
 
@@ -180,13 +180,13 @@ TEST_F(RecoveryWindowTest, AFailedSaveWritesACopyAtOnce) {
         Type(" Unsaved");
         Questions.Buttons.push_back(QMessageBox::Ok); // the error message
         EXPECT_FALSE(Window->SaveDocument());
-        Window->Recovery->WaitIdle();
+        Window->Session().Recovery()->WaitIdle();
 
         const QList<TRecoveryCopy> copies = Copies();
         ASSERT_EQ(copies.size(), 1);
         EXPECT_EQ(ReadRecoveryText(copies[0]), c.titled ? "Old. Unsaved" : " Unsaved");
         EXPECT_EQ(copies[0].DocumentPath, documentPath);
-        EXPECT_TRUE(Window->IsModified);
+        EXPECT_TRUE(Window->Session().IsModified());
         EndWindow();
         QFile::remove(Doc("gone"));
     }
@@ -200,7 +200,7 @@ TEST_F(RecoveryWindowTest, ASuccessfulSaveRemovesTheCopies) {
     ASSERT_EQ(Copies().size(), 2);
     Questions.SaveFiles.push_back({true, Doc("story.txt")});
     ASSERT_TRUE(w.SaveDocument());
-    w.Recovery->WaitIdle();
+    w.Session().Recovery()->WaitIdle();
     EXPECT_TRUE(Copies().isEmpty());
     EXPECT_EQ(ReadBytes(Doc("story.txt")), "First second");
 
@@ -209,7 +209,7 @@ TEST_F(RecoveryWindowTest, ASuccessfulSaveRemovesTheCopies) {
     ASSERT_EQ(Copies().size(), 1);
     EXPECT_EQ(Copies()[0].DocumentPath, Doc("story.txt"));
     ASSERT_TRUE(w.SaveDocument());
-    w.Recovery->WaitIdle();
+    w.Session().Recovery()->WaitIdle();
     EXPECT_TRUE(Copies().isEmpty());
     EXPECT_TRUE(QDir(RecoveryFolder()).exists());
 }
@@ -259,7 +259,7 @@ TEST_F(RecoveryWindowTest, TheOfferAtStartFollowsTheWritersChoiceOnly) {
         if (c.asked)
             Answer(c.act);
         TfrmMain& w = Start({story});
-        w.Recovery->WaitIdle();
+        w.Session().Recovery()->WaitIdle();
         ASSERT_EQ(Offered.size(), c.asked ? 1 : 0);
         if (c.asked) {
             EXPECT_TRUE(Offered[0].startsWith("A recovery copy of \"" + story + "\" from "))
@@ -271,10 +271,10 @@ TEST_F(RecoveryWindowTest, TheOfferAtStartFollowsTheWritersChoiceOnly) {
         if (c.act == TAct::Open && c.asked) {
             // The copy's text as the document, unsaved; the copy stays until a save.
             EXPECT_EQ(Editor().ReadText(), "Saved.\r\nLost in a crash.");
-            EXPECT_TRUE(w.IsModified);
+            EXPECT_TRUE(w.Session().IsModified());
         } else {
             EXPECT_EQ(Editor().ReadText(), QString::fromUtf8(fileBefore).replace("\n", "\r\n"));
-            EXPECT_FALSE(w.IsModified);
+            EXPECT_FALSE(w.Session().IsModified());
         }
         EXPECT_EQ(Copies().size(), c.kept ? 1 : 0);
         EndWindow();
@@ -284,7 +284,7 @@ TEST_F(RecoveryWindowTest, TheOfferAtStartFollowsTheWritersChoiceOnly) {
         if (c.kept)
             Answer(TAct::Discard);
         Start({story});
-        Window->Recovery->WaitIdle();
+        Window->Session().Recovery()->WaitIdle();
         EXPECT_EQ(Offered.size(), c.kept ? 1 : 0);
         EXPECT_TRUE(Copies().isEmpty());
         EndWindow();
@@ -307,7 +307,7 @@ TEST_F(RecoveryWindowTest, AKeptCopySurvivesEditingAndSavingTheDocument) {
     for (int n = 0; n < RecoveryCopiesKept + 1; ++n)
         TypeAndTakeCopy(" New.");
     ASSERT_TRUE(w.SaveDocument());
-    w.Recovery->WaitIdle();
+    w.Session().Recovery()->WaitIdle();
     const QList<TRecoveryCopy> copies = Copies();
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(ReadRecoveryText(copies[0]), "Saved. Crashed text.");
@@ -333,10 +333,10 @@ TEST_F(RecoveryWindowTest, ACopyOfAnUntitledDocumentIsOfferedAtStart) {
         TfrmMain& w = Start();
         ASSERT_EQ(Offered.size(), 1);
         EXPECT_TRUE(Offered[0].startsWith("A recovery copy of an unnamed document from "));
-        EXPECT_TRUE(w.IsUntitled);
+        EXPECT_TRUE(w.Session().IsUntitled());
         EXPECT_EQ(Editor().ReadText(), accept ? "Never saved." : "");
-        EXPECT_EQ(w.IsModified, accept);
-        w.Recovery->WaitIdle();
+        EXPECT_EQ(w.Session().IsModified(), accept);
+        w.Session().Recovery()->WaitIdle();
         EXPECT_EQ(Copies().size(), accept ? 1 : 0);
         if (accept) {
             // Later copies of the recovered text go on under the same document.
@@ -350,7 +350,7 @@ TEST_F(RecoveryWindowTest, ACopyOfAnUntitledDocumentIsOfferedAtStart) {
             EndWindow();
             Answer(TAct::Discard);
             Start();
-            Window->Recovery->WaitIdle();
+            Window->Session().Recovery()->WaitIdle();
             EXPECT_TRUE(Copies().isEmpty());
         }
         EndWindow();
@@ -364,7 +364,7 @@ TEST_F(RecoveryWindowTest, ADamagedCopyIsOfferedWithAWarningAndKept) {
     Window->GoToEnd();
     TypeAndTakeCopy(QStringLiteral(" Crashed"));
     // The last character cut in two, as a full disk would leave it.
-    Window->Recovery->WaitIdle();
+    Window->Session().Recovery()->WaitIdle();
     EndWindow();
     const QString file = Copies().value(0).FileName;
     QByteArray bytes = ReadBytes(file);
@@ -378,8 +378,8 @@ TEST_F(RecoveryWindowTest, ADamagedCopyIsOfferedWithAWarningAndKept) {
     ASSERT_EQ(Warnings.size(), 1);
     EXPECT_TRUE(Warnings[0].startsWith("Warning: this recovery copy is incomplete:"));
     EXPECT_EQ(Editor().ReadText(), "Saved. Crashe");
-    EXPECT_TRUE(w.IsModified);
-    w.Recovery->WaitIdle();
+    EXPECT_TRUE(w.Session().IsModified());
+    w.Session().Recovery()->WaitIdle();
     EXPECT_EQ(Copies().size(), 1);
 }
 
@@ -403,7 +403,7 @@ TEST_F(RecoveryWindowTest, AnExplicitNoToSavingRemovesTheCopies) {
         else
             w.NewDocument();
         Tick(10 * Minute);
-        w.Recovery->WaitIdle();
+        w.Session().Recovery()->WaitIdle();
         EXPECT_TRUE(Copies().isEmpty());
         EndWindow();
         EXPECT_TRUE(Copies().isEmpty());
@@ -440,7 +440,7 @@ TEST_F(RecoveryWindowTest, TheFirstCopyIsTakenAtTheFirstPauseAfterOpeningOrSavin
 
     // After a save, the first pause again.
     ASSERT_TRUE(w.SaveDocument());
-    w.Recovery->WaitIdle();
+    w.Session().Recovery()->WaitIdle();
     ASSERT_TRUE(Copies().isEmpty());
     Type(" d");
     Tick();
@@ -533,7 +533,7 @@ TEST_F(RecoveryWindowTest, ADocumentInTheRecoveryFolderIsNeverWrittenByACopy) {
     }
     EXPECT_EQ(Copies().size(), RecoveryCopiesKept);
     ASSERT_TRUE(w.SaveDocument());
-    w.Recovery->WaitIdle();
+    w.Session().Recovery()->WaitIdle();
     EXPECT_TRUE(Copies().isEmpty());
     EXPECT_EQ(ReadBytes(story), "Mine. More. More. More. More. More.");
 }

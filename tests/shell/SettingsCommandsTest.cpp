@@ -37,7 +37,8 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
     w.AutocorrectBuffer = "-";
 
     Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
-        EXPECT_FALSE(w.tmrAutoSave->isActive()); // no timed save while it is open
+        EXPECT_FALSE(
+            w.findChild<QTimer*>("autoSave")->isActive()); // no timed save while it is open
         d.cbMainFontSize->setEditText("20");
         d.udIndent->setValue(30);
         d.edWidthExact->setText("500");
@@ -58,14 +59,14 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
     EXPECT_EQ(Editor().SelStart(), 4);
     EXPECT_EQ(Editor().SelLength(), 3);
     EXPECT_EQ(Editor().ReadText(), "one two three\r\nfour");
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
     // Written to the file at once.
     const QByteArray ini = ReadBytes(Folder.Path("dral.ini"));
     EXPECT_TRUE(ini.contains("MainFont=Courier New:20:[]:D0A000")) << ini.constData();
     EXPECT_TRUE(ini.contains("FirstIndent=30"));
     // The timed save runs again with the new interval.
-    EXPECT_TRUE(w.tmrAutoSave->isActive());
-    EXPECT_EQ(w.tmrAutoSave->interval(), 3 * 60000);
+    EXPECT_TRUE(w.findChild<QTimer*>("autoSave")->isActive());
+    EXPECT_EQ(w.findChild<QTimer*>("autoSave")->interval(), 3 * 60000);
     EXPECT_TRUE(w.AutocorrectBuffer.isEmpty());
 }
 
@@ -119,15 +120,15 @@ TEST_F(MainWindowTest, SettingsCancelChangesNothingButRestartsTheTimer) {
     w.ApplySettings();
     const TFontValue font = w.AppSettings.MainFont;
     Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
-        EXPECT_FALSE(w.tmrAutoSave->isActive());
+        EXPECT_FALSE(w.findChild<QTimer*>("autoSave")->isActive());
         d.cbMainFontSize->setEditText("40");
         QTest::keyClick(&d, Qt::Key_Escape);
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(w.AppSettings.MainFont, font);
     EXPECT_NE(EditorFont(Editor()).pointSize(), 40);
-    EXPECT_TRUE(w.tmrAutoSave->isActive());
-    EXPECT_EQ(w.tmrAutoSave->interval(), 2 * 60000);
+    EXPECT_TRUE(w.findChild<QTimer*>("autoSave")->isActive());
+    EXPECT_EQ(w.findChild<QTimer*>("autoSave")->interval(), 2 * 60000);
 }
 
 TEST_F(MainWindowTest, F1ShowsTheHelpCardAndTheNextKeyClosesIt) {

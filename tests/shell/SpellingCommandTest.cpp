@@ -86,7 +86,7 @@ protected:
         if (!Window)
             Start();
         Editor().SetText(text);
-        Window->IsModified = false; // as a document just opened
+        Window->MarkUnmodified(); // as a document just opened
         RunF7(completes);
     }
     void RunF7(bool completes = true) {
@@ -126,7 +126,7 @@ TEST_F(SpellingTest, TwoMisspellingsChangedAreReportedAndCanBeUndone) {
     EXPECT_EQ(Message(), Complete("5", "2"));
     EXPECT_EQ(Editor().SelStart(), 20); // after the last word shown
     EXPECT_EQ(Editor().SelLength(), 0);
-    EXPECT_TRUE(Window->IsModified);
+    EXPECT_TRUE(Window->Session().IsModified());
 
     Editor().Undo();
     EXPECT_EQ(Editor().ReadText(), "This text has a\r\ntset.");
@@ -138,7 +138,7 @@ TEST_F(SpellingTest, DigitsContractionsAndHyphensAreNotReported) {
     Check("isn't don’t abc123 1990s 12 well-known\r\nI");
     EXPECT_TRUE(Shown.isEmpty());
     EXPECT_EQ(Message(), Complete("8", "0"));
-    EXPECT_FALSE(Window->IsModified);
+    EXPECT_FALSE(Window->Session().IsModified());
 
     Check("");
     EXPECT_EQ(Message(), Complete("0", "0"));
@@ -176,7 +176,7 @@ TEST_F(SpellingTest, IgnoredAndUserWordsAreSkippedInAnyLetterCase) {
     EXPECT_EQ(Window->IgnoredWords, QStringList({"Blorf"}));
 
     // "Omit all" lasts until the program ends, across runs and documents.
-    Window->IsModified = false;
+    Window->MarkUnmodified();
     Window->NewDocument();
     Check("bLORF");
     EXPECT_EQ(Shown, QStringList({"Blorf"}));
@@ -195,7 +195,7 @@ TEST_F(SpellingTest, CancelEndsTheRunAndStillSavesTheUserDictionary) {
     EXPECT_EQ(ReadBytes(DictFolder() + "user.dic"), "Dralworth\r\nFrobnix\r\n");
     EXPECT_EQ(Editor().SelStart(), 23); // after the word shown
     EXPECT_EQ(Editor().SelLength(), 0);
-    EXPECT_FALSE(Window->IsModified);
+    EXPECT_FALSE(Window->Session().IsModified());
 
     // The next run knows the word; Escape cancels as well.
     Answer([](TfrmSpellSuggestions& d) { QTest::keyClick(d.edWrongWord, Qt::Key_Escape); });
@@ -298,13 +298,13 @@ TEST_F(SpellingTest, NoDictionaryAnywhereIsToldAndChangesNothing) {
     SetSystemDictionaryFoldersForTesting(QStringList{Folder.Path("none/")});
     Start();
     Editor().SetText("blarg");
-    Window->IsModified = false;
+    Window->MarkUnmodified();
     Questions.Buttons.push_back(QMessageBox::Ok);
     Key(Qt::Key_F7);
     EXPECT_TRUE(Message().contains(DictFolder())) << Message().toStdString();
     EXPECT_TRUE(Message().contains(Folder.Path("none/")));
     EXPECT_EQ(Editor().ReadText(), "blarg");
-    EXPECT_FALSE(Window->IsModified);
+    EXPECT_FALSE(Window->Session().IsModified());
 }
 
 TEST_F(SpellingTest, ABrokenDictionaryIsNamedAndAnotherOneOffered) {
@@ -367,13 +367,13 @@ TEST_F(SpellingTest, AnUnreadableUserDictionaryIsNamedAndChangesNothing) {
     QDir().mkpath(DictFolder() + "user.dic"); // exists, but cannot be read as a file
     Start();
     Editor().SetText("blarg");
-    Window->IsModified = false;
+    Window->MarkUnmodified();
     Questions.Buttons.push_back(QMessageBox::Ok);
     Key(Qt::Key_F7);
     EXPECT_TRUE(Shown.isEmpty());
     EXPECT_TRUE(Message().contains(DictFolder() + "user.dic")) << Message().toStdString();
     EXPECT_EQ(Editor().ReadText(), "blarg");
-    EXPECT_FALSE(Window->IsModified);
+    EXPECT_FALSE(Window->Session().IsModified());
     EXPECT_TRUE(QFileInfo(DictFolder() + "user.dic").isDir());
 }
 

@@ -81,18 +81,18 @@ TEST_F(MainWindowTest, AutoSaveAfterParagraphs) {
     Key(Qt::Key_End);
     // The first Enter after a save is the first change: it does not count.
     Key(Qt::Key_Return);
-    EXPECT_EQ(w.ParagraphsSinceSave, 0);
+    EXPECT_EQ(w.Session().ParagraphsSinceSave(), 0);
     for (int i = 1; i <= 4; ++i) {
         Type("p");
         Key(Qt::Key_Return);
-        EXPECT_EQ(w.ParagraphsSinceSave, i);
+        EXPECT_EQ(w.Session().ParagraphsSinceSave(), i);
     }
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "start");
     Type("p");
     Key(Qt::Key_Return); // the fifth: saved before its paragraph end goes in
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "start\np\np\np\np\np");
-    EXPECT_EQ(w.ParagraphsSinceSave, 0);
-    EXPECT_TRUE(w.IsModified); // the new paragraph end came after the save
+    EXPECT_EQ(w.Session().ParagraphsSinceSave(), 0);
+    EXPECT_TRUE(w.Session().IsModified()); // the new paragraph end came after the save
     EXPECT_EQ(Editor().ReadText(), "start\r\np\r\np\r\np\r\np\r\np\r\n");
 
     // An untitled document is never saved this way.
@@ -104,8 +104,8 @@ TEST_F(MainWindowTest, AutoSaveAfterParagraphs) {
     Type("x");
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
-    EXPECT_TRUE(untitled.IsUntitled);
-    EXPECT_EQ(untitled.ParagraphsSinceSave, 0);
+    EXPECT_TRUE(untitled.Session().IsUntitled());
+    EXPECT_EQ(untitled.Session().ParagraphsSinceSave(), 0);
 }
 
 TEST_F(MainWindowTest, QuickTexts) {
@@ -128,11 +128,11 @@ TEST_F(MainWindowTest, QuickTexts) {
 
 TEST_F(MainWindowTest, ChangesAreTrackedExceptWhileReformatting) {
     TfrmMain& w = Start();
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
     w.ApplySettings();
-    EXPECT_FALSE(w.IsModified);
+    EXPECT_FALSE(w.Session().IsModified());
     TypeText(&Editor(), u"é"_qs);
-    EXPECT_TRUE(w.IsModified);
+    EXPECT_TRUE(w.Session().IsModified());
     EXPECT_EQ(Editor().ReadText(), u"é"_qs);
 }
 
