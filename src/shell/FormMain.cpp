@@ -18,6 +18,7 @@
 #include "shell/FormEncoding.h"
 #include "shell/FormRecentFiles.h"
 #include "sound/SoundPlayer.h"
+#include "statistics/Alarm.h"
 #include "statistics/DocumentCounts.h"
 #include "statistics/ExpressionEvaluator.h"
 #include "statistics/InfoText.h"
@@ -55,14 +56,14 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     TranslateMainWindow();
     DocumentCounts = new TDocumentCounts(rchMain->document(), this);
     pnlStats = new TPanelStats(this);
+    pnlStats->setObjectName(QStringLiteral("pnlStats"));
     PageEvaluator = new TExpressionEvaluator(this);
     BindFormulaVariables(*PageEvaluator);
     SetPageEvaluator(PageEvaluator);
     tmrAutoSave = new QTimer(this);
     connect(tmrAutoSave, &QTimer::timeout, this, &TfrmMain::tmrAutoSaveTimer);
-    tmrAlarm = new QTimer(this);
-    tmrAlarm->setSingleShot(true);
-    connect(tmrAlarm, &QTimer::timeout, this, &TfrmMain::tmrAlarmTimer);
+    Alarm = new TAlarm(this);
+    connect(Alarm, &TAlarm::Expired, this, &TfrmMain::AlarmExpired);
     DocumentWatcher = new TDocumentWatcher(this);
     DocumentWatcher->OnCheck = [this] { CheckDocumentOnDisk(); };
     StartRecovery();
@@ -246,6 +247,7 @@ void TfrmMain::ReportSettingsError(const QString& message) {
 
 void TfrmMain::CreateEditor() {
     rchMain = new TSuperRichEdit(this);
+    rchMain->setObjectName(QStringLiteral("rchMain"));
     rchMain->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
         rchMainKeyDown(key, shift);
     };
@@ -257,6 +259,7 @@ void TfrmMain::CreateEditor() {
 
 void TfrmMain::CreateEditorMenu() {
     mnuEditor = new QMenu(this);
+    mnuEditor->setObjectName(QStringLiteral("mnuEditor"));
     mnuOptionUndo = mnuEditor->addAction(QString(), this, &TfrmMain::UndoEdit);
     mnuOptionRedo = mnuEditor->addAction(QString(), this, &TfrmMain::RedoEdit);
     mnuEditor->addSeparator();
@@ -267,6 +270,16 @@ void TfrmMain::CreateEditorMenu() {
     mnuOptionDelete = mnuEditor->addAction(QString(), this, &TfrmMain::DeleteSelection);
     mnuEditor->addSeparator();
     mnuOptionSelectAll = mnuEditor->addAction(QString(), this, &TfrmMain::SelectAllText);
+    // Named as the menu's items, for whoever looks them up.
+    for (const auto& [action, name] : {std::pair{mnuOptionUndo, "mnuOptionUndo"},
+                                       {mnuOptionRedo, "mnuOptionRedo"},
+                                       {mnuOptionCut, "mnuOptionCut"},
+                                       {mnuOptionCopy, "mnuOptionCopy"},
+                                       {mnuOptionCopyAll, "mnuOptionCopyAll"},
+                                       {mnuOptionPaste, "mnuOptionPaste"},
+                                       {mnuOptionDelete, "mnuOptionDelete"},
+                                       {mnuOptionSelectAll, "mnuOptionSelectAll"}})
+        action->setObjectName(QLatin1String(name));
 
     const auto popup = [this](QWidget* source, const QPoint& position) {
         mnuEditorPopup();
@@ -417,7 +430,7 @@ bool TfrmMain::LoadDocument() {
     rchMain->SetText(doc.Text);
     TrackChanges = true;
     SaveSettings();
-    tmrAlarm->stop(); // another document: a pending alarm is gone
+    Alarm->Cancel(); // another document: a pending alarm is gone
     IsModified = false;
     IsUntitled = false;
     RecountRequested = true;

@@ -20,6 +20,7 @@ class TFindReplace;
 class TDocumentWatcher;
 class TRecoveryWriter;
 class TSlicedReadText;
+class TAlarm;
 struct TRecoveryOffer;
 
 // The program's one window: frameless and full screen, holding the editor.
@@ -52,6 +53,8 @@ public:
     // waits for its end.
     void StartStatistics();
     void StopStatistics();
+    // Whether the background counting runs (while the info bar is shown).
+    bool BackgroundCounting() const { return StatisticsThread != nullptr; }
     // Counts the whole document at once, on this thread.
     void CountDocument();
     // Rebuilds the info bar's statistics line.
@@ -69,8 +72,6 @@ public:
     void EditPartialBase(int n);
     // Ctrl+T: sets or stops the countdown alarm.
     void EditAlarm();
-    // The end of the countdown: how many words were written in its time.
-    void tmrAlarmTimer();
     // Brings the window back from the task bar and to the front.
     void BringToFront();
     void ExitApp();
@@ -149,6 +150,11 @@ public:
     // --- Settings and help (FormMainSettings.cpp) -------------------------------------
     // Ctrl+P: the settings dialog; OK and Apply save and apply at once.
     void ShowSettingsDialog();
+    // The settings in force.
+    const TSettings& Settings() const { return AppSettings; }
+    // What the settings dialog's OK and Apply do: takes the settings, saves
+    // them and applies them to the window, the caret staying where it was.
+    void ChangeSettings(const TSettings& settings);
     // F1: the card of command keys; the next key or click closes it.
     void ShowHelpCard();
 
@@ -170,26 +176,7 @@ public:
     // Ctrl+L: the languages found; the one chosen is applied.
     void ChooseLanguage();
 
-    TSuperRichEdit* rchMain = nullptr;
-    TPanelStats* pnlStats = nullptr;
-    TExpressionEvaluator* PageEvaluator = nullptr;
-    // The document's counts, kept per paragraph in step with its changes.
-    TDocumentCounts* DocumentCounts = nullptr;
-    // Runs while the info bar is shown.
-    std::unique_ptr<TStatisticsThread> StatisticsThread;
-    QMenu* mnuEditor = nullptr;
-    QAction* mnuOptionUndo = nullptr;
-    QAction* mnuOptionRedo = nullptr;
-    QAction* mnuOptionCut = nullptr;
-    QAction* mnuOptionCopy = nullptr;
-    QAction* mnuOptionCopyAll = nullptr;
-    QAction* mnuOptionPaste = nullptr;
-    QAction* mnuOptionDelete = nullptr;
-    QAction* mnuOptionSelectAll = nullptr;
     QTimer* tmrAutoSave = nullptr;
-    QTimer* tmrAlarm = nullptr;
-    // The editor's Find and Replace dialogs, made on first use.
-    TFindReplace* FindReplace = nullptr;
     // Watches the document's file for changes by other programs.
     TDocumentWatcher* DocumentWatcher = nullptr;
     // The document's file as last read or written; nothing while untitled.
@@ -206,15 +193,43 @@ public:
     // This run's part of the keys of titled documents.
     QString RecoverySession;
 
-    TSettings AppSettings;
     bool IsUntitled = true;
     bool IsModified = false;
     int ParagraphsSinceSave = 0;
     TTextEncoding FileEncoding = teUTF8;
     TTextLineEnding FileLineEnding = tleUnix;
-    int AlarmStartWords = 0;
-    int AlarmMinutes = 0;
-    QDateTime AlarmStartTime; // null while no alarm was ever set
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    TSuperRichEdit* rchMain = nullptr;
+    TPanelStats* pnlStats = nullptr;
+    TExpressionEvaluator* PageEvaluator = nullptr;
+    // The document's counts, kept per paragraph in step with its changes.
+    TDocumentCounts* DocumentCounts = nullptr;
+    // Runs while the info bar is shown.
+    std::unique_ptr<TStatisticsThread> StatisticsThread;
+    QMenu* mnuEditor = nullptr;
+    QAction* mnuOptionUndo = nullptr;
+    QAction* mnuOptionRedo = nullptr;
+    QAction* mnuOptionCut = nullptr;
+    QAction* mnuOptionCopy = nullptr;
+    QAction* mnuOptionCopyAll = nullptr;
+    QAction* mnuOptionPaste = nullptr;
+    QAction* mnuOptionDelete = nullptr;
+    QAction* mnuOptionSelectAll = nullptr;
+    // The countdown alarm (Ctrl+T).
+    TAlarm* Alarm = nullptr;
+    // The editor's Find and Replace dialogs, made on first use.
+    TFindReplace* FindReplace = nullptr;
+    TFindReplace& FindReplaceTool();
+
+    TSettings AppSettings;
     QDateTime LastImportantTime;
     bool StartHintShown = false;
     QString AutocorrectBuffer;
@@ -225,14 +240,8 @@ public:
     QString PageFormula;
     bool FormulaRejected = false;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
+    // The end of the countdown: how many words were written in its time.
+    void AlarmExpired();
     void FormCreate(const QStringList& arguments, TShow show);
     void FormShow();
     bool FormCloseQuery();

@@ -10,6 +10,7 @@
 #include "editor/SuperRichEdit.h"
 #include "settings/SuperIniFile.h"
 #include "shell/FormRecovery.h"
+#include "statistics/Alarm.h"
 #include "statistics/Statistics.h"
 
 #include <QFileInfo>
@@ -198,7 +199,7 @@ void TfrmMain::OpenRecoveryCopy(const TRecoveryOffer& offer) {
     TrackChanges = false;
     rchMain->SetText(offer.Text.Text);
     TrackChanges = true;
-    tmrAlarm->stop(); // another document: a pending alarm is gone
+    Alarm->Cancel(); // another document: a pending alarm is gone
     IsUntitled = copy.DocumentPath.isEmpty();
     AppSettings.EditingFilename = copy.DocumentPath;
     AppSettings.SelectFileEntry(copy.DocumentPath);

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "aids/FormHelp.h"
 #include "settings/FormSettings.h"
+#include "statistics/Statistics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +35,6 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
     Editor().SetSelStart(4);
     Editor().SetSelLength(3);
     const int widthBefore = Editor().width();
-    w.AutocorrectBuffer = "-";
 
     Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
         EXPECT_FALSE(w.tmrAutoSave->isActive()); // no timed save while it is open
@@ -47,9 +47,9 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
 
-    EXPECT_EQ(w.AppSettings.MainFont.Size, 20);
-    EXPECT_EQ(w.AppSettings.FirstIndent, 30);
-    EXPECT_EQ(w.AppSettings.WidthExact, 500);
+    EXPECT_EQ(w.Settings().MainFont.Size, 20);
+    EXPECT_EQ(w.Settings().FirstIndent, 30);
+    EXPECT_EQ(w.Settings().WidthExact, 500);
     // Applied to the editor at once: its font, its indent and its width.
     EXPECT_EQ(EditorFont(Editor()).pointSize(), 20);
     EXPECT_GT(Editor().document()->firstBlock().blockFormat().textIndent(), 0);
@@ -66,7 +66,19 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
     // The timed save runs again with the new interval.
     EXPECT_TRUE(w.tmrAutoSave->isActive());
     EXPECT_EQ(w.tmrAutoSave->interval(), 3 * 60000);
-    EXPECT_TRUE(w.AutocorrectBuffer.isEmpty());
+}
+
+TEST_F(MainWindowTest, SettingsDialogForgetsWhatWasTypedBeforeIt) {
+    TfrmMain& w = Start();
+    Type("-");
+    Questions.Dialogs.push_back(InSettings([](TfrmSettings& d) { d.btnOK->click(); }));
+    // The command itself: Ctrl+P would be a key between the two.
+    w.ShowSettingsDialog();
+    // The "-" before the dialog and this one make no "--" to correct.
+    Type("-");
+    EXPECT_EQ(Editor().ReadText(), "--");
+    Type("-");
+    EXPECT_EQ(Editor().ReadText(), u"-—"_qs);
 }
 
 TEST_F(MainWindowTest, SettingsApplyThenCancelKeepsWhatWasApplied) {
@@ -82,15 +94,15 @@ TEST_F(MainWindowTest, SettingsApplyThenCancelKeepsWhatWasApplied) {
         // The same dialog, as it was left, with the change already applied.
         EXPECT_EQ(&d, dialogSeen);
         EXPECT_EQ(d.pgSettings->currentWidget(), d.tsMisc);
-        EXPECT_EQ(w.AppSettings.LineSpacing, 200);
+        EXPECT_EQ(w.Settings().LineSpacing, 200);
         d.udLineSpacing->setValue(120);
         d.btnDefault->click();
         d.btnCancel->click();
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
 
-    EXPECT_EQ(w.AppSettings.LineSpacing, 200);
-    EXPECT_EQ(w.AppSettings.PageCountExpression, "lines / 24");
+    EXPECT_EQ(w.Settings().LineSpacing, 200);
+    EXPECT_EQ(w.Settings().PageCountExpression, "lines / 24");
     EXPECT_TRUE(ReadBytes(Folder.Path("dral.ini")).contains("LineSpacing=200"));
     EXPECT_TRUE(Questions.Dialogs.empty());
 }
@@ -108,23 +120,28 @@ TEST_F(MainWindowTest, SettingsRefuseABadFormulaUntilItIsMended) {
     Key(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(Questions.Asked,
               QStringList{"Page count formula is not correct. Please, revise it."});
-    EXPECT_EQ(w.AppSettings.PageCountExpression, "words / 250");
-    EXPECT_EQ(w.PageFormula, "words / 250");
+    EXPECT_EQ(w.Settings().PageCountExpression, "words / 250");
+    // The formula counts at once: 500 words are two pages.
+    Editor().SetText(QString("word ").repeated(500));
+    w.CountDocument();
+    EXPECT_EQ(CurrentStatistics().Pages, 2);
 }
 
 TEST_F(MainWindowTest, SettingsCancelChangesNothingButRestartsTheTimer) {
     TfrmMain& w = Start();
-    w.AppSettings.AutoAfterTimeActive = true;
-    w.AppSettings.AutoAfterTime = 2;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterTimeActive = true;
+        s.AutoAfterTime = 2;
+    });
     w.ApplySettings();
-    const TFontValue font = w.AppSettings.MainFont;
+    const TFontValue font = w.Settings().MainFont;
     Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
         EXPECT_FALSE(w.tmrAutoSave->isActive());
         d.cbMainFontSize->setEditText("40");
         QTest::keyClick(&d, Qt::Key_Escape);
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(w.AppSettings.MainFont, font);
+    EXPECT_EQ(w.Settings().MainFont, font);
     EXPECT_NE(EditorFont(Editor()).pointSize(), 40);
     EXPECT_TRUE(w.tmrAutoSave->isActive());
     EXPECT_EQ(w.tmrAutoSave->interval(), 2 * 60000);
