@@ -129,13 +129,6 @@ void TfrmSettings::CreatePages(const TSettingsDialogServices& services) {
     Misc = new TSettingsPageMisc(services);
     connect(Visual, &TSettingsPageVisual::LookChanged, this, &TfrmSettings::RefreshPreview);
 
-    TSettingsVisualControls::operator=(*Visual);
-    TSettingsLayoutControls::operator=(*Layout);
-    TSettingsInfoBarControls::operator=(*InfoBar);
-    TSettingsAutocorrectionControls::operator=(*Autocorrection);
-    TSettingsQuickTextControls::operator=(*QuickText);
-    TSettingsMiscControls::operator=(*Misc);
-
     pgSettings = new QTabWidget(this);
     pgSettings->setUsesScrollButtons(false); // tabs wrap onto rows of their own
     tsVisual = new TPageScroller(Visual);
@@ -210,7 +203,7 @@ void TfrmSettings::showEvent(QShowEvent* event) {
     // does not fit scrolls.
     FitOnScreen(this, sizeHint().expandedTo(QSize(DesignWidth, DesignHeight)));
     pgSettings->setCurrentWidget(tsVisual);
-    fcbMain->setFocus();
+    Visual->fcbMain->setFocus();
 }
 
 // ------------------------------------------------------------------ Settings
@@ -236,19 +229,19 @@ void TfrmSettings::RefreshPreview() {
     const QFont mainFont = Visual->MainPreviewFont();
     const QFont infoFont = Visual->InfoPreviewFont();
 
-    SetTextColor(pnlExamples, shpMainFg->Color());
+    SetTextColor(pnlExamples, Visual->shpMainFg->Color());
 
     lblMainExample->setFont(mainFont);
-    SetTextColor(lblMainExample, shpMainFg->Color());
-    SetFill(shpMainExample, shpMainBg->Color());
+    SetTextColor(lblMainExample, Visual->shpMainFg->Color());
+    SetFill(shpMainExample, Visual->shpMainBg->Color());
 
     lblInfoBarExample->setFont(infoFont);
-    SetTextColor(lblInfoBarExample, shpStatisticsFg->Color());
-    SetFill(shpInfoBarExample, shpStatisticsBg->Color());
+    SetTextColor(lblInfoBarExample, Visual->shpStatisticsFg->Color());
+    SetFill(shpInfoBarExample, Visual->shpStatisticsBg->Color());
 
     lblAlarmExample->setFont(infoFont);
-    SetTextColor(lblAlarmExample, shpAlarmFg->Color());
-    SetFill(shpAlarmExample, shpStatisticsBg->Color());
+    SetTextColor(lblAlarmExample, Visual->shpAlarmFg->Color());
+    SetFill(shpAlarmExample, Visual->shpStatisticsBg->Color());
 
     pnlInfoBar->setFixedHeight(
         std::min(QFontMetrics(infoFont).height() + 15, MaxInfoBarExampleHeight));
@@ -276,10 +269,10 @@ std::optional<TSettingsRefusal> TfrmSettings::FirstRefusal() const {
     if (auto refusal = Visual->Check())
         return refusal;
     // The info bar takes its text's height and a little from the editor's room.
-    const int infoBarHeight = chkStatisticsVisible->isChecked()
+    const int infoBarHeight = InfoBar->chkStatisticsVisible->isChecked()
                                   ? QFontMetrics(Visual->InfoPreviewFont()).height() + 13
                                   : 0;
-    return Layout->Check(FontSizeOf(cbMainFontSize->currentText()), infoBarHeight);
+    return Layout->Check(FontSizeOf(Visual->cbMainFontSize->currentText()), infoBarHeight);
 }
 
 void TfrmSettings::ReportBad(const TSettingsRefusal& refusal) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,9 @@ protected:
     }
     void LoadBound(const TSettings& settings);
     void StoreBound(TSettings& settings) const;
+    // Gives each control its name as object name, so that it can be found
+    // by name (findChild) from the dialog.
+    static void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);
 
     // A spin box from minimum to 10000 whose edit takes only what
     // NumberKeyAllowed lets through.

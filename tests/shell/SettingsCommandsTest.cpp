@@ -38,11 +38,11 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
 
     Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
         EXPECT_FALSE(w.tmrAutoSave->isActive()); // no timed save while it is open
-        d.cbMainFontSize->setEditText("20");
-        d.udIndent->setValue(30);
-        d.edWidthExact->setText("500");
-        d.chkAutoAfterTime->click();
-        d.udAutoAfterTime->setValue(3);
+        Child<QComboBox>(d, "cbMainFontSize")->setEditText("20");
+        Child<QSpinBox>(d, "udIndent")->setValue(30);
+        Child<QLineEdit>(d, "edWidthExact")->setText("500");
+        Child<QCheckBox>(d, "chkAutoAfterTime")->click();
+        Child<QSpinBox>(d, "udAutoAfterTime")->setValue(3);
         d.btnOK->click();
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, SettingsApplyThenCancelKeepsWhatWasApplied) {
     QWidget* dialogSeen = nullptr;
     Questions.Dialogs.push_back(InSettings([&](TfrmSettings& d) {
         dialogSeen = &d;
-        d.udLineSpacing->setValue(200);
+        Child<QSpinBox>(d, "udLineSpacing")->setValue(200);
         d.pgSettings->setCurrentWidget(d.tsMisc);
         d.btnApply->click();
     }));
@@ -95,8 +95,8 @@ TEST_F(MainWindowTest, SettingsApplyThenCancelKeepsWhatWasApplied) {
         EXPECT_EQ(&d, dialogSeen);
         EXPECT_EQ(d.pgSettings->currentWidget(), d.tsMisc);
         EXPECT_EQ(w.Settings().LineSpacing, 200);
-        d.udLineSpacing->setValue(120);
-        d.btnDefault->click();
+        Child<QSpinBox>(d, "udLineSpacing")->setValue(120);
+        Child<QPushButton>(d, "btnDefault")->click();
         d.btnCancel->click();
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
@@ -111,10 +111,10 @@ TEST_F(MainWindowTest, SettingsRefuseABadFormulaUntilItIsMended) {
     TfrmMain& w = Start();
     Questions.Buttons.push_back(QMessageBox::Ok); // the message about the formula
     Questions.Dialogs.push_back(InSettings([](TfrmSettings& d) {
-        d.edPageCountExpression->setText("words / (");
+        Child<QLineEdit>(d, "edPageCountExpression")->setText("words / (");
         d.btnOK->click();
         EXPECT_TRUE(d.isVisible());
-        d.edPageCountExpression->setText("words / 250");
+        Child<QLineEdit>(d, "edPageCountExpression")->setText("words / 250");
         d.btnOK->click();
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, SettingsCancelChangesNothingButRestartsTheTimer) {
     const TFontValue font = w.Settings().MainFont;
     Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
         EXPECT_FALSE(w.tmrAutoSave->isActive());
-        d.cbMainFontSize->setEditText("40");
+        Child<QComboBox>(d, "cbMainFontSize")->setEditText("40");
         QTest::keyClick(&d, Qt::Key_Escape);
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
