@@ -116,6 +116,24 @@ TfrmSettings::TfrmSettings(TSettingsDialogServices services, QWidget* parent)
     connect(btnApply, &QPushButton::clicked, this, &TfrmSettings::btnApplyClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    TSettingsPage::NameControls({{pgSettings, "pgSettings"},
+                                 {tsVisual, "tsVisual"},
+                                 {tsLayout, "tsLayout"},
+                                 {tsInfoBar, "tsInfoBar"},
+                                 {tsAutocorrection, "tsAutocorrection"},
+                                 {tsQuickText, "tsQuickText"},
+                                 {tsMisc, "tsMisc"},
+                                 {btnApply, "btnApply"},
+                                 {btnOK, "btnOK"},
+                                 {btnCancel, "btnCancel"},
+                                 {pnlExamples, "pnlExamples"},
+                                 {shpMainExample, "shpMainExample"},
+                                 {lblMainExample, "lblMainExample"},
+                                 {pnlInfoBar, "pnlInfoBar"},
+                                 {shpInfoBarExample, "shpInfoBarExample"},
+                                 {lblInfoBarExample, "lblInfoBarExample"},
+                                 {shpAlarmExample, "shpAlarmExample"},
+                                 {lblAlarmExample, "lblAlarmExample"}});
     resize(DesignWidth, DesignHeight);
     RetranslateUi();
 }

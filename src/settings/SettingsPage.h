@@ -59,6 +59,10 @@ public:
     // Puts the texts of the interface language on the controls.
     virtual void Retranslate() = 0;
 
+    // Gives each control its name as object name, so that it can be found
+    // by name (findChild) from the dialog.
+    static void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);
+
 protected:
     // Ties a control to the setting it shows; LoadBound and StoreBound then
     // carry every tied setting one way or the other.
@@ -77,9 +81,6 @@ protected:
     }
     void LoadBound(const TSettings& settings);
     void StoreBound(TSettings& settings) const;
-    // Gives each control its name as object name, so that it can be found
-    // by name (findChild) from the dialog.
-    static void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);
 
     // A spin box from minimum to 10000 whose edit takes only what
     // NumberKeyAllowed lets through.

@@ -51,6 +51,14 @@ TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
     EXPECT_EQ(InfoBar().Important(), "");
 }
 
+TEST_F(MainWindowTest, ThePartsOfTheWindowAnswerToTheirNames) {
+    TfrmMain& w = Start();
+    for (const char* name : {"rchMain", "pnlStats", "mnuEditor", "mnuOptionUndo", "mnuOptionRedo",
+                             "mnuOptionCut", "mnuOptionCopy", "mnuOptionCopyAll", "mnuOptionPaste",
+                             "mnuOptionDelete", "mnuOptionSelectAll", "tmrAlarm"})
+        EXPECT_EQ(w.findChildren<QObject*>(QLatin1String(name)).size(), 1) << name;
+}
+
 TEST_F(MainWindowTest, LettersBeyondTheKeyTableExpireTheStartHintAndAreTyped) {
     TfrmMain& w = Start();
     ASSERT_EQ(InfoBar().Important(), "Press F1 to show help card");
