@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     {
         TfrmMain window;
         window.show();
-        window.rchMain->SetText(text);
+        window.findChild<TSuperRichEdit*>("rchMain")->SetText(text);
         QApplication::processEvents();
         f7Ms = BestMs(3, [&] { window.CheckSpelling(); });
         window.MarkUnmodified();

@@ -32,15 +32,23 @@ namespace {
 // the machine's load falls on both alike.
 std::pair<double, double> TypingCost(TfrmMain& window, int position, int count,
                                      const TSettings& aids) {
-    TSuperRichEdit& edit = *window.rchMain;
-    const TSettings plain = window.AppSettings;
+    TSuperRichEdit& edit = *window.findChild<TSuperRichEdit*>("rchMain");
+    const TSettings plain = window.Settings();
     edit.SetSelStart(position);
     QApplication::processEvents();
     std::vector<double> perChar[2];
     for (int round = 0; round < 10; ++round) {
         const int withAids = round % 2;
-        window.AppSettings.Autocorrections = (withAids ? aids : plain).Autocorrections;
-        window.AppSettings.QuickTexts = (withAids ? aids : plain).QuickTexts;
+        TSettings settings = window.Settings();
+        settings.Autocorrections = (withAids ? aids : plain).Autocorrections;
+        settings.QuickTexts = (withAids ? aids : plain).QuickTexts;
+        // Applied as the settings dialog applies them; what that sets off
+        // (layout, a count) ends before the keys are timed.
+        window.ChangeSettings(settings);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QApplication::processEvents();
         const double start = CpuMs();
         for (int i = 0; i < count; ++i) {
             // Words and spaces, so that autocorrection sees every kind of key.
@@ -81,10 +89,13 @@ int RunOne(const QString& path) {
     auto window = std::make_unique<TfrmMain>(QStringList{path});
     window->resize(1280, 1024);
     window->show();
-    window->rchMain->viewport()->repaint();
+    TSuperRichEdit& edit = *window->findChild<TSuperRichEdit*>("rchMain");
+    edit.viewport()->repaint();
     const double openWall = wall.nsecsElapsed() / 1e6;
     const double openCpu = CpuMs() - cpuStart;
-    window->AppSettings.SoundsEnabled = false;
+    TSettings silent = window->Settings();
+    silent.SoundsEnabled = false;
+    window->ChangeSettings(silent);
 
     // Let the first count finish before timing keys.
     QElapsedTimer settle;
@@ -94,9 +105,8 @@ int RunOne(const QString& path) {
 
     TSettings aids;
     AddTypingAids(aids);
-    const auto [atEnd, atEndAids] = TypingCost(*window, window->rchMain->TextLength(), 60, aids);
-    const auto [inMiddle, inMiddleAids] =
-        TypingCost(*window, window->rchMain->TextLength() / 2, 60, aids);
+    const auto [atEnd, atEndAids] = TypingCost(*window, edit.TextLength(), 60, aids);
+    const auto [inMiddle, inMiddleAids] = TypingCost(*window, edit.TextLength() / 2, 60, aids);
     const double peakMb = PeakMb();
 
     std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.3f\t%.3f\t%.1f\n",

@@ -116,6 +116,24 @@ TfrmSettings::TfrmSettings(TSettingsDialogServices services, QWidget* parent)
     connect(btnApply, &QPushButton::clicked, this, &TfrmSettings::btnApplyClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    TSettingsPage::NameControls({{pgSettings, "pgSettings"},
+                                 {tsVisual, "tsVisual"},
+                                 {tsLayout, "tsLayout"},
+                                 {tsInfoBar, "tsInfoBar"},
+                                 {tsAutocorrection, "tsAutocorrection"},
+                                 {tsQuickText, "tsQuickText"},
+                                 {tsMisc, "tsMisc"},
+                                 {btnApply, "btnApply"},
+                                 {btnOK, "btnOK"},
+                                 {btnCancel, "btnCancel"},
+                                 {pnlExamples, "pnlExamples"},
+                                 {shpMainExample, "shpMainExample"},
+                                 {lblMainExample, "lblMainExample"},
+                                 {pnlInfoBar, "pnlInfoBar"},
+                                 {shpInfoBarExample, "shpInfoBarExample"},
+                                 {lblInfoBarExample, "lblInfoBarExample"},
+                                 {shpAlarmExample, "shpAlarmExample"},
+                                 {lblAlarmExample, "lblAlarmExample"}});
     resize(DesignWidth, DesignHeight);
     RetranslateUi();
 }
@@ -128,13 +146,6 @@ void TfrmSettings::CreatePages(const TSettingsDialogServices& services) {
     QuickText = new TSettingsPageQuickText(services);
     Misc = new TSettingsPageMisc(services);
     connect(Visual, &TSettingsPageVisual::LookChanged, this, &TfrmSettings::RefreshPreview);
-
-    TSettingsVisualControls::operator=(*Visual);
-    TSettingsLayoutControls::operator=(*Layout);
-    TSettingsInfoBarControls::operator=(*InfoBar);
-    TSettingsAutocorrectionControls::operator=(*Autocorrection);
-    TSettingsQuickTextControls::operator=(*QuickText);
-    TSettingsMiscControls::operator=(*Misc);
 
     pgSettings = new QTabWidget(this);
     pgSettings->setUsesScrollButtons(false); // tabs wrap onto rows of their own
@@ -210,7 +221,7 @@ void TfrmSettings::showEvent(QShowEvent* event) {
     // does not fit scrolls.
     FitOnScreen(this, sizeHint().expandedTo(QSize(DesignWidth, DesignHeight)));
     pgSettings->setCurrentWidget(tsVisual);
-    fcbMain->setFocus();
+    Visual->fcbMain->setFocus();
 }
 
 // ------------------------------------------------------------------ Settings
@@ -236,19 +247,19 @@ void TfrmSettings::RefreshPreview() {
     const QFont mainFont = Visual->MainPreviewFont();
     const QFont infoFont = Visual->InfoPreviewFont();
 
-    SetTextColor(pnlExamples, shpMainFg->Color());
+    SetTextColor(pnlExamples, Visual->shpMainFg->Color());
 
     lblMainExample->setFont(mainFont);
-    SetTextColor(lblMainExample, shpMainFg->Color());
-    SetFill(shpMainExample, shpMainBg->Color());
+    SetTextColor(lblMainExample, Visual->shpMainFg->Color());
+    SetFill(shpMainExample, Visual->shpMainBg->Color());
 
     lblInfoBarExample->setFont(infoFont);
-    SetTextColor(lblInfoBarExample, shpStatisticsFg->Color());
-    SetFill(shpInfoBarExample, shpStatisticsBg->Color());
+    SetTextColor(lblInfoBarExample, Visual->shpStatisticsFg->Color());
+    SetFill(shpInfoBarExample, Visual->shpStatisticsBg->Color());
 
     lblAlarmExample->setFont(infoFont);
-    SetTextColor(lblAlarmExample, shpAlarmFg->Color());
-    SetFill(shpAlarmExample, shpStatisticsBg->Color());
+    SetTextColor(lblAlarmExample, Visual->shpAlarmFg->Color());
+    SetFill(shpAlarmExample, Visual->shpStatisticsBg->Color());
 
     pnlInfoBar->setFixedHeight(
         std::min(QFontMetrics(infoFont).height() + 15, MaxInfoBarExampleHeight));
@@ -276,10 +287,10 @@ std::optional<TSettingsRefusal> TfrmSettings::FirstRefusal() const {
     if (auto refusal = Visual->Check())
         return refusal;
     // The info bar takes its text's height and a little from the editor's room.
-    const int infoBarHeight = chkStatisticsVisible->isChecked()
+    const int infoBarHeight = InfoBar->chkStatisticsVisible->isChecked()
                                   ? QFontMetrics(Visual->InfoPreviewFont()).height() + 13
                                   : 0;
-    return Layout->Check(FontSizeOf(cbMainFontSize->currentText()), infoBarHeight);
+    return Layout->Check(FontSizeOf(Visual->cbMainFontSize->currentText()), infoBarHeight);
 }
 
 void TfrmSettings::ReportBad(const TSettingsRefusal& refusal) {

@@ -23,16 +23,9 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
-// The dialog answers to the name of every control on its pages as well
-// (d.fcbMain, d.udIndent, ...): the pages own the controls, and the dialog
-// keeps a copy of their pointers, taken once the pages are built.
-class TfrmSettings : public QDialog,
-                     public TSettingsVisualControls,
-                     public TSettingsLayoutControls,
-                     public TSettingsInfoBarControls,
-                     public TSettingsAutocorrectionControls,
-                     public TSettingsQuickTextControls,
-                     public TSettingsMiscControls {
+// The pages own their controls; each control has its name as object name
+// (findChild reaches it from the dialog).
+class TfrmSettings : public QDialog {
     Q_OBJECT
 public:
     // The results of the modal dialog: OK and Cancel are the usual Accepted

@@ -67,3 +67,8 @@ bool TSettingsPage::eventFilter(QObject* watched, QEvent* event) {
     QApplication::beep();
     return true;
 }
+
+void TSettingsPage::NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls) {
+    for (const auto& [control, name] : controls)
+        control->setObjectName(QLatin1String(name));
+}

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     virtual void Store(TSettings& settings) const = 0;
     // Puts the texts of the interface language on the controls.
     virtual void Retranslate() = 0;
+
+    // Gives each control its name as object name, so that it can be found
+    // by name (findChild) from the dialog.
+    static void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);
 
 protected:
     // Ties a control to the setting it shows; LoadBound and StoreBound then

@@ -38,6 +38,10 @@ TSettingsPageAutocorrection::TSettingsPageAutocorrection(TSettingsDialogServices
     layout->addLayout(bottom);
 
     Bind(chkAutocorrect, &TSettings::AutocorrectEnabled);
+    NameControls({{vleAutocorrect, "vleAutocorrect"},
+                  {chkAutocorrect, "chkAutocorrect"},
+                  {btnAddAutocorrection, "btnAddAutocorrection"},
+                  {btnRemoveAutocorrection, "btnRemoveAutocorrection"}});
 }
 
 void TSettingsPageAutocorrection::Load(const TSettings& s) {

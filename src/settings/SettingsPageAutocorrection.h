@@ -10,16 +10,15 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 
-struct TSettingsAutocorrectionControls {
+class TSettingsPageAutocorrection : public TSettingsPage {
+    Q_OBJECT
+public:
+    // The controls; each has its member's name as object name.
     QTableWidget* vleAutocorrect = nullptr;
     QCheckBox* chkAutocorrect = nullptr;
     QPushButton* btnAddAutocorrection = nullptr;
     QPushButton* btnRemoveAutocorrection = nullptr;
-};
 
-class TSettingsPageAutocorrection : public TSettingsPage, public TSettingsAutocorrectionControls {
-    Q_OBJECT
-public:
     explicit TSettingsPageAutocorrection(TSettingsDialogServices services);
 
     void Load(const TSettings& settings) override;

@@ -86,6 +86,30 @@ TSettingsPageInfoBar::TSettingsPageInfoBar(TSettingsDialogServices services)
     Bind(chkCharactersInfo, &TSettings::CharactersInfo);
     Bind(chkFilePath, &TSettings::ShowFilePath);
     Bind(chkClock, &TSettings::ShowClock);
+    NameControls({{grpInfoBar, "grpInfoBar"},
+                  {chkStatisticsVisible, "chkStatisticsVisible"},
+                  {rbStatisticsTop, "rbStatisticsTop"},
+                  {rbStatisticsBottom, "rbStatisticsBottom"},
+                  {grpPartialNames, "grpPartialNames"},
+                  {edPartialCountName1, "edPartialCountName1"},
+                  {edPartialCountName2, "edPartialCountName2"},
+                  {edPartialCountName3, "edPartialCountName3"},
+                  {edPartialCountName4, "edPartialCountName4"},
+                  {grpInfoContents, "grpInfoContents"},
+                  {chkWordsInfo, "chkWordsInfo"},
+                  {chkPagesInfo, "chkPagesInfo"},
+                  {chkParagraphsInfo, "chkParagraphsInfo"},
+                  {chkLinesInfo, "chkLinesInfo"},
+                  {chkCharactersInfo, "chkCharactersInfo"},
+                  {chkFilePath, "chkFilePath"},
+                  {chkClock, "chkClock"},
+                  {grpFormula, "grpFormula"},
+                  {lblExamplesTitle, "lblExamplesTitle"},
+                  {lblExamples, "lblExamples"},
+                  {lblVariablesTitle, "lblVariablesTitle"},
+                  {lblVariables, "lblVariables"},
+                  {edPageCountExpression, "edPageCountExpression"},
+                  {btnDefault, "btnDefault"}});
 }
 
 void TSettingsPageInfoBar::Load(const TSettings& s) {

@@ -12,7 +12,10 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-struct TSettingsInfoBarControls {
+class TSettingsPageInfoBar : public TSettingsPage {
+    Q_OBJECT
+public:
+    // The controls; each has its member's name as object name.
     QGroupBox* grpInfoBar = nullptr;
     QCheckBox* chkStatisticsVisible = nullptr;
     QRadioButton* rbStatisticsTop = nullptr;
@@ -37,11 +40,7 @@ struct TSettingsInfoBarControls {
     QLabel* lblVariables = nullptr;
     QLineEdit* edPageCountExpression = nullptr;
     QPushButton* btnDefault = nullptr;
-};
 
-class TSettingsPageInfoBar : public TSettingsPage, public TSettingsInfoBarControls {
-    Q_OBJECT
-public:
     explicit TSettingsPageInfoBar(TSettingsDialogServices services);
 
     void Load(const TSettings& settings) override;

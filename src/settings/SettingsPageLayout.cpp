@@ -64,6 +64,26 @@ TSettingsPageLayout::TSettingsPageLayout(TSettingsDialogServices services)
     Bind(udTopMargin, &TSettings::TopMargin);
     Bind(udBottomMargin, &TSettings::BottomMargin);
     Bind(cbUnits, &TSettings::Units);
+    NameControls({{grpWidth, "grpWidth"},
+                  {rbWidthExact, "rbWidthExact"},
+                  {rbWidthMargins, "rbWidthMargins"},
+                  {rbWidthScreen, "rbWidthScreen"},
+                  {edWidthExact, "edWidthExact"},
+                  {edWidthMargins, "edWidthMargins"},
+                  {lblUnits, "lblUnits"},
+                  {cbUnits, "cbUnits"},
+                  {grpParagraph, "grpParagraph"},
+                  {lblIndent, "lblIndent"},
+                  {udIndent, "udIndent"},
+                  {lblAfter, "lblAfter"},
+                  {udAfter, "udAfter"},
+                  {lblLineSpacing, "lblLineSpacing"},
+                  {udLineSpacing, "udLineSpacing"},
+                  {grpVerticalMargins, "grpVerticalMargins"},
+                  {lblTopMargin, "lblTopMargin"},
+                  {udTopMargin, "udTopMargin"},
+                  {lblBottomMargin, "lblBottomMargin"},
+                  {udBottomMargin, "udBottomMargin"}});
 }
 
 void TSettingsPageLayout::Load(const TSettings& s) {

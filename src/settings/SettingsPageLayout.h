@@ -10,7 +10,10 @@ class QGroupBox;
 class QLabel;
 class QRadioButton;
 
-struct TSettingsLayoutControls {
+class TSettingsPageLayout : public TSettingsPage {
+    Q_OBJECT
+public:
+    // The controls; each has its member's name as object name.
     QGroupBox* grpWidth = nullptr;
     QRadioButton* rbWidthExact = nullptr;
     QRadioButton* rbWidthMargins = nullptr;
@@ -31,11 +34,7 @@ struct TSettingsLayoutControls {
     QSpinBox* udTopMargin = nullptr;
     QLabel* lblBottomMargin = nullptr;
     QSpinBox* udBottomMargin = nullptr;
-};
 
-class TSettingsPageLayout : public TSettingsPage, public TSettingsLayoutControls {
-    Q_OBJECT
-public:
     explicit TSettingsPageLayout(TSettingsDialogServices services);
 
     void Load(const TSettings& settings) override;

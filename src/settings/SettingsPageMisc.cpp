@@ -82,6 +82,25 @@ TSettingsPageMisc::TSettingsPageMisc(TSettingsDialogServices services)
     Bind(chkBackup, &TSettings::CreateBackup);
     Bind(chkOpenLastFile, &TSettings::OpenLastFile);
     Bind(edTimeStampFormat, &TSettings::TimeStampFormat);
+    NameControls({{grpNewFileDefaults, "grpNewFileDefaults"},
+                  {lblEncoding, "lblEncoding"},
+                  {cbEncoding, "cbEncoding"},
+                  {lblLineEnding, "lblLineEnding"},
+                  {cbLineEnding, "cbLineEnding"},
+                  {grpAutoSave, "grpAutoSave"},
+                  {chkAutoAfterTime, "chkAutoAfterTime"},
+                  {udAutoAfterTime, "udAutoAfterTime"},
+                  {chkAutoAfterParagraphs, "chkAutoAfterParagraphs"},
+                  {udAutoAfterParagraphs, "udAutoAfterParagraphs"},
+                  {grpSounds, "grpSounds"},
+                  {chkSounds, "chkSounds"},
+                  {tbVolume, "tbVolume"},
+                  {btnSoundCheck, "btnSoundCheck"},
+                  {grpOther, "grpOther"},
+                  {chkBackup, "chkBackup"},
+                  {chkOpenLastFile, "chkOpenLastFile"},
+                  {lblTimeStampFormat, "lblTimeStampFormat"},
+                  {edTimeStampFormat, "edTimeStampFormat"}});
 }
 
 void TSettingsPageMisc::Load(const TSettings& s) {

@@ -10,7 +10,10 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-struct TSettingsMiscControls {
+class TSettingsPageMisc : public TSettingsPage {
+    Q_OBJECT
+public:
+    // The controls; each has its member's name as object name.
     QGroupBox* grpNewFileDefaults = nullptr;
     QLabel* lblEncoding = nullptr;
     QComboBox* cbEncoding = nullptr;
@@ -30,11 +33,7 @@ struct TSettingsMiscControls {
     QCheckBox* chkOpenLastFile = nullptr;
     QLabel* lblTimeStampFormat = nullptr;
     QLineEdit* edTimeStampFormat = nullptr;
-};
 
-class TSettingsPageMisc : public TSettingsPage, public TSettingsMiscControls {
-    Q_OBJECT
-public:
     explicit TSettingsPageMisc(TSettingsDialogServices services);
 
     void Load(const TSettings& settings) override;

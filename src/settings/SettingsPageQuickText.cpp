@@ -34,6 +34,10 @@ TSettingsPageQuickText::TSettingsPageQuickText(TSettingsDialogServices services)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbQuickTexts, 1);
     layout->addLayout(buttons);
+    NameControls({{lbQuickTexts, "lbQuickTexts"},
+                  {btnQuickAdd, "btnQuickAdd"},
+                  {btnQuickEdit, "btnQuickEdit"},
+                  {btnQuickRemove, "btnQuickRemove"}});
 }
 
 void TSettingsPageQuickText::Load(const TSettings& s) {

@@ -8,16 +8,15 @@
 class QListWidget;
 class QPushButton;
 
-struct TSettingsQuickTextControls {
+class TSettingsPageQuickText : public TSettingsPage {
+    Q_OBJECT
+public:
+    // The controls; each has its member's name as object name.
     QListWidget* lbQuickTexts = nullptr;
     QPushButton* btnQuickAdd = nullptr;
     QPushButton* btnQuickEdit = nullptr;
     QPushButton* btnQuickRemove = nullptr;
-};
 
-class TSettingsPageQuickText : public TSettingsPage, public TSettingsQuickTextControls {
-    Q_OBJECT
-public:
     explicit TSettingsPageQuickText(TSettingsDialogServices services);
 
     void Load(const TSettings& settings) override;

@@ -110,6 +110,26 @@ TSettingsPageVisual::TSettingsPageVisual(TSettingsDialogServices services, QWidg
     Bind(shpMainBg, &TSettings::MainBackgroundColor);
     Bind(shpStatisticsBg, &TSettings::InfoBackgroundColor);
     Bind(shpAlarmFg, &TSettings::ExtraForegroundColor);
+    NameControls({{grpEditor, "grpEditor"},
+                  {fcbMain, "fcbMain"},
+                  {cbMainFontSize, "cbMainFontSize"},
+                  {chkMainBold, "chkMainBold"},
+                  {chkMainItalic, "chkMainItalic"},
+                  {lblMainBg, "lblMainBg"},
+                  {shpMainBg, "shpMainBg"},
+                  {lblMainFg, "lblMainFg"},
+                  {shpMainFg, "shpMainFg"},
+                  {grpInfo, "grpInfo"},
+                  {fcbStatistics, "fcbStatistics"},
+                  {cbStatisticsFontSize, "cbStatisticsFontSize"},
+                  {chkInfoBold, "chkInfoBold"},
+                  {chkInfoItalic, "chkInfoItalic"},
+                  {lblStatisticsBg, "lblStatisticsBg"},
+                  {shpStatisticsBg, "shpStatisticsBg"},
+                  {lblStatisticsFg, "lblStatisticsFg"},
+                  {shpStatisticsFg, "shpStatisticsFg"},
+                  {lblAlarmFg, "lblAlarmFg"},
+                  {shpAlarmFg, "shpAlarmFg"}});
 }
 
 QHBoxLayout* TSettingsPageVisual::NewFontRow(QGroupBox* group, const QStringList& families,

@@ -30,7 +30,10 @@ private:
     TColor FColor = 0;
 };
 
-struct TSettingsVisualControls {
+class TSettingsPageVisual : public TSettingsPage {
+    Q_OBJECT
+public:
+    // The controls; each has its member's name as object name.
     QGroupBox* grpEditor = nullptr;
     QComboBox* fcbMain = nullptr;
     QComboBox* cbMainFontSize = nullptr;
@@ -51,11 +54,7 @@ struct TSettingsVisualControls {
     TColorSwatch* shpStatisticsFg = nullptr;
     QLabel* lblAlarmFg = nullptr;
     TColorSwatch* shpAlarmFg = nullptr;
-};
 
-class TSettingsPageVisual : public TSettingsPage, public TSettingsVisualControls {
-    Q_OBJECT
-public:
     // The preview goes below the fonts and colours and takes the room left.
     TSettingsPageVisual(TSettingsDialogServices services, QWidget* preview);
 

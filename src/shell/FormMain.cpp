@@ -17,6 +17,7 @@
 #include "shell/FormEncoding.h"
 #include "shell/FormRecentFiles.h"
 #include "sound/SoundPlayer.h"
+#include "statistics/Alarm.h"
 #include "statistics/DocumentCounts.h"
 #include "statistics/ExpressionEvaluator.h"
 #include "statistics/InfoText.h"
@@ -54,12 +55,12 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     TranslateMainWindow();
     DocumentCounts = new TDocumentCounts(rchMain->document(), this);
     pnlStats = new TPanelStats(this);
+    pnlStats->setObjectName(QStringLiteral("pnlStats"));
     PageEvaluator = new TExpressionEvaluator(this);
     BindFormulaVariables(*PageEvaluator);
     SetPageEvaluator(PageEvaluator);
-    tmrAlarm = new QTimer(this);
-    tmrAlarm->setSingleShot(true);
-    connect(tmrAlarm, &QTimer::timeout, this, &TfrmMain::tmrAlarmTimer);
+    Alarm = new TAlarm(this);
+    connect(Alarm, &TAlarm::Expired, this, &TfrmMain::AlarmExpired);
     CreateSession();
     IgnoredWords.clear();
     // Up before the first message can be asked: a message box is placed over
@@ -235,6 +236,7 @@ void TfrmMain::ReportSettingsError(const QString& message) {
 
 void TfrmMain::CreateEditor() {
     rchMain = new TSuperRichEdit(this);
+    rchMain->setObjectName(QStringLiteral("rchMain"));
     rchMain->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
         rchMainKeyDown(key, shift);
     };
@@ -246,6 +248,7 @@ void TfrmMain::CreateEditor() {
 
 void TfrmMain::CreateEditorMenu() {
     mnuEditor = new QMenu(this);
+    mnuEditor->setObjectName(QStringLiteral("mnuEditor"));
     mnuOptionUndo = mnuEditor->addAction(QString(), this, &TfrmMain::UndoEdit);
     mnuOptionRedo = mnuEditor->addAction(QString(), this, &TfrmMain::RedoEdit);
     mnuEditor->addSeparator();
@@ -256,6 +259,16 @@ void TfrmMain::CreateEditorMenu() {
     mnuOptionDelete = mnuEditor->addAction(QString(), this, &TfrmMain::DeleteSelection);
     mnuEditor->addSeparator();
     mnuOptionSelectAll = mnuEditor->addAction(QString(), this, &TfrmMain::SelectAllText);
+    // Named as the menu's items, for whoever looks them up.
+    for (const auto& [action, name] : {std::pair{mnuOptionUndo, "mnuOptionUndo"},
+                                       {mnuOptionRedo, "mnuOptionRedo"},
+                                       {mnuOptionCut, "mnuOptionCut"},
+                                       {mnuOptionCopy, "mnuOptionCopy"},
+                                       {mnuOptionCopyAll, "mnuOptionCopyAll"},
+                                       {mnuOptionPaste, "mnuOptionPaste"},
+                                       {mnuOptionDelete, "mnuOptionDelete"},
+                                       {mnuOptionSelectAll, "mnuOptionSelectAll"}})
+        action->setObjectName(QLatin1String(name));
 
     const auto popup = [this](QWidget* source, const QPoint& position) {
         mnuEditorPopup();
@@ -396,7 +409,7 @@ bool TfrmMain::LoadDocument() {
     TrackChanges = false;
     rchMain->SetText(doc.Text);
     TrackChanges = true;
-    tmrAlarm->stop(); // another document: a pending alarm is gone
+    Alarm->Cancel(); // another document: a pending alarm is gone
     EnterDocument();
     // Shown once the document is in place and unmodified, so that nothing, the
     // auto-save included, can write the file while the warning is open.

@@ -18,6 +18,7 @@ class TStatisticsThread;
 class TFindReplace;
 class TDocumentSession;
 class TSlicedReadText;
+class TAlarm;
 struct TRecoveryOffer;
 
 // The program's one window: frameless and full screen, holding the editor.
@@ -50,6 +51,8 @@ public:
     // waits for its end.
     void StartStatistics();
     void StopStatistics();
+    // Whether the background counting runs (while the info bar is shown).
+    bool BackgroundCounting() const { return StatisticsThread != nullptr; }
     // Counts the whole document at once, on this thread.
     void CountDocument();
     // Rebuilds the info bar's statistics line.
@@ -67,8 +70,6 @@ public:
     void EditPartialBase(int n);
     // Ctrl+T: sets or stops the countdown alarm.
     void EditAlarm();
-    // The end of the countdown: how many words were written in its time.
-    void tmrAlarmTimer();
     // Brings the window back from the task bar and to the front.
     void BringToFront();
     void ExitApp();
@@ -152,6 +153,11 @@ public:
     // --- Settings and help (FormMainSettings.cpp) -------------------------------------
     // Ctrl+P: the settings dialog; OK and Apply save and apply at once.
     void ShowSettingsDialog();
+    // The settings in force.
+    const TSettings& Settings() const { return AppSettings; }
+    // What the settings dialog's OK and Apply do: takes the settings, saves
+    // them and applies them to the window, the caret staying where it was.
+    void ChangeSettings(const TSettings& settings);
     // F1: the card of command keys; the next key or click closes it.
     void ShowHelpCard();
 
@@ -173,6 +179,14 @@ public:
     // Ctrl+L: the languages found; the one chosen is applied.
     void ChooseLanguage();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
     TSuperRichEdit* rchMain = nullptr;
     TPanelStats* pnlStats = nullptr;
     TExpressionEvaluator* PageEvaluator = nullptr;
@@ -189,14 +203,13 @@ public:
     QAction* mnuOptionPaste = nullptr;
     QAction* mnuOptionDelete = nullptr;
     QAction* mnuOptionSelectAll = nullptr;
-    QTimer* tmrAlarm = nullptr;
+    // The countdown alarm (Ctrl+T).
+    TAlarm* Alarm = nullptr;
     // The editor's Find and Replace dialogs, made on first use.
     TFindReplace* FindReplace = nullptr;
+    TFindReplace& FindReplaceTool();
 
     TSettings AppSettings;
-    int AlarmStartWords = 0;
-    int AlarmMinutes = 0;
-    QDateTime AlarmStartTime; // null while no alarm was ever set
     QDateTime LastImportantTime;
     bool StartHintShown = false;
     QString AutocorrectBuffer;
@@ -207,14 +220,8 @@ public:
     QString PageFormula;
     bool FormulaRejected = false;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
+    // The end of the countdown: how many words were written in its time.
+    void AlarmExpired();
     void FormCreate(const QStringList& arguments, TShow show);
     void FormShow();
     bool FormCloseQuery();

@@ -20,17 +20,6 @@ QString FindTextOfSelection(const TSuperRichEdit& editor) {
     return end < 0 ? selected : selected.left(end);
 }
 
-// The editor's find and replace, made on first use.
-TFindReplace& FindReplaceOf(TfrmMain& window) {
-    if (!window.FindReplace) {
-        window.FindReplace = new TFindReplace(window.rchMain, &window);
-        window.FindReplace->OnTextNotFound = [&window](const QString& text) {
-            window.rchMainTextNotFound(text);
-        };
-    }
-    return *window.FindReplace;
-}
-
 } // namespace
 
 void TfrmMain::InsertTimeStamp() {
@@ -61,12 +50,21 @@ void TfrmMain::ShowNotes() {
     SaveSettings();
 }
 
+TFindReplace& TfrmMain::FindReplaceTool() {
+    if (!FindReplace) {
+        FindReplace = new TFindReplace(rchMain, this);
+        FindReplace->setObjectName(QStringLiteral("FindReplace"));
+        FindReplace->OnTextNotFound = [this](const QString& text) { rchMainTextNotFound(text); };
+    }
+    return *FindReplace;
+}
+
 void TfrmMain::ShowFindDialog() {
-    FindReplaceOf(*this).ShowFind(FindTextOfSelection(*rchMain));
+    FindReplaceTool().ShowFind(FindTextOfSelection(*rchMain));
 }
 
 void TfrmMain::ShowReplaceDialog() {
-    FindReplaceOf(*this).ShowReplace(FindTextOfSelection(*rchMain));
+    FindReplaceTool().ShowReplace(FindTextOfSelection(*rchMain));
 }
 
 void TfrmMain::FindAgain() {

@@ -8,6 +8,7 @@
 #include "document/RecoveryCopies.h"
 #include "editor/SuperRichEdit.h"
 #include "shell/FormRecovery.h"
+#include "statistics/Alarm.h"
 #include "statistics/Statistics.h"
 
 #include <QLocale>
@@ -82,7 +83,7 @@ void TfrmMain::OpenRecoveryCopy(const TRecoveryOffer& offer) {
     TrackChanges = false;
     rchMain->SetText(offer.Text.Text);
     TrackChanges = true;
-    tmrAlarm->stop(); // another document: a pending alarm is gone
+    Alarm->Cancel(); // another document: a pending alarm is gone
     AppSettings.EditingFilename = copy.DocumentPath;
     // The text is that of the copy, which stays until the writer saves it:
     // later copies go on under its key.

@@ -39,8 +39,6 @@ void TfrmMain::ShowSettingsDialog() {
     FSession->StopAutoSave();
     TfrmSettings dialog(SettingsDialogServices(), this);
     dialog.SettingsToControls(AppSettings);
-    const int selStart = rchMain->SelStart();
-    const int selLength = rchMain->SelLength();
 
     for (;;) {
         const int result = Questions().Exec(dialog);
@@ -49,25 +47,33 @@ void TfrmMain::ShowSettingsDialog() {
             SaveSettings();
             break;
         }
-        setUpdatesEnabled(false);
-        dialog.ControlsToSettings(AppSettings);
-        SaveSettings();
-        UpdateCaption();
-        TrackChanges = false;
-        ApplySettings();
-        TrackChanges = true;
-        // Applying the layout puts the caret at the start; the writer's place
-        // comes back.
-        rchMain->SetSelStart(selStart);
-        rchMain->SetSelLength(selLength);
-        setUpdatesEnabled(true);
-        update();
+        TSettings changed = AppSettings;
+        dialog.ControlsToSettings(changed);
+        ChangeSettings(changed);
         if (result == TfrmSettings::mrOK)
             break;
     }
 
     FSession->StartAutoSave(AppSettings.AutoAfterTimeActive ? AppSettings.AutoAfterTime : 0);
     AutocorrectBuffer.clear();
+}
+
+void TfrmMain::ChangeSettings(const TSettings& settings) {
+    const int selStart = rchMain->SelStart();
+    const int selLength = rchMain->SelLength();
+    setUpdatesEnabled(false);
+    AppSettings = settings;
+    SaveSettings();
+    UpdateCaption();
+    TrackChanges = false;
+    ApplySettings();
+    TrackChanges = true;
+    // Applying the layout puts the caret at the start; the writer's place
+    // comes back.
+    rchMain->SetSelStart(selStart);
+    rchMain->SetSelLength(selLength);
+    setUpdatesEnabled(true);
+    update();
 }
 
 void TfrmMain::ShowHelpCard() {

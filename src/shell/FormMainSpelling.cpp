@@ -33,8 +33,9 @@ public:
 
 class TEditorSpellHost : public TSpellCheckHost {
 public:
-    TEditorSpellHost(TfrmMain& main, std::function<void(const QString&)> dictionaryChanged)
-        : Main(main), Editor(*main.rchMain), OnDictionaryChanged(std::move(dictionaryChanged)) {}
+    TEditorSpellHost(TfrmMain& main, TSuperRichEdit& editor,
+                     std::function<void(const QString&)> dictionaryChanged)
+        : Main(main), Editor(editor), OnDictionaryChanged(std::move(dictionaryChanged)) {}
 
     QString ReadText() override { return Editor.ReadText(); }
 
@@ -121,7 +122,7 @@ void TfrmMain::CheckSpelling() {
         UserDictionaryPath(programFolder, QFileInfo(ConfigFilePath()).absolutePath());
 
     TBusyPointer busy;
-    TEditorSpellHost host(*this, [this](const QString& name) {
+    TEditorSpellHost host(*this, *rchMain, [this](const QString& name) {
         AppSettings.SpellDictionary = name;
         SaveSettings();
     });

@@ -78,38 +78,31 @@ void TfrmMain::EditPartialBase(int n) {
 }
 
 void TfrmMain::EditAlarm() {
-    bool pending = tmrAlarm->isActive();
-    tmrAlarm->stop();
+    // The countdown's timer waits while the dialog is open; its end stays.
+    const bool pending = Alarm->Pending();
+    Alarm->Pause();
     LastImportantTime = Clock::Now().addDays(-1);
     UpdateCaption();
 
-    TfrmAlarm dialog(AlarmMinutes, pending, AlarmStartTime, this);
+    TfrmAlarm dialog(Alarm->Minutes(), pending, Alarm->StartTime(), this);
     switch (Questions().Exec(dialog)) {
     case TfrmAlarm::arStop:
-        ShowImportant(AlarmStoppedText());
-        pending = false;
+        ShowImportant(Alarm->Stop());
         break;
     case TfrmAlarm::arSet:
-        if (dialog.Minutes() > 0) {
-            AlarmMinutes = dialog.Minutes();
-            AlarmStartTime = Clock::Now();
-            AlarmStartWords = CurrentStatistics().Words;
-            ShowImportant(AlarmSetText(AlarmMinutes, AppSettings.FormatSettings));
-            pending = true;
-        }
+        if (const QString set =
+                Alarm->Set(dialog.Minutes(), CurrentStatistics().Words, AppSettings.FormatSettings);
+            !set.isEmpty())
+            ShowImportant(set);
         break;
     default:
         break;
     }
-    // The end stays where it was set, also while the dialog was open.
-    if (pending)
-        tmrAlarm->start(int(AlarmTimeLeftMs(AlarmMinutes, AlarmStartTime)));
+    Alarm->Resume();
 }
 
-void TfrmMain::tmrAlarmTimer() {
-    tmrAlarm->stop();
-    ShowImportant(TimeIsOverText(qint64(CurrentStatistics().Words) - AlarmStartWords, AlarmMinutes,
-                                 AppSettings.FormatSettings));
+void TfrmMain::AlarmExpired() {
+    ShowImportant(Alarm->TimeIsOver(CurrentStatistics().Words, AppSettings.FormatSettings));
     if (AppSettings.SoundsEnabled)
         PlayAlarmSound();
 }

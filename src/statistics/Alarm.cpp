@@ -5,6 +5,7 @@
 #include "statistics/InfoText.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -55,4 +56,50 @@ QString TimeIsOverText(qint64 words, int minutes, const TFormatSettings& format)
         .arg(
             TranslatePlural("%1 word", "%1 words", words).arg(FormatNumber(double(words), format)),
             TranslatePlural("%1 minute", "%1 minutes", minutes).arg(FormatNumber(minutes, format)));
+}
+
+TAlarm::TAlarm(QObject* parent) : QObject(parent), FTimer(new QTimer(this)) {
+    FTimer->setObjectName(QStringLiteral("tmrAlarm"));
+    FTimer->setSingleShot(true);
+    connect(FTimer, &QTimer::timeout, this, &TAlarm::TimerFired);
+}
+
+void TAlarm::Pause() {
+    FTimer->stop();
+}
+
+void TAlarm::Resume() {
+    if (FPending)
+        FTimer->start(int(AlarmTimeLeftMs(FMinutes, FStartTime)));
+}
+
+QString TAlarm::Set(int minutes, qint64 words, const TFormatSettings& format) {
+    if (minutes <= 0)
+        return QString();
+    FMinutes = minutes;
+    FStartTime = Clock::Now();
+    FStartWords = words;
+    FPending = true;
+    Resume();
+    return AlarmSetText(FMinutes, format);
+}
+
+QString TAlarm::Stop() {
+    Cancel();
+    return AlarmStoppedText();
+}
+
+void TAlarm::Cancel() {
+    FTimer->stop();
+    FPending = false;
+}
+
+QString TAlarm::TimeIsOver(qint64 words, const TFormatSettings& format) const {
+    return TimeIsOverText(words - FStartWords, FMinutes, format);
+}
+
+void TAlarm::TimerFired() {
+    FTimer->stop();
+    FPending = false;
+    emit Expired();
 }

@@ -174,47 +174,163 @@ TEST_F(SettingsDialogTest, EverySettingRoundTripsThroughTheControls) {
     }
 }
 
+TEST_F(SettingsDialogTest, EveryControlAnswersToItsName) {
+    TfrmSettings d(Services());
+    for (const char* name : {"pgSettings",
+                             "tsVisual",
+                             "tsLayout",
+                             "tsInfoBar",
+                             "tsAutocorrection",
+                             "tsQuickText",
+                             "tsMisc",
+                             "btnApply",
+                             "btnOK",
+                             "btnCancel",
+                             "pnlExamples",
+                             "shpMainExample",
+                             "lblMainExample",
+                             "pnlInfoBar",
+                             "shpInfoBarExample",
+                             "lblInfoBarExample",
+                             "shpAlarmExample",
+                             "lblAlarmExample",
+                             "grpEditor",
+                             "fcbMain",
+                             "cbMainFontSize",
+                             "chkMainBold",
+                             "chkMainItalic",
+                             "lblMainBg",
+                             "shpMainBg",
+                             "lblMainFg",
+                             "shpMainFg",
+                             "grpInfo",
+                             "fcbStatistics",
+                             "cbStatisticsFontSize",
+                             "chkInfoBold",
+                             "chkInfoItalic",
+                             "lblStatisticsBg",
+                             "shpStatisticsBg",
+                             "lblStatisticsFg",
+                             "shpStatisticsFg",
+                             "lblAlarmFg",
+                             "shpAlarmFg",
+                             "grpWidth",
+                             "rbWidthExact",
+                             "rbWidthMargins",
+                             "rbWidthScreen",
+                             "edWidthExact",
+                             "edWidthMargins",
+                             "lblUnits",
+                             "cbUnits",
+                             "grpParagraph",
+                             "lblIndent",
+                             "udIndent",
+                             "lblAfter",
+                             "udAfter",
+                             "lblLineSpacing",
+                             "udLineSpacing",
+                             "grpVerticalMargins",
+                             "lblTopMargin",
+                             "udTopMargin",
+                             "lblBottomMargin",
+                             "udBottomMargin",
+                             "grpInfoBar",
+                             "chkStatisticsVisible",
+                             "rbStatisticsTop",
+                             "rbStatisticsBottom",
+                             "grpPartialNames",
+                             "edPartialCountName1",
+                             "edPartialCountName2",
+                             "edPartialCountName3",
+                             "edPartialCountName4",
+                             "grpInfoContents",
+                             "chkWordsInfo",
+                             "chkPagesInfo",
+                             "chkParagraphsInfo",
+                             "chkLinesInfo",
+                             "chkCharactersInfo",
+                             "chkFilePath",
+                             "chkClock",
+                             "grpFormula",
+                             "lblExamplesTitle",
+                             "lblExamples",
+                             "lblVariablesTitle",
+                             "lblVariables",
+                             "edPageCountExpression",
+                             "btnDefault",
+                             "vleAutocorrect",
+                             "chkAutocorrect",
+                             "btnAddAutocorrection",
+                             "btnRemoveAutocorrection",
+                             "lbQuickTexts",
+                             "btnQuickAdd",
+                             "btnQuickEdit",
+                             "btnQuickRemove",
+                             "grpNewFileDefaults",
+                             "lblEncoding",
+                             "cbEncoding",
+                             "lblLineEnding",
+                             "cbLineEnding",
+                             "grpAutoSave",
+                             "chkAutoAfterTime",
+                             "udAutoAfterTime",
+                             "chkAutoAfterParagraphs",
+                             "udAutoAfterParagraphs",
+                             "grpSounds",
+                             "chkSounds",
+                             "tbVolume",
+                             "btnSoundCheck",
+                             "grpOther",
+                             "chkBackup",
+                             "chkOpenLastFile",
+                             "lblTimeStampFormat",
+                             "edTimeStampFormat"})
+        EXPECT_EQ(d.findChildren<QWidget*>(QLatin1String(name)).size(), 1) << name;
+}
+
 TEST_F(SettingsDialogTest, ControlsShowTheSettings) {
     TSettings s = Defaults;
     EverythingChanged(s);
     TfrmSettings d(Services());
     d.SettingsToControls(s);
 
-    EXPECT_EQ(d.fcbMain->currentText(), "No Such Face Anywhere");
-    EXPECT_EQ(d.cbMainFontSize->currentText(), "13");
-    EXPECT_TRUE(d.chkMainBold->isChecked());
-    EXPECT_TRUE(d.chkMainItalic->isChecked());
-    EXPECT_EQ(d.shpMainBg->Color(), 0x203040u);
-    EXPECT_EQ(d.shpStatisticsFg->Color(), 0x0000FFu);
-    EXPECT_TRUE(d.rbWidthMargins->isChecked());
-    EXPECT_EQ(d.edWidthExact->text(), "612.25");
-    EXPECT_EQ(d.edWidthMargins->text(), "33.50");
-    EXPECT_FALSE(d.edWidthExact->isEnabled());
-    EXPECT_TRUE(d.edWidthMargins->isEnabled());
-    EXPECT_EQ(d.cbUnits->currentText(), "Inches");
-    EXPECT_EQ(d.cbEncoding->currentText(), "ANSI");
-    EXPECT_EQ(d.cbLineEnding->currentText(), "Mac");
-    EXPECT_TRUE(d.rbStatisticsTop->isChecked());
+    EXPECT_EQ(Child<QComboBox>(d, "fcbMain")->currentText(), "No Such Face Anywhere");
+    EXPECT_EQ(Child<QComboBox>(d, "cbMainFontSize")->currentText(), "13");
+    EXPECT_TRUE(Child<QCheckBox>(d, "chkMainBold")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(d, "chkMainItalic")->isChecked());
+    EXPECT_EQ(Child<TColorSwatch>(d, "shpMainBg")->Color(), 0x203040u);
+    EXPECT_EQ(Child<TColorSwatch>(d, "shpStatisticsFg")->Color(), 0x0000FFu);
+    EXPECT_TRUE(Child<QRadioButton>(d, "rbWidthMargins")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(d, "edWidthExact")->text(), "612.25");
+    EXPECT_EQ(Child<QLineEdit>(d, "edWidthMargins")->text(), "33.50");
+    EXPECT_FALSE(Child<QLineEdit>(d, "edWidthExact")->isEnabled());
+    EXPECT_TRUE(Child<QLineEdit>(d, "edWidthMargins")->isEnabled());
+    EXPECT_EQ(Child<QComboBox>(d, "cbUnits")->currentText(), "Inches");
+    EXPECT_EQ(Child<QComboBox>(d, "cbEncoding")->currentText(), "ANSI");
+    EXPECT_EQ(Child<QComboBox>(d, "cbLineEnding")->currentText(), "Mac");
+    EXPECT_TRUE(Child<QRadioButton>(d, "rbStatisticsTop")->isChecked());
     // Info bar off: what only matters with it is out of use.
-    EXPECT_FALSE(d.rbStatisticsTop->isEnabled());
-    EXPECT_FALSE(d.chkClock->isEnabled());
-    EXPECT_EQ(d.edPartialCountName4->text(), "día");
-    EXPECT_EQ(d.edPageCountExpression->text(), "words / 250");
-    EXPECT_EQ(d.udTopMargin->value(), 10000);
-    EXPECT_EQ(d.tbVolume->value(), 321);
-    ASSERT_EQ(d.vleAutocorrect->rowCount(), 4);
-    EXPECT_EQ(d.vleAutocorrect->item(0, 0)->text(), "a=b");
-    EXPECT_EQ(d.vleAutocorrect->item(0, 1)->text(), "c=d");
-    EXPECT_EQ(d.vleAutocorrect->horizontalHeaderItem(0)->text(), "From");
-    EXPECT_EQ(d.vleAutocorrect->horizontalHeaderItem(1)->text(), "To");
-    EXPECT_TRUE(d.btnRemoveAutocorrection->isEnabled());
+    EXPECT_FALSE(Child<QRadioButton>(d, "rbStatisticsTop")->isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(d, "chkClock")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(d, "edPartialCountName4")->text(), "día");
+    EXPECT_EQ(Child<QLineEdit>(d, "edPageCountExpression")->text(), "words / 250");
+    EXPECT_EQ(Child<QSpinBox>(d, "udTopMargin")->value(), 10000);
+    EXPECT_EQ(Child<QSlider>(d, "tbVolume")->value(), 321);
+    ASSERT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->rowCount(), 4);
+    EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->item(0, 0)->text(), "a=b");
+    EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->item(0, 1)->text(), "c=d");
+    EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->horizontalHeaderItem(0)->text(), "From");
+    EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->horizontalHeaderItem(1)->text(), "To");
+    EXPECT_TRUE(Child<QPushButton>(d, "btnRemoveAutocorrection")->isEnabled());
     EXPECT_EQ(d.QuickTextItems(), QStringList({"apple pie", "Dear Sir", "zebra"}));
-    EXPECT_FALSE(d.btnQuickEdit->isEnabled());
-    EXPECT_FALSE(d.btnQuickRemove->isEnabled());
-    EXPECT_EQ(d.edTimeStampFormat->text(), "{D}.{M}.{y} {t}");
-    EXPECT_TRUE(d.edTimeStampFormat->toolTip().startsWith("{y} - Year\n{m} - Month\n"));
-    EXPECT_TRUE(d.edTimeStampFormat->toolTip().endsWith("{n} - New line"));
-    EXPECT_EQ(d.grpEditor->title(), "  Editor  ");
+    EXPECT_FALSE(Child<QPushButton>(d, "btnQuickEdit")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(d, "btnQuickRemove")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(d, "edTimeStampFormat")->text(), "{D}.{M}.{y} {t}");
+    EXPECT_TRUE(Child<QLineEdit>(d, "edTimeStampFormat")
+                    ->toolTip()
+                    .startsWith("{y} - Year\n{m} - Month\n"));
+    EXPECT_TRUE(Child<QLineEdit>(d, "edTimeStampFormat")->toolTip().endsWith("{n} - New line"));
+    EXPECT_EQ(Child<QGroupBox>(d, "grpEditor")->title(), "  Editor  ");
     EXPECT_EQ(d.pgSettings->count(), 6);
     EXPECT_EQ(d.pgSettings->tabText(5), "Misc");
 }
@@ -224,7 +340,7 @@ TEST_F(SettingsDialogTest, UnderlineAndStrikeOutAreDroppedAndBadSizesStoreTwelve
     s.MainFont.Style = fsBold | fsUnderline | fsStrikeOut;
     TfrmSettings d(Services());
     d.SettingsToControls(s);
-    d.cbStatisticsFontSize->setEditText("big");
+    Child<QComboBox>(d, "cbStatisticsFontSize")->setEditText("big");
     d.ControlsToSettings(s);
     EXPECT_EQ(s.MainFont.Style, int(fsBold));
     EXPECT_EQ(s.InfoFont.Size, 12);
@@ -235,21 +351,21 @@ TEST_F(SettingsDialogTest, SoundControlsFollowTheDeviceAndTheBox) {
     {
         TfrmSettings d(Services());
         d.SettingsToControls(s);
-        EXPECT_TRUE(d.btnSoundCheck->isEnabled());
-        d.tbVolume->setValue(777);
-        d.btnSoundCheck->click();
+        EXPECT_TRUE(Child<QPushButton>(d, "btnSoundCheck")->isEnabled());
+        Child<QSlider>(d, "tbVolume")->setValue(777);
+        Child<QPushButton>(d, "btnSoundCheck")->click();
         EXPECT_EQ(TestedVolumes, QList<int>{777});
-        d.chkSounds->click();
-        EXPECT_FALSE(d.tbVolume->isEnabled());
-        EXPECT_FALSE(d.btnSoundCheck->isEnabled());
-        EXPECT_EQ(d.btnSoundCheck->toolTip(), "Test sound volume");
+        Child<QCheckBox>(d, "chkSounds")->click();
+        EXPECT_FALSE(Child<QSlider>(d, "tbVolume")->isEnabled());
+        EXPECT_FALSE(Child<QPushButton>(d, "btnSoundCheck")->isEnabled());
+        EXPECT_EQ(Child<QPushButton>(d, "btnSoundCheck")->toolTip(), "Test sound volume");
     }
     SoundAvailable = false;
     TfrmSettings d(Services());
     d.SettingsToControls(s);
-    EXPECT_FALSE(d.chkSounds->isEnabled());
-    EXPECT_FALSE(d.tbVolume->isEnabled());
-    EXPECT_FALSE(d.btnSoundCheck->isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(d, "chkSounds")->isEnabled());
+    EXPECT_FALSE(Child<QSlider>(d, "tbVolume")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(d, "btnSoundCheck")->isEnabled());
 }
 
 TEST_F(SettingsDialogTest, BoxesEnableWhatDependsOnThem) {
@@ -257,39 +373,45 @@ TEST_F(SettingsDialogTest, BoxesEnableWhatDependsOnThem) {
     TfrmSettings d(Services());
     d.SettingsToControls(s);
     d.show();
-    EXPECT_TRUE(d.edWidthExact->isEnabled());
-    EXPECT_FALSE(d.udAutoAfterTime->isEnabled());
-    EXPECT_FALSE(d.udAutoAfterParagraphs->isEnabled());
+    EXPECT_TRUE(Child<QLineEdit>(d, "edWidthExact")->isEnabled());
+    EXPECT_FALSE(Child<QSpinBox>(d, "udAutoAfterTime")->isEnabled());
+    EXPECT_FALSE(Child<QSpinBox>(d, "udAutoAfterParagraphs")->isEnabled());
 
-    d.rbWidthScreen->click();
-    EXPECT_FALSE(d.edWidthExact->isEnabled());
-    EXPECT_FALSE(d.edWidthMargins->isEnabled());
-    d.rbWidthMargins->click();
-    EXPECT_TRUE(d.edWidthMargins->isEnabled());
+    Child<QRadioButton>(d, "rbWidthScreen")->click();
+    EXPECT_FALSE(Child<QLineEdit>(d, "edWidthExact")->isEnabled());
+    EXPECT_FALSE(Child<QLineEdit>(d, "edWidthMargins")->isEnabled());
+    Child<QRadioButton>(d, "rbWidthMargins")->click();
+    EXPECT_TRUE(Child<QLineEdit>(d, "edWidthMargins")->isEnabled());
 
-    d.chkAutoAfterTime->click();
-    EXPECT_TRUE(d.udAutoAfterTime->isEnabled());
-    d.chkAutoAfterParagraphs->click();
-    EXPECT_TRUE(d.udAutoAfterParagraphs->isEnabled());
+    Child<QCheckBox>(d, "chkAutoAfterTime")->click();
+    EXPECT_TRUE(Child<QSpinBox>(d, "udAutoAfterTime")->isEnabled());
+    Child<QCheckBox>(d, "chkAutoAfterParagraphs")->click();
+    EXPECT_TRUE(Child<QSpinBox>(d, "udAutoAfterParagraphs")->isEnabled());
 
-    d.chkStatisticsVisible->click();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{d.rbStatisticsTop, d.rbStatisticsBottom, d.chkWordsInfo,
-                                         d.chkCharactersInfo, d.chkFilePath, d.chkClock})
+    Child<QCheckBox>(d, "chkStatisticsVisible")->click();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Child<QRadioButton>(d, "rbStatisticsTop"),
+             Child<QRadioButton>(d, "rbStatisticsBottom"), Child<QCheckBox>(d, "chkWordsInfo"),
+             Child<QCheckBox>(d, "chkCharactersInfo"), Child<QCheckBox>(d, "chkFilePath"),
+             Child<QCheckBox>(d, "chkClock")})
         EXPECT_FALSE(w->isEnabled());
-    d.chkStatisticsVisible->click();
-    EXPECT_TRUE(d.chkClock->isEnabled());
+    Child<QCheckBox>(d, "chkStatisticsVisible")->click();
+    EXPECT_TRUE(Child<QCheckBox>(d, "chkClock")->isEnabled());
 }
 
 TEST_F(SettingsDialogTest, SpinBoxesKeepToTheirRanges) {
     TSettings s = Defaults;
     TfrmSettings d(Services());
     d.SettingsToControls(s);
-    for (QSpinBox* box : {d.udIndent, d.udAfter, d.udLineSpacing, d.udTopMargin, d.udBottomMargin})
+    for (QSpinBox* box : {Child<QSpinBox>(d, "udIndent"), Child<QSpinBox>(d, "udAfter"),
+                          Child<QSpinBox>(d, "udLineSpacing"), Child<QSpinBox>(d, "udTopMargin"),
+                          Child<QSpinBox>(d, "udBottomMargin")})
         EXPECT_EQ(std::make_pair(box->minimum(), box->maximum()), std::make_pair(0, 10000));
-    for (QSpinBox* box : {d.udAutoAfterTime, d.udAutoAfterParagraphs})
+    for (QSpinBox* box :
+         {Child<QSpinBox>(d, "udAutoAfterTime"), Child<QSpinBox>(d, "udAutoAfterParagraphs")})
         EXPECT_EQ(std::make_pair(box->minimum(), box->maximum()), std::make_pair(1, 10000));
-    EXPECT_EQ(std::make_pair(d.tbVolume->minimum(), d.tbVolume->maximum()),
+    EXPECT_EQ(std::make_pair(Child<QSlider>(d, "tbVolume")->minimum(),
+                             Child<QSlider>(d, "tbVolume")->maximum()),
               std::make_pair(1, 1000));
 }
 
@@ -298,10 +420,10 @@ TEST_F(SettingsDialogTest, NumberEditsTakeOnlyDigitsAndSigns) {
     TfrmSettings d(Services());
     d.SettingsToControls(s);
     d.show();
-    d.udIndent->setFocus();
-    d.udIndent->selectAll();
-    QTest::keyClicks(d.udIndent, "1x2.3");
-    EXPECT_EQ(d.udIndent->text(), "123");
+    Child<QSpinBox>(d, "udIndent")->setFocus();
+    Child<QSpinBox>(d, "udIndent")->selectAll();
+    QTest::keyClicks(Child<QSpinBox>(d, "udIndent"), "1x2.3");
+    EXPECT_EQ(Child<QSpinBox>(d, "udIndent")->text(), "123");
 }
 
 TEST_F(SettingsDialogTest, WidthsUseTheLanguagesDecimalSeparator) {
@@ -310,13 +432,13 @@ TEST_F(SettingsDialogTest, WidthsUseTheLanguagesDecimalSeparator) {
     TfrmSettings d(Services());
     d.SettingsToControls(s);
     d.show();
-    EXPECT_EQ(d.edWidthExact->text(), "900,00");
+    EXPECT_EQ(Child<QLineEdit>(d, "edWidthExact")->text(), "900,00");
 
-    d.edWidthExact->clear();
-    d.edWidthExact->setFocus();
+    Child<QLineEdit>(d, "edWidthExact")->clear();
+    Child<QLineEdit>(d, "edWidthExact")->setFocus();
     // The second separator, a point and a letter are refused.
-    QTest::keyClicks(d.edWidthExact, "850,5,.a1");
-    EXPECT_EQ(d.edWidthExact->text(), "850,51");
+    QTest::keyClicks(Child<QLineEdit>(d, "edWidthExact"), "850,5,.a1");
+    EXPECT_EQ(Child<QLineEdit>(d, "edWidthExact")->text(), "850,51");
     d.ControlsToSettings(s);
     EXPECT_DOUBLE_EQ(s.WidthExact, 850.51);
 }
@@ -327,32 +449,32 @@ TEST_F(SettingsDialogTest, BadFormulaOrWidthKeepsTheDialogOpen) {
     d.SettingsToControls(s);
     d.show();
 
-    d.edPageCountExpression->setText("words / ");
+    Child<QLineEdit>(d, "edPageCountExpression")->setText("words / ");
     d.btnOK->click();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(Messages, QStringList{"Page count formula is not correct. Please, revise it."});
     EXPECT_EQ(d.pgSettings->currentWidget(), d.tsInfoBar);
-    EXPECT_EQ(d.focusWidget(), d.edPageCountExpression);
-    EXPECT_EQ(d.edPageCountExpression->selectedText(), "words / ");
+    EXPECT_EQ(d.focusWidget(), Child<QLineEdit>(d, "edPageCountExpression"));
+    EXPECT_EQ(Child<QLineEdit>(d, "edPageCountExpression")->selectedText(), "words / ");
 
     // Default puts the standard formula back.
-    d.btnDefault->click();
-    EXPECT_EQ(d.edPageCountExpression->text(), "lines / 24");
+    Child<QPushButton>(d, "btnDefault")->click();
+    EXPECT_EQ(Child<QLineEdit>(d, "edPageCountExpression")->text(), "lines / 24");
 
     // A width edit with no number in it: empty, or only a sign.
     for (const char* bad : {"", "-", "+"}) {
         Messages.clear();
         d.pgSettings->setCurrentWidget(d.tsVisual);
-        d.edWidthExact->setText(bad);
+        Child<QLineEdit>(d, "edWidthExact")->setText(bad);
         d.btnApply->click();
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(Messages.size(), 1);
         EXPECT_EQ(d.pgSettings->currentWidget(), d.tsLayout);
-        EXPECT_EQ(d.focusWidget(), d.edWidthExact);
+        EXPECT_EQ(d.focusWidget(), Child<QLineEdit>(d, "edWidthExact"));
     }
     // The same text in an edit out of use keeps the width it stands for.
     Messages.clear();
-    d.rbWidthScreen->click();
+    Child<QRadioButton>(d, "rbWidthScreen")->click();
     d.btnApply->click();
     EXPECT_TRUE(Messages.isEmpty());
     EXPECT_EQ(d.result(), int(TfrmSettings::mrApply));
@@ -368,20 +490,24 @@ TEST_F(SettingsDialogTest, OkNamesTheFirstRefusalOfThePagesInTurn) {
     TfrmSettings d(Services());
     d.SettingsToControls(s);
     d.show();
-    d.edWidthExact->setText("0");
-    d.cbStatisticsFontSize->setEditText("0");
-    d.cbMainFontSize->setEditText("0");
-    d.edPageCountExpression->setText("words / ");
+    Child<QLineEdit>(d, "edWidthExact")->setText("0");
+    Child<QComboBox>(d, "cbStatisticsFontSize")->setEditText("0");
+    Child<QComboBox>(d, "cbMainFontSize")->setEditText("0");
+    Child<QLineEdit>(d, "edPageCountExpression")->setText("words / ");
     struct TStep {
         QWidget* control;
         QWidget* tab;
         std::function<void()> mend;
     };
     const TStep steps[] = {
-        {d.edPageCountExpression, d.tsInfoBar, [&] { d.edPageCountExpression->setText("words"); }},
-        {d.cbMainFontSize, d.tsVisual, [&] { d.cbMainFontSize->setEditText("12"); }},
-        {d.cbStatisticsFontSize, d.tsVisual, [&] { d.cbStatisticsFontSize->setEditText("12"); }},
-        {d.edWidthExact, d.tsLayout, [&] { d.edWidthExact->setText("500"); }},
+        {Child<QLineEdit>(d, "edPageCountExpression"), d.tsInfoBar,
+         [&] { Child<QLineEdit>(d, "edPageCountExpression")->setText("words"); }},
+        {Child<QComboBox>(d, "cbMainFontSize"), d.tsVisual,
+         [&] { Child<QComboBox>(d, "cbMainFontSize")->setEditText("12"); }},
+        {Child<QComboBox>(d, "cbStatisticsFontSize"), d.tsVisual,
+         [&] { Child<QComboBox>(d, "cbStatisticsFontSize")->setEditText("12"); }},
+        {Child<QLineEdit>(d, "edWidthExact"), d.tsLayout,
+         [&] { Child<QLineEdit>(d, "edWidthExact")->setText("500"); }},
     };
     for (const TStep& step : steps) {
         Messages.clear();
@@ -408,14 +534,26 @@ TEST_F(SettingsDialogTest, ValuesThatHideTheTextAreRefused) {
         QString message; // empty: accepted
         std::function<QWidget*(TfrmSettings&)> control;
     };
-    const auto mainSize = [](TfrmSettings& d) -> QWidget* { return d.cbMainFontSize; };
-    const auto exact = [](TfrmSettings& d) -> QWidget* { return d.edWidthExact; };
-    const auto margins = [](TfrmSettings& d) -> QWidget* { return d.edWidthMargins; };
-    const auto spacing = [](TfrmSettings& d) -> QWidget* { return d.udLineSpacing; };
-    const auto top = [](TfrmSettings& d) -> QWidget* { return d.udTopMargin; };
-    const auto bottom = [](TfrmSettings& d) -> QWidget* { return d.udBottomMargin; };
+    const auto mainSize = [](TfrmSettings& d) -> QWidget* {
+        return Child<QComboBox>(d, "cbMainFontSize");
+    };
+    const auto exact = [](TfrmSettings& d) -> QWidget* {
+        return Child<QLineEdit>(d, "edWidthExact");
+    };
+    const auto margins = [](TfrmSettings& d) -> QWidget* {
+        return Child<QLineEdit>(d, "edWidthMargins");
+    };
+    const auto spacing = [](TfrmSettings& d) -> QWidget* {
+        return Child<QSpinBox>(d, "udLineSpacing");
+    };
+    const auto top = [](TfrmSettings& d) -> QWidget* { return Child<QSpinBox>(d, "udTopMargin"); };
+    const auto bottom = [](TfrmSettings& d) -> QWidget* {
+        return Child<QSpinBox>(d, "udBottomMargin");
+    };
     const auto size = [](const char* text) {
-        return [text](TfrmSettings& d, QSize) { d.cbMainFontSize->setEditText(text); };
+        return [text](TfrmSettings& d, QSize) {
+            Child<QComboBox>(d, "cbMainFontSize")->setEditText(text);
+        };
     };
     const QString editorSize = "The editor's font size must be from 4 to 400. Please, revise it.";
     const QString exactWidth =
@@ -434,56 +572,67 @@ TEST_F(SettingsDialogTest, ValuesThatHideTheTextAreRefused) {
         {"size 4", size("4"), {}, {}},
         {"size 400", size("400"), {}, {}},
         {"info bar size 0",
-         [](TfrmSettings& d, QSize) { d.cbStatisticsFontSize->setEditText("0"); },
+         [](TfrmSettings& d, QSize) {
+             Child<QComboBox>(d, "cbStatisticsFontSize")->setEditText("0");
+         },
          "The info bar's font size must be from 4 to 400. Please, revise it.",
-         [](TfrmSettings& d) -> QWidget* { return d.cbStatisticsFontSize; }},
-        {"width -100", [](TfrmSettings& d, QSize) { d.edWidthExact->setText("-100"); }, exactWidth,
-         exact},
-        {"width 0", [](TfrmSettings& d, QSize) { d.edWidthExact->setText("0"); }, exactWidth,
-         exact},
+         [](TfrmSettings& d) -> QWidget* { return Child<QComboBox>(d, "cbStatisticsFontSize"); }},
+        {"width -100",
+         [](TfrmSettings& d, QSize) { Child<QLineEdit>(d, "edWidthExact")->setText("-100"); },
+         exactWidth, exact},
+        {"width 0",
+         [](TfrmSettings& d, QSize) { Child<QLineEdit>(d, "edWidthExact")->setText("0"); },
+         exactWidth, exact},
         {"width of the screen",
          [](TfrmSettings& d, QSize screen) {
-             d.edWidthExact->setText(QString::number(screen.width()));
+             Child<QLineEdit>(d, "edWidthExact")->setText(QString::number(screen.width()));
          },
          {},
          {}},
         {"width beyond the screen",
          [](TfrmSettings& d, QSize screen) {
-             d.edWidthExact->setText(QString::number(screen.width() + 1));
+             Child<QLineEdit>(d, "edWidthExact")->setText(QString::number(screen.width() + 1));
          },
          exactWidth, exact},
         {"100 inches",
          [](TfrmSettings& d, QSize) {
-             d.cbUnits->setCurrentIndex(luInches);
-             d.edWidthExact->setText("100");
+             Child<QComboBox>(d, "cbUnits")->setCurrentIndex(luInches);
+             Child<QLineEdit>(d, "edWidthExact")->setText("100");
          },
          exactWidth, exact},
         {"margins of half the screen",
          [](TfrmSettings& d, QSize screen) {
-             d.rbWidthMargins->click();
-             d.edWidthMargins->setText(QString::number(screen.width() / 2));
+             Child<QRadioButton>(d, "rbWidthMargins")->click();
+             Child<QLineEdit>(d, "edWidthMargins")->setText(QString::number(screen.width() / 2));
          },
          marginWidth, margins},
         {"margins of 0",
          [](TfrmSettings& d, QSize) {
-             d.rbWidthMargins->click();
-             d.edWidthMargins->setText("0");
+             Child<QRadioButton>(d, "rbWidthMargins")->click();
+             Child<QLineEdit>(d, "edWidthMargins")->setText("0");
          },
          {},
          {}},
-        {"line spacing 0", [](TfrmSettings& d, QSize) { d.udLineSpacing->setValue(0); },
+        {"line spacing 0",
+         [](TfrmSettings& d, QSize) { Child<QSpinBox>(d, "udLineSpacing")->setValue(0); },
          lineSpacing, spacing},
-        {"line spacing 49", [](TfrmSettings& d, QSize) { d.udLineSpacing->setValue(49); },
+        {"line spacing 49",
+         [](TfrmSettings& d, QSize) { Child<QSpinBox>(d, "udLineSpacing")->setValue(49); },
          lineSpacing, spacing},
-        {"line spacing 50", [](TfrmSettings& d, QSize) { d.udLineSpacing->setValue(50); }, {}, {}},
-        {"top margin 9999", [](TfrmSettings& d, QSize) { d.udTopMargin->setValue(9999); }, vertical,
-         top},
+        {"line spacing 50",
+         [](TfrmSettings& d, QSize) { Child<QSpinBox>(d, "udLineSpacing")->setValue(50); },
+         {},
+         {}},
+        {"top margin 9999",
+         [](TfrmSettings& d, QSize) { Child<QSpinBox>(d, "udTopMargin")->setValue(9999); },
+         vertical, top},
         {"margins that leave two lines",
          [](TfrmSettings& d, QSize screen) {
              // 12 points at 110 %: about 21 pixels a line; the bar is off.
-             d.chkStatisticsVisible->setChecked(false);
-             d.udTopMargin->setValue(screen.height() / 2 - 30);
-             d.udBottomMargin->setValue(screen.height() - screen.height() / 2 - 10);
+             Child<QCheckBox>(d, "chkStatisticsVisible")->setChecked(false);
+             Child<QSpinBox>(d, "udTopMargin")->setValue(screen.height() / 2 - 30);
+             Child<QSpinBox>(d, "udBottomMargin")
+                 ->setValue(screen.height() - screen.height() / 2 - 10);
          },
          vertical, bottom},
         // A width chosen on a larger screen stays until it is changed.
@@ -499,8 +648,8 @@ TEST_F(SettingsDialogTest, ValuesThatHideTheTextAreRefused) {
          {}},
         {"margins that leave ten lines",
          [](TfrmSettings& d, QSize screen) {
-             d.udTopMargin->setValue(screen.height() / 2 - 150);
-             d.udBottomMargin->setValue(screen.height() / 2 - 150);
+             Child<QSpinBox>(d, "udTopMargin")->setValue(screen.height() / 2 - 150);
+             Child<QSpinBox>(d, "udBottomMargin")->setValue(screen.height() / 2 - 150);
          },
          {},
          {}},
@@ -524,8 +673,10 @@ TEST_F(SettingsDialogTest, ValuesThatHideTheTextAreRefused) {
         EXPECT_EQ(Messages, QStringList{c.message});
         QWidget* control = c.control(d);
         EXPECT_EQ(d.pgSettings->currentWidget(),
-                  control == d.cbMainFontSize || control == d.cbStatisticsFontSize ? d.tsVisual
-                                                                                   : d.tsLayout);
+                  control == Child<QComboBox>(d, "cbMainFontSize") ||
+                          control == Child<QComboBox>(d, "cbStatisticsFontSize")
+                      ? d.tsVisual
+                      : d.tsLayout);
         EXPECT_TRUE(control->hasFocus() || control->isAncestorOf(d.focusWidget()));
     }
 }
@@ -537,15 +688,17 @@ TEST_F(SettingsDialogTest, ALargePreviewFontKeepsTheDialogOnTheScreen) {
     d.show();
     const QRect room = d.screen()->availableGeometry();
     const QSize before = d.size();
-    const QPoint bold = d.chkMainBold->mapTo(&d, QPoint());
-    for (QComboBox* list : {d.cbMainFontSize, d.cbStatisticsFontSize}) {
+    const QPoint bold = Child<QCheckBox>(d, "chkMainBold")->mapTo(&d, QPoint());
+    for (QComboBox* list :
+         {Child<QComboBox>(d, "cbMainFontSize"), Child<QComboBox>(d, "cbStatisticsFontSize")}) {
         list->setCurrentIndex(list->findText("72"));
         QCoreApplication::sendPostedEvents(); // the layouts' requests
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(d.lblMainExample->font().pointSize(), 72);
     EXPECT_EQ(d.size(), before);
-    EXPECT_EQ(d.chkMainBold->mapTo(&d, QPoint()), bold); // nothing moves under the pointer
+    EXPECT_EQ(Child<QCheckBox>(d, "chkMainBold")->mapTo(&d, QPoint()),
+              bold); // nothing moves under the pointer
     EXPECT_TRUE(room.contains(d.frameGeometry())) << d.frameGeometry().width();
     EXPECT_TRUE(d.btnOK->isVisibleTo(&d));
     EXPECT_TRUE(QRect(QPoint(), d.size())
@@ -559,7 +712,7 @@ TEST_F(SettingsDialogTest, FirstShowOpensTheVisualPageOnlyOnce) {
     d.pgSettings->setCurrentWidget(d.tsMisc);
     d.show();
     EXPECT_EQ(d.pgSettings->currentWidget(), d.tsVisual);
-    EXPECT_EQ(d.focusWidget(), d.fcbMain);
+    EXPECT_EQ(d.focusWidget(), Child<QComboBox>(d, "fcbMain"));
     d.pgSettings->setCurrentWidget(d.tsMisc);
     d.hide();
     d.show(); // after Apply: as it was left
@@ -580,26 +733,26 @@ TEST_F(SettingsDialogTest, PreviewFollowsTheControls) {
     EXPECT_EQ(fill(d.shpMainExample), QColor(0, 0, 0));
     EXPECT_EQ(d.lblMainExample->font().pointSize(), 12);
 
-    d.cbMainFontSize->setEditText("20");
-    d.chkMainBold->click();
+    Child<QComboBox>(d, "cbMainFontSize")->setEditText("20");
+    Child<QCheckBox>(d, "chkMainBold")->click();
     EXPECT_EQ(d.lblMainExample->font().pointSize(), 20);
     EXPECT_TRUE(d.lblMainExample->font().bold());
-    d.cbMainFontSize->setEditText("huge"); // no number: drawn at 12
+    Child<QComboBox>(d, "cbMainFontSize")->setEditText("huge"); // no number: drawn at 12
     EXPECT_EQ(d.lblMainExample->font().pointSize(), 12);
 
     // A click on a swatch asks for a colour; confirmed, the preview takes it.
     Questions.Colors.push_back({true, 0x0000FF});  // red
     Questions.Colors.push_back({false, 0x00FF00}); // cancelled
-    QTest::mouseClick(d.shpStatisticsBg, Qt::LeftButton);
-    QTest::mouseClick(d.shpAlarmFg, Qt::LeftButton);
-    EXPECT_EQ(d.shpStatisticsBg->Color(), 0x0000FFu);
-    EXPECT_EQ(d.shpAlarmFg->Color(), 0x00B978u);
+    QTest::mouseClick(Child<TColorSwatch>(d, "shpStatisticsBg"), Qt::LeftButton);
+    QTest::mouseClick(Child<TColorSwatch>(d, "shpAlarmFg"), Qt::LeftButton);
+    EXPECT_EQ(Child<TColorSwatch>(d, "shpStatisticsBg")->Color(), 0x0000FFu);
+    EXPECT_EQ(Child<TColorSwatch>(d, "shpAlarmFg")->Color(), 0x00B978u);
     EXPECT_EQ(fill(d.shpInfoBarExample), QColor(255, 0, 0));
     EXPECT_EQ(fill(d.shpAlarmExample), QColor(255, 0, 0));
     EXPECT_EQ(textColor(d.lblAlarmExample), QColor(0x78, 0xB9, 0x00));
 
     // The bar's example is as high as its text plus 15 pixels.
-    d.cbStatisticsFontSize->setEditText("30");
+    Child<QComboBox>(d, "cbStatisticsFontSize")->setEditText("30");
     EXPECT_EQ(d.lblInfoBarExample->font().pointSize(), 30);
     EXPECT_EQ(d.lblAlarmExample->font().pointSize(), 30);
     EXPECT_EQ(d.pnlInfoBar->height(), QFontMetrics(d.lblInfoBarExample->font()).height() + 15);
@@ -616,27 +769,30 @@ TEST_F(SettingsDialogTest, QuickTextsAreAddedSortedAndEditedInPlace) {
     AnswerInputBox("   "); // only blanks: not added
     AnswerInputBox("Mango", false);
     for (int i = 0; i < 4; ++i)
-        d.btnQuickAdd->click();
+        Child<QPushButton>(d, "btnQuickAdd")->click();
     EXPECT_EQ(d.QuickTextItems(), QStringList({"apple", "zebra"}));
     EXPECT_EQ(InputCaptions.first(), "New quick text");
     EXPECT_EQ(InputOffered.first(), "");
 
     // Edited, "apple" keeps its place even though it no longer sorts there.
-    d.lbQuickTexts->setCurrentRow(0);
-    EXPECT_TRUE(d.btnQuickEdit->isEnabled());
-    EXPECT_TRUE(d.btnQuickRemove->isEnabled());
+    Child<QListWidget>(d, "lbQuickTexts")->setCurrentRow(0);
+    EXPECT_TRUE(Child<QPushButton>(d, "btnQuickEdit")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(d, "btnQuickRemove")->isEnabled());
     AnswerInputBox("yoghurt ");
-    d.btnQuickEdit->click();
+    Child<QPushButton>(d, "btnQuickEdit")->click();
     EXPECT_EQ(InputCaptions.last(), "Edit quick text");
     EXPECT_EQ(InputOffered.last(), "apple");
     EXPECT_EQ(d.QuickTextItems(), QStringList({"yoghurt", "zebra"}));
-    EXPECT_EQ(d.lbQuickTexts->currentRow(), 0);
+    EXPECT_EQ(Child<QListWidget>(d, "lbQuickTexts")->currentRow(), 0);
 
     // A double click edits too; emptied, the text goes.
     AnswerInputBox("");
-    const QRect itemRect = d.lbQuickTexts->visualItemRect(d.lbQuickTexts->item(1));
-    QTest::mouseClick(d.lbQuickTexts->viewport(), Qt::LeftButton, {}, itemRect.center());
-    QTest::mouseDClick(d.lbQuickTexts->viewport(), Qt::LeftButton, {}, itemRect.center());
+    const QRect itemRect = Child<QListWidget>(d, "lbQuickTexts")
+                               ->visualItemRect(Child<QListWidget>(d, "lbQuickTexts")->item(1));
+    QTest::mouseClick(Child<QListWidget>(d, "lbQuickTexts")->viewport(), Qt::LeftButton, {},
+                      itemRect.center());
+    QTest::mouseDClick(Child<QListWidget>(d, "lbQuickTexts")->viewport(), Qt::LeftButton, {},
+                       itemRect.center());
     EXPECT_TRUE(Questions.Dialogs.empty());
     EXPECT_EQ(d.QuickTextItems(), QStringList({"yoghurt"}));
 
@@ -651,18 +807,18 @@ TEST_F(SettingsDialogTest, RemovingAQuickTextSelectsTheOneBefore) {
     d.SettingsToControls(s);
     EXPECT_EQ(d.QuickTextItems(), QStringList({"a", "b", "c"}));
 
-    d.lbQuickTexts->setCurrentRow(2);
-    d.btnQuickRemove->click();
+    Child<QListWidget>(d, "lbQuickTexts")->setCurrentRow(2);
+    Child<QPushButton>(d, "btnQuickRemove")->click();
     EXPECT_EQ(d.QuickTextItems(), QStringList({"a", "b"}));
-    EXPECT_EQ(d.lbQuickTexts->currentRow(), 1);
-    d.lbQuickTexts->setCurrentRow(0);
-    d.btnQuickRemove->click(); // the first: the new first is selected
+    EXPECT_EQ(Child<QListWidget>(d, "lbQuickTexts")->currentRow(), 1);
+    Child<QListWidget>(d, "lbQuickTexts")->setCurrentRow(0);
+    Child<QPushButton>(d, "btnQuickRemove")->click(); // the first: the new first is selected
     EXPECT_EQ(d.QuickTextItems(), QStringList({"b"}));
-    EXPECT_EQ(d.lbQuickTexts->currentRow(), 0);
-    d.btnQuickRemove->click();
+    EXPECT_EQ(Child<QListWidget>(d, "lbQuickTexts")->currentRow(), 0);
+    Child<QPushButton>(d, "btnQuickRemove")->click();
     EXPECT_TRUE(d.QuickTextItems().isEmpty());
-    EXPECT_FALSE(d.btnQuickEdit->isEnabled());
-    EXPECT_FALSE(d.btnQuickRemove->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(d, "btnQuickEdit")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(d, "btnQuickRemove")->isEnabled());
 }
 
 TEST_F(SettingsDialogTest, AutocorrectionRowsAreAddedRemovedAndKeptUnique) {
@@ -671,37 +827,38 @@ TEST_F(SettingsDialogTest, AutocorrectionRowsAreAddedRemovedAndKeptUnique) {
     d.SettingsToControls(s);
     d.show();
     d.pgSettings->setCurrentWidget(d.tsAutocorrection);
-    ASSERT_EQ(d.vleAutocorrect->rowCount(), 5);
+    ASSERT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->rowCount(), 5);
 
-    d.btnAddAutocorrection->click();
-    ASSERT_EQ(d.vleAutocorrect->rowCount(), 6);
-    EXPECT_EQ(d.vleAutocorrect->currentRow(), 5);
-    EXPECT_EQ(d.vleAutocorrect->currentColumn(), 0);
+    Child<QPushButton>(d, "btnAddAutocorrection")->click();
+    ASSERT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->rowCount(), 6);
+    EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->currentRow(), 5);
+    EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->currentColumn(), 0);
     // The key cell's editor is open for typing.
-    auto* cellEditor = d.vleAutocorrect->viewport()->findChild<QLineEdit*>();
+    auto* cellEditor =
+        Child<QTableWidget>(d, "vleAutocorrect")->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(cellEditor, nullptr);
     QTest::keyClicks(cellEditor, "teh");
     QTest::keyClick(cellEditor, Qt::Key_Return);
-    ASSERT_EVENTUALLY(d.vleAutocorrect->item(5, 0)->text() == "teh", 2000);
-    d.vleAutocorrect->item(5, 1)->setText("the");
+    ASSERT_EVENTUALLY(Child<QTableWidget>(d, "vleAutocorrect")->item(5, 0)->text() == "teh", 2000);
+    Child<QTableWidget>(d, "vleAutocorrect")->item(5, 1)->setText("the");
 
     // A key already in the list is taken back with a message.
-    d.vleAutocorrect->item(5, 0)->setText("--");
-    EXPECT_EQ(d.vleAutocorrect->item(5, 0)->text(), "teh");
+    Child<QTableWidget>(d, "vleAutocorrect")->item(5, 0)->setText("--");
+    EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->item(5, 0)->text(), "teh");
     EXPECT_EQ(Messages.size(), 1);
 
-    d.vleAutocorrect->setCurrentCell(0, 0); // "<<"
-    d.btnRemoveAutocorrection->click();
+    Child<QTableWidget>(d, "vleAutocorrect")->setCurrentCell(0, 0); // "<<"
+    Child<QPushButton>(d, "btnRemoveAutocorrection")->click();
     d.ControlsToSettings(s);
     const QList<TAutocorrectionEntry> expected{
         {">>", "»"}, {"--", "—"}, {"(c)", "©"}, {"(r)", "®"}, {"teh", "the"}};
     EXPECT_EQ(s.Autocorrections, expected);
 
-    while (d.vleAutocorrect->rowCount() > 0) {
-        d.vleAutocorrect->setCurrentCell(0, 0);
-        d.btnRemoveAutocorrection->click();
+    while (Child<QTableWidget>(d, "vleAutocorrect")->rowCount() > 0) {
+        Child<QTableWidget>(d, "vleAutocorrect")->setCurrentCell(0, 0);
+        Child<QPushButton>(d, "btnRemoveAutocorrection")->click();
     }
-    EXPECT_FALSE(d.btnRemoveAutocorrection->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(d, "btnRemoveAutocorrection")->isEnabled());
 }
 
 TEST_F(SettingsDialogTest, OkApplyAndCancelGiveTheirResults) {
@@ -739,9 +896,9 @@ TEST_F(SettingsDialogTest, TextsFollowALanguageChange) {
     QCoreApplication::installTranslator(&language);
     EXPECT_EVENTUALLY(d.btnOK->text() == "[OK]", 2000);
     EXPECT_EQ(d.pgSettings->tabText(0), "[Visual]");
-    EXPECT_EQ(d.cbUnits->itemText(luInches), "[Inches]");
-    EXPECT_EQ(d.cbUnits->currentIndex(), int(luPixels)); // the choice stays
-    EXPECT_EQ(d.grpEditor->title(), "[  Editor  ]");
+    EXPECT_EQ(Child<QComboBox>(d, "cbUnits")->itemText(luInches), "[Inches]");
+    EXPECT_EQ(Child<QComboBox>(d, "cbUnits")->currentIndex(), int(luPixels)); // the choice stays
+    EXPECT_EQ(Child<QGroupBox>(d, "grpEditor")->title(), "[  Editor  ]");
     TfrmInputBox box; // translated as it is created
     EXPECT_EQ(box.btnCancel->text(), "[Cancel]");
     QCoreApplication::removeTranslator(&language);

@@ -90,7 +90,8 @@ TEST(SmallScreenChild, DialogsFitTheScreen) {
         TfrmSettings dialog(services);
         dialog.SettingsToControls(settings);
         dialog.show();
-        dialog.cbMainFontSize->setCurrentIndex(dialog.cbMainFontSize->findText("36"));
+        Child<QComboBox>(dialog, "cbMainFontSize")
+            ->setCurrentIndex(Child<QComboBox>(dialog, "cbMainFontSize")->findText("36"));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         ExpectOnScreen(dialog);

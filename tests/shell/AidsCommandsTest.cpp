@@ -31,7 +31,7 @@ public:
             return dialog.result();
         });
     }
-    TFindReplace& Support() { return *Window->FindReplace; }
+    TFindReplace& Support() { return Named<TFindReplace>("FindReplace"); }
 };
 
 const char* const NotesText = "..Opening scene\r\n"
@@ -55,7 +55,7 @@ TEST_F(AidsCommandsTest, F5InsertsTheStampAsOneUndoStep) {
     EXPECT_EQ(Editor().ReadText(), "Date: ");
 
     // The stamp replaces a selection; {n} starts a new paragraph.
-    w.AppSettings.TimeStampFormat = "{D}.{M}.{y}{n}{a} \"{s}\"";
+    ChangeSettings([&](TSettings& s) { s.TimeStampFormat = "{D}.{M}.{y}{n}{a} \"{s}\""; });
     Editor().SetSelStart(0);
     Editor().SetSelLength(4);
     Key(Qt::Key_F5);
@@ -66,7 +66,7 @@ TEST_F(AidsCommandsTest, F5InsertsTheStampAsOneUndoStep) {
     EXPECT_EQ(Editor().SelStart(), 24);
 
     // An empty pattern only removes the selection.
-    w.AppSettings.TimeStampFormat.clear();
+    ChangeSettings([&](TSettings& s) { s.TimeStampFormat.clear(); });
     Editor().SelectAll();
     Key(Qt::Key_F5);
     EXPECT_EQ(Editor().ReadText(), "");
@@ -101,8 +101,8 @@ TEST_F(AidsCommandsTest, CtrlHListsTheNotesAndEnterMovesTheCaret) {
 
 TEST_F(AidsCommandsTest, NotesWindowKeepsItsSizeAndFilterAcrossRuns) {
     TfrmMain& w = Start();
-    EXPECT_EQ(w.AppSettings.NotesWindowWidth, 430);
-    EXPECT_EQ(w.AppSettings.NotesWindowHeight, 460);
+    EXPECT_EQ(w.Settings().NotesWindowWidth, 430);
+    EXPECT_EQ(w.Settings().NotesWindowHeight, 460);
     Editor().SetText(NotesText);
     AnswerNotes([](TfrmNotes& d) {
         EXPECT_EQ(d.size(), QSize(430, 460));
@@ -112,12 +112,12 @@ TEST_F(AidsCommandsTest, NotesWindowKeepsItsSizeAndFilterAcrossRuns) {
         d.btnCancel->click();
     });
     Key(Qt::Key_H, Qt::ControlModifier);
-    EXPECT_EQ(w.AppSettings.NotesFilter, "NAMES");
+    EXPECT_EQ(w.Settings().NotesFilter, "NAMES");
 
     // The next run reads them from the configuration file.
     Window.reset();
     TfrmMain& again = Start();
-    EXPECT_EQ(again.AppSettings.NotesFilter, "NAMES");
+    EXPECT_EQ(again.Settings().NotesFilter, "NAMES");
     Editor().SetText(NotesText);
     AnswerNotes([](TfrmNotes& d) {
         EXPECT_EQ(d.size(), QSize(500, 320));
@@ -134,7 +134,7 @@ TEST_F(AidsCommandsTest, CtrlFFindsF3AndCtrlGFindAgainThenReportTheEnd) {
     Editor().SetText("the fox and the dog and the end");
     // F3 before any search does nothing.
     Key(Qt::Key_F3);
-    EXPECT_EQ(w.FindReplace, nullptr);
+    EXPECT_EQ(w.findChild<QObject*>("FindReplace"), nullptr);
     EXPECT_EQ(Editor().SelStart(), 0);
 
     // Ctrl+F with a word selected puts it into the dialog.
@@ -181,7 +181,7 @@ TEST_F(AidsCommandsTest, CtrlRReplacesAllAsOneStepAndTheCountsFollow) {
     EXPECT_EQ(Editor().ReadText(), "a big dog and a big dog\r\nthe big dog");
     EXPECT_TRUE(w.Session().IsModified());
     EXPECT_TRUE(Questions.Asked.isEmpty());
-    EXPECT_EQ(w.DocumentCounts->Totals().Words, 10);
+    EXPECT_EVENTUALLY(InfoBar().Statistics().startsWith("Words: 10    "), 3000);
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Editor().ReadText(), "a cat and a cat\r\nthe cat");
 

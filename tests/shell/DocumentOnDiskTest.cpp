@@ -109,7 +109,7 @@ TEST_F(DocumentOnDiskTest, SavingOverAnOutsideChangeAsks) {
         QFile::remove(other);
         QFile::remove(doc + ".bak");
         TfrmMain& w = Open("mine");
-        w.AppSettings.CreateBackup = true;
+        ChangeSettings([&](TSettings& s) { s.CreateBackup = true; });
         TypeAtEnd("!");
         WriteBytes(doc, "theirs");
         Questions.Asked.clear();
@@ -123,7 +123,7 @@ TEST_F(DocumentOnDiskTest, SavingOverAnOutsideChangeAsks) {
             EXPECT_EQ(Questions.FileTitles, QStringList("Save as"));
         }
         EXPECT_EQ(ReadBytes(doc), c.docBytes);
-        EXPECT_EQ(w.AppSettings.EditingFilename, c.editingFile);
+        EXPECT_EQ(w.Settings().EditingFilename, c.editingFile);
         EXPECT_EQ(w.Session().IsModified(), !c.saved);
         EXPECT_EQ(QFileInfo::exists(other), !c.otherBytes.isEmpty());
         if (!c.otherBytes.isEmpty()) {
@@ -202,19 +202,19 @@ TEST_F(DocumentOnDiskTest, OutsideChangesAreToldInTheInfoBarWithoutABox) {
 
     // Nothing takes the keyboard: the writer may be typing.
     WriteBytes(doc, "changed outside");
-    EXPECT_EVENTUALLY(w.pnlStats->Important() == ChangedNotice(doc), 5000);
+    EXPECT_EVENTUALLY(InfoBar().Important() == ChangedNotice(doc), 5000);
     EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(Editor().ReadText(), "first line\r\nsecond line");
     EXPECT_FALSE(w.Session().IsModified());
     // Told once for each change.
     w.ShowImportant("other news");
     FolderEventAndCheck();
-    EXPECT_EQ(w.pnlStats->Important(), "other news");
+    EXPECT_EQ(InfoBar().Important(), "other news");
 
     // The next change is told, also while the text has unsaved changes.
     TypeAtEnd("!");
     ReplaceByRename(doc, "changed outside\r\nagain");
-    EXPECT_EVENTUALLY(w.pnlStats->Important() == ChangedWhileModifiedNotice(doc), 5000);
+    EXPECT_EVENTUALLY(InfoBar().Important() == ChangedWhileModifiedNotice(doc), 5000);
     EXPECT_TRUE(Questions.Asked.isEmpty());
 
     // The writer's save asks; once written, the file is watched as ours.
@@ -245,7 +245,7 @@ TEST_F(DocumentOnDiskTest, ANameMadeALinkIsNeverWrittenThrough) {
         Questions.Asked.clear();
         WriteBytes(chapter2, "Chapter two.");
         TfrmMain& w = Open("mine");
-        w.AppSettings.CreateBackup = true;
+        ChangeSettings([&](TSettings& s) { s.CreateBackup = true; });
         TypeAtEnd("!");
         // rm story.txt; ln -s chapter2.txt story.txt
         ASSERT_TRUE(QFile::remove(doc));
@@ -253,7 +253,7 @@ TEST_F(DocumentOnDiskTest, ANameMadeALinkIsNeverWrittenThrough) {
         // The auto-save neither asks nor writes.
         w.tmrAutoSaveTimer();
         EXPECT_TRUE(Questions.Asked.isEmpty()) << Questions.Asked.join("|").toStdString();
-        EXPECT_EQ(w.pnlStats->Important(),
+        EXPECT_EQ(InfoBar().Important(),
                   "Not saved automatically: the name now leads to another file, \"" + chapter2 +
                       "\"");
         Questions.Buttons.push_back(c.answer);
@@ -302,8 +302,10 @@ TEST_F(DocumentOnDiskTest, AnAutoSaveNeverAsksAboutCharactersAnsiCannotHold) {
     const QString doc = Doc("story.txt");
     TfrmMain& w = Open("caf\xe9");
     ASSERT_EQ(w.Session().Encoding(), teANSI);
-    w.AppSettings.AutoAfterParagraphsActive = true;
-    w.AppSettings.AutoAfterParagraphs = 1;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterParagraphsActive = true;
+        s.AutoAfterParagraphs = 1;
+    });
     Key(Qt::Key_End, Qt::ControlModifier);
     QTest::sendKeyEvent(QTest::KeyAction::Click, &Editor(), Qt::Key_unknown, u"\u2192"_qs,
                         Qt::NoModifier);
@@ -312,7 +314,7 @@ TEST_F(DocumentOnDiskTest, AnAutoSaveNeverAsksAboutCharactersAnsiCannotHold) {
     w.tmrAutoSaveTimer();
     EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(ReadBytes(doc), "caf\xe9");
-    EXPECT_EQ(w.pnlStats->Important(),
+    EXPECT_EQ(InfoBar().Important(),
               "Not saved automatically: the text has characters that ANSI cannot hold; press "
               "Ctrl+S to choose how to save it");
     EXPECT_EQ(Editor().ReadText(), u"café→\r\nNext"_qs);
@@ -362,7 +364,7 @@ TEST_F(DocumentOnDiskTest, DeletedOrRenamedAwayIsToldOnceAndTheSaveWritesItAgain
             TypeAtEnd("!");
         const QString text = Editor().ReadText();
         c.outside();
-        EXPECT_EVENTUALLY(w.pnlStats->Important() == GoneNotice(doc), 5000);
+        EXPECT_EVENTUALLY(InfoBar().Important() == GoneNotice(doc), 5000);
         EXPECT_TRUE(Questions.Asked.isEmpty());
         EXPECT_EQ(Editor().ReadText(), text);
         EXPECT_TRUE(w.Session().IsModified());
@@ -370,7 +372,7 @@ TEST_F(DocumentOnDiskTest, DeletedOrRenamedAwayIsToldOnceAndTheSaveWritesItAgain
         // Told once.
         w.ShowImportant("other news");
         FolderEventAndCheck();
-        EXPECT_EQ(w.pnlStats->Important(), "other news");
+        EXPECT_EQ(InfoBar().Important(), "other news");
         // Closing asks; the save writes the file again.
         Questions.Buttons.push_back(QMessageBox::Yes);
         EXPECT_TRUE(w.close());
@@ -388,7 +390,7 @@ TEST_F(DocumentOnDiskTest, ReplacedByAFolderIsToldAndTheSaveFailsLoudly) {
     TfrmMain& w = Open("mine");
     ASSERT_TRUE(QFile::remove(doc));
     ASSERT_TRUE(QDir().mkdir(doc));
-    EXPECT_EVENTUALLY(w.pnlStats->Important() == GoneNotice(doc), 5000);
+    EXPECT_EVENTUALLY(InfoBar().Important() == GoneNotice(doc), 5000);
     // The writer's own save fails with a box: it is their command.
     Questions.Buttons.push_back(QMessageBox::Ok);
     EXPECT_FALSE(w.SaveDocument());
@@ -401,8 +403,10 @@ TEST_F(DocumentOnDiskTest, ReplacedByAFolderIsToldAndTheSaveFailsLoudly) {
 TEST_F(DocumentOnDiskTest, AutoSaveNeverAsksAndLeavesTheDocumentModified) {
     const QString doc = Doc("story.txt");
     TfrmMain& w = Open("mine");
-    w.AppSettings.AutoAfterParagraphsActive = true;
-    w.AppSettings.AutoAfterParagraphs = 1;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterParagraphsActive = true;
+        s.AutoAfterParagraphs = 1;
+    });
     TypeAtEnd("!");
     WriteBytes(doc, "theirs");
     // The timer's tick and the Enter presses: nothing asked, nothing written.
@@ -414,7 +418,7 @@ TEST_F(DocumentOnDiskTest, AutoSaveNeverAsksAndLeavesTheDocumentModified) {
     EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(ReadBytes(doc), "theirs");
     EXPECT_TRUE(w.Session().IsModified());
-    EXPECT_EQ(w.pnlStats->Important(), "Not saved automatically: another program changed the file");
+    EXPECT_EQ(InfoBar().Important(), "Not saved automatically: another program changed the file");
 
     // The writer's own save asks; once written over, the auto-save works again.
     Questions.Buttons.push_back(QMessageBox::Yes);
@@ -428,7 +432,7 @@ TEST_F(DocumentOnDiskTest, AutoSaveNeverAsksAndLeavesTheDocumentModified) {
 
     // A file deleted meanwhile is written again by the auto-save: nothing is lost.
     ASSERT_TRUE(QFile::remove(doc));
-    EXPECT_EVENTUALLY(w.pnlStats->Important() == GoneNotice(doc), 5000);
+    EXPECT_EVENTUALLY(InfoBar().Important() == GoneNotice(doc), 5000);
     w.tmrAutoSaveTimer();
     EXPECT_EQ(ReadBytes(doc), "mine!\nx\nmore");
     EXPECT_EQ(Questions.Asked.size(), 1);
@@ -436,19 +440,19 @@ TEST_F(DocumentOnDiskTest, AutoSaveNeverAsksAndLeavesTheDocumentModified) {
 
 TEST_F(DocumentOnDiskTest, NothingIsToldWhileADialogIsOpen) {
     const QString doc = Doc("story.txt");
-    TfrmMain& w = Open("mine");
+    Open("mine");
     // The file changes while the File format dialog is open: the notice
     // waits until the dialog is closed.
     Questions.Dialogs.push_back([&](QDialog&) {
         WriteBytes(doc, "theirs");
         WaitForCheck();
         WaitForCheck(); // checked again, still waiting
-        EXPECT_NE(w.pnlStats->Important(), ChangedNotice(doc));
+        EXPECT_NE(InfoBar().Important(), ChangedNotice(doc));
         return int(QDialog::Rejected);
     });
     Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(Questions.Dialogs.empty());
-    EXPECT_EVENTUALLY(w.pnlStats->Important() == ChangedNotice(doc), 5000);
+    EXPECT_EVENTUALLY(InfoBar().Important() == ChangedNotice(doc), 5000);
     EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(Editor().ReadText(), "mine");
 }

@@ -136,7 +136,7 @@ TEST_F(FaultCase, AFullDisk) {
     const QString story = Doc("small/story.txt");
     WriteBytes(story, "The old text.\n");
     const QString text = OpenAndAdd(story, QString("A long new chapter. ").repeated(10000));
-    Window->AppSettings.CreateBackup = true;
+    ChangeSettings([&](TSettings& s) { s.CreateBackup = true; });
     // The backup is not made before the new text is on the disk: a failed
     // save leaves none behind.
     const QString told =
@@ -161,9 +161,11 @@ TEST_F(FaultCase, AFullDiskDuringAnAutoSaveWhileTyping) {
         }
     }
     TfrmMain& w = Start({story});
-    w.AppSettings.AutoAfterParagraphsActive = true;
-    w.AppSettings.AutoAfterParagraphs = 1;
-    w.AppSettings.CreateBackup = true;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterParagraphsActive = true;
+        s.AutoAfterParagraphs = 1;
+        s.CreateBackup = true;
+    });
     Key(Qt::Key_End, Qt::ControlModifier);
     // Every Enter saves, every save fails; the typing goes on.
     for (int i = 0; i < 3; ++i) {
@@ -172,7 +174,7 @@ TEST_F(FaultCase, AFullDiskDuringAnAutoSaveWhileTyping) {
         Type("Second");
     }
     EXPECT_TRUE(Questions.Asked.isEmpty());
-    const QString shown = w.pnlStats->Important();
+    const QString shown = InfoBar().Important();
     EXPECT_EQ(shown, "Not saved automatically: Cannot create file \"" + story +
                          "\". No space left on device");
     EXPECT_EQ(Editor().ReadText(), "The old text. a\r\nSecond a\r\nSecond a\r\nSecond");
@@ -280,7 +282,7 @@ TEST_F(FaultCase, AReadOnlyFolder) {
     if (!readOnly)
         GTEST_SKIP() << "cannot mount a read-only folder here (needs root)";
     const QString text = OpenAndAdd(story, " And more.");
-    Window->AppSettings.CreateBackup = true;
+    ChangeSettings([&](TSettings& s) { s.CreateBackup = true; });
     const QString told = ExpectSaveFailed(story, "Existing file " + story + " is not writable",
                                           text, "The old text.\n");
     Figure("read-only folder", told, "document kept modified, text in the editor, old file whole");
@@ -317,11 +319,11 @@ TEST_F(FaultCase, NoAudioDevice) {
     const TEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
     InitSounds();
     TfrmMain& w = Start();
-    ASSERT_TRUE(w.AppSettings.SoundsEnabled);
+    ASSERT_TRUE(w.Settings().SoundsEnabled);
     Type("typing goes on");
     Key(Qt::Key_Return);
     Type("without sound");
-    const QString shown = w.pnlStats->Important();
+    const QString shown = InfoBar().Important();
     EXPECT_TRUE(shown.startsWith("Sounds are off: ")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("no-such-driver")) << shown.toStdString();
     EXPECT_TRUE(Questions.Asked.isEmpty()); // typing is not stopped by a box
@@ -361,7 +363,7 @@ TEST_F(FaultCase, AGarbageCatalogue) {
     const QString told = Questions.Asked[0];
     EXPECT_TRUE(told.contains(Folder.Path("german.lang"))) << told.toStdString();
     EXPECT_TRUE(told.endsWith("Translations are turned off.")) << told.toStdString();
-    EXPECT_EQ(Window->mnuEditor->actions().first()->text(), "Undo"); // in English
+    EXPECT_EQ(Named<QMenu>("mnuEditor").actions().first()->text(), "Undo"); // in English
     EXPECT_EQ(Editor().ReadText(), text);
     EXPECT_TRUE(Window->SaveDocument());
     EXPECT_EQ(ReadBytes(story), "The old text. And more.\n");
@@ -371,8 +373,8 @@ TEST_F(FaultCase, AGarbageCatalogue) {
 TEST_F(FaultCase, AGarbageReplacementSound) {
     WriteBytes(Folder.Path("keyany.wav"), QByteArray("RIFF\x10\0\0\0WAVEgarbage, not a sound", 33));
     InitSounds();
-    TfrmMain& w = Start();
-    const QString shown = w.pnlStats->Important();
+    Start();
+    const QString shown = InfoBar().Important();
     EXPECT_TRUE(shown.startsWith("Sounds are off: keyany.wav: ")) << shown.toStdString();
     EXPECT_FALSE(SoundsAvailable());
     Type("typing goes on");

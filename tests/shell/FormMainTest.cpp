@@ -31,34 +31,41 @@ TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
     EXPECT_EQ(w.windowTitle(), "Dral - No name");
     EXPECT_TRUE(w.Session().IsUntitled());
     EXPECT_FALSE(w.Session().IsModified());
-    EXPECT_TRUE(w.StartHintShown);
+    EXPECT_EQ(InfoBar().Important(), "Press F1 to show help card");
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(QFileInfo::exists(Folder.Path("dral.ini")));
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::black));
 
     // The column: 900 pixels, centred on the screen.
     const QRect screen = w.screen()->geometry();
-    const int bar = w.pnlStats->BarHeight();
+    const int bar = InfoBar().BarHeight();
     EXPECT_EQ(Editor().geometry(),
               QRect((screen.width() - 900) / 2, 0,
                     screen.width() - 2 * ((screen.width() - 900) / 2), screen.height() - bar));
     // The info bar along the bottom, with the start-up hint.
-    EXPECT_EQ(w.pnlStats->geometry(), QRect(0, screen.height() - bar, screen.width(), bar));
-    EXPECT_EQ(w.pnlStats->Important(), "Press F1 to show help card");
+    EXPECT_EQ(InfoBar().geometry(), QRect(0, screen.height() - bar, screen.width(), bar));
+    EXPECT_EQ(InfoBar().Important(), "Press F1 to show help card");
 
     // The first key expires the start-up hint.
     Key(Qt::Key_Right);
-    EXPECT_FALSE(w.StartHintShown);
+    EXPECT_EQ(InfoBar().Important(), "");
+}
+
+TEST_F(MainWindowTest, ThePartsOfTheWindowAnswerToTheirNames) {
+    TfrmMain& w = Start();
+    for (const char* name : {"rchMain", "pnlStats", "mnuEditor", "mnuOptionUndo", "mnuOptionRedo",
+                             "mnuOptionCut", "mnuOptionCopy", "mnuOptionCopyAll", "mnuOptionPaste",
+                             "mnuOptionDelete", "mnuOptionSelectAll", "tmrAlarm"})
+        EXPECT_EQ(w.findChildren<QObject*>(QLatin1String(name)).size(), 1) << name;
 }
 
 TEST_F(MainWindowTest, LettersBeyondTheKeyTableExpireTheStartHintAndAreTyped) {
     TfrmMain& w = Start();
-    ASSERT_TRUE(w.StartHintShown);
+    ASSERT_EQ(InfoBar().Important(), "Press F1 to show help card");
     // ü on a German layout: a key with text and no number of the key tables.
     QTest::sendKeyEvent(QTest::Press, &Editor(), Qt::Key_Udiaeresis, QStringLiteral("ü"),
                         Qt::NoModifier);
-    EXPECT_FALSE(w.StartHintShown);
-    EXPECT_EQ(w.pnlStats->Important(), "");
+    EXPECT_EQ(InfoBar().Important(), "");
     EXPECT_EQ(Editor().ReadText(), "ü");
     EXPECT_TRUE(w.Session().IsModified());
 }
@@ -78,7 +85,7 @@ TEST_F(MainWindowTest, CommandLineDocumentWinsOverTheLastFile) {
     EXPECT_FALSE(w.Session().IsUntitled());
     EXPECT_FALSE(Editor().CanUndo());
     EXPECT_EQ(w.windowTitle(), "Dral - story.txt");
-    w.AppSettings.ShowFilePath = true;
+    ChangeSettings([&](TSettings& s) { s.ShowFilePath = true; });
     w.UpdateCaption();
     EXPECT_EQ(w.windowTitle(), "Dral - " + Doc("story.txt"));
 }
@@ -342,9 +349,9 @@ TEST_F(MainWindowTest, OpenCancelledOrFailingChangesNothing) {
     Questions.Buttons = {QMessageBox::No, QMessageBox::Ok};
     w.OpenDocument(Doc("gone.txt"));
     EXPECT_TRUE(Questions.Asked.last().startsWith("Cannot open file \"" + Doc("gone.txt")));
-    EXPECT_EQ(w.AppSettings.EditingFilename, Doc("a.txt"));
+    EXPECT_EQ(w.Settings().EditingFilename, Doc("a.txt"));
     EXPECT_EQ(Editor().ReadText(), "edit first");
-    EXPECT_EQ(w.AppSettings.RecentFiles.value(0), Doc("gone.txt"));
+    EXPECT_EQ(w.Settings().RecentFiles.value(0), Doc("gone.txt"));
 
     // A good one: loaded, first in the recent files.
     WriteBytes(Doc("b.txt"), "second");
@@ -352,7 +359,7 @@ TEST_F(MainWindowTest, OpenCancelledOrFailingChangesNothing) {
     Questions.OpenFiles.push_back({true, Doc("b.txt")});
     Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Editor().ReadText(), "second");
-    EXPECT_EQ(w.AppSettings.RecentFiles.value(0), Doc("b.txt"));
+    EXPECT_EQ(w.Settings().RecentFiles.value(0), Doc("b.txt"));
     EXPECT_EQ(w.windowTitle(), "Dral - b.txt");
 }
 
@@ -370,7 +377,7 @@ TEST_F(MainWindowTest, SaveAsKeepsFormatAndParagraphCounter) {
     Questions.SaveFiles.push_back({true, Doc("copy")});
     Key(Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(ReadBytes(Doc("copy.txt")), "a\r\nb");
-    EXPECT_EQ(w.AppSettings.EditingFilename, Doc("copy.txt"));
+    EXPECT_EQ(w.Settings().EditingFilename, Doc("copy.txt"));
     EXPECT_EQ(w.Session().ParagraphsSinceSave(), 3);
     EXPECT_EQ(w.windowTitle(), "Dral - copy.txt");
     Key(Qt::Key_S, Qt::ControlModifier);
@@ -532,18 +539,20 @@ TEST_F(MainWindowTest, ClipboardCommandsAndMenu) {
     // The menu's items follow the editor's state when it opens.
     QGuiApplication::clipboard()->clear();
     emit Editor().customContextMenuRequested(QPoint(1, 1));
-    EXPECT_TRUE(w.mnuOptionUndo->isEnabled());
-    EXPECT_FALSE(w.mnuOptionCut->isEnabled());
-    EXPECT_FALSE(w.mnuOptionPaste->isEnabled());
-    EXPECT_TRUE(w.mnuOptionCopyAll->isEnabled());
-    w.mnuEditor->hide();
+    EXPECT_TRUE(Named<QAction>("mnuOptionUndo").isEnabled());
+    EXPECT_FALSE(Named<QAction>("mnuOptionCut").isEnabled());
+    EXPECT_FALSE(Named<QAction>("mnuOptionPaste").isEnabled());
+    EXPECT_TRUE(Named<QAction>("mnuOptionCopyAll").isEnabled());
+    Named<QMenu>("mnuEditor").hide();
 }
 
 TEST_F(MainWindowTest, TimedAutoSave) {
     WriteBytes(Doc("a.txt"), "text");
     TfrmMain& w = Start();
-    w.AppSettings.AutoAfterTimeActive = true;
-    w.AppSettings.AutoAfterTime = 2;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterTimeActive = true;
+        s.AutoAfterTime = 2;
+    });
     w.ApplySettings();
     EXPECT_TRUE(w.findChild<QTimer*>("autoSave")->isActive());
     EXPECT_EQ(w.findChild<QTimer*>("autoSave")->interval(), 120000);
@@ -552,8 +561,9 @@ TEST_F(MainWindowTest, TimedAutoSave) {
     w.tmrAutoSaveTimer(); // untitled: never saved
     EXPECT_TRUE(w.Session().IsModified());
 
-    w.AppSettings.EditingFilename = Doc("a.txt");
-    EXPECT_TRUE(w.LoadDocument());
+    Questions.Buttons.push_back(QMessageBox::No); // the untitled text is not saved
+    w.OpenDocument(Doc("a.txt"));
+    EXPECT_EQ(Editor().ReadText(), "text");
     w.tmrAutoSaveTimer(); // unchanged: nothing to do
     EXPECT_EQ(ReadBytes(Doc("a.txt")), "text");
     Key(Qt::Key_End);
@@ -566,8 +576,10 @@ TEST_F(MainWindowTest, TimedAutoSave) {
 TEST_F(MainWindowTest, FailedAutoSaveAfterParagraphsIsToldInTheInfoBarNotInABox) {
     WriteBytes(Doc("a.txt"), "text");
     TfrmMain& w = Start({Doc("a.txt")});
-    w.AppSettings.AutoAfterParagraphsActive = true;
-    w.AppSettings.AutoAfterParagraphs = 2;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterParagraphsActive = true;
+        s.AutoAfterParagraphs = 2;
+    });
     // The file cannot be written any more: a folder has taken its name.
     ASSERT_TRUE(QFile::remove(Doc("a.txt")));
     ASSERT_TRUE(QDir().mkdir(Doc("a.txt")));
@@ -579,9 +591,9 @@ TEST_F(MainWindowTest, FailedAutoSaveAfterParagraphsIsToldInTheInfoBarNotInABox)
         // A box would take the keys the writer goes on typing.
         EXPECT_TRUE(Questions.Asked.isEmpty());
         if (enter % 2 == 1) {
-            EXPECT_TRUE(w.pnlStats->Important().startsWith(
+            EXPECT_TRUE(InfoBar().Important().startsWith(
                 "Not saved automatically: Cannot create file \"" + Doc("a.txt")))
-                << w.pnlStats->Important().toStdString();
+                << InfoBar().Important().toStdString();
         }
     }
     EXPECT_TRUE(w.Session().IsModified());
@@ -590,8 +602,10 @@ TEST_F(MainWindowTest, FailedAutoSaveAfterParagraphsIsToldInTheInfoBarNotInABox)
 TEST_F(MainWindowTest, NoAutoSaveStartsWhileAQuestionIsOpen) {
     WriteBytes(Doc("a.txt"), "text");
     TfrmMain& w = Start({Doc("a.txt")});
-    w.AppSettings.AutoAfterParagraphsActive = true;
-    w.AppSettings.AutoAfterParagraphs = 1;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterParagraphsActive = true;
+        s.AutoAfterParagraphs = 1;
+    });
     Key(Qt::Key_End);
     Type("!");
     ASSERT_EQ(OpenQuestions(), 0);
@@ -655,7 +669,7 @@ TEST_F(MainWindowTest, UnwritableConfigurationIsReportedOnceAndTheProgramGoesOn)
     EXPECT_TRUE(Questions.Asked[0].contains(Folder.Path("dral.ini")))
         << Questions.Asked[0].toStdString();
     // The settings are in memory and the document is open.
-    EXPECT_EQ(w.AppSettings.MainFont.Name, "Courier New");
+    EXPECT_EQ(w.Settings().MainFont.Name, "Courier New");
     EXPECT_EQ(Editor().ReadText(), "text");
     Key(Qt::Key_End);
     Type("!");

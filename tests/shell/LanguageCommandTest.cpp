@@ -60,7 +60,7 @@ public:
     }
     QStringList MenuTexts() {
         QStringList texts;
-        for (QAction* action : Window->mnuEditor->actions())
+        for (QAction* action : Named<QMenu>("mnuEditor").actions())
             if (!action->isSeparator())
                 texts << action->text();
         return texts;
@@ -84,7 +84,7 @@ TEST_F(LanguageCommandTest, SwitchesTheRunningWindowToGermanAndBack) {
 
     const QStringList offered = ChooseLanguage("German");
     EXPECT_EQ(offered, QStringList({"Default (English)", "German", "Spanish"}));
-    EXPECT_EQ(w.AppSettings.Language, "german");
+    EXPECT_EQ(w.Settings().Language, "german");
     EXPECT_EQ(StoredLanguageLine(), "Language=german");
     // The window's own menu, a dialog opened now, a question and the
     // toolkit's buttons all speak German.
@@ -109,7 +109,7 @@ TEST_F(LanguageCommandTest, SwitchesTheRunningWindowToGermanAndBack) {
         return int(QDialog::Accepted);
     });
     Key(Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(w.AppSettings.Language, "english");
+    EXPECT_EQ(w.Settings().Language, "english");
     EXPECT_EQ(StoredLanguageLine(), "Language=english");
     EXPECT_EQ(MenuTexts(), english);
     EXPECT_EQ(TfrmEncoding().windowTitle(), "File format");
@@ -124,13 +124,13 @@ TEST_F(LanguageCommandTest, GermanInfoBarUsesGermanWordsAndSeparators) {
         words += "wort ";
     WriteBytes(Doc("long.txt"), words);
     TfrmMain& w = Start({Doc("long.txt")});
-    EXPECT_EQ(w.AppSettings.FormatSettings.ThousandSeparator, u'.');
-    EXPECT_EQ(w.AppSettings.FormatSettings.DecimalSeparator, u',');
-    EXPECT_EVENTUALLY(w.pnlStats->Statistics().startsWith("Wörter: 1.234    Seiten: "), 5000);
-    EXPECT_EQ(w.pnlStats->Important(), "F1 zeigt die Hilfekarte");
+    EXPECT_EQ(w.Settings().FormatSettings.ThousandSeparator, u'.');
+    EXPECT_EQ(w.Settings().FormatSettings.DecimalSeparator, u',');
+    EXPECT_EVENTUALLY(InfoBar().Statistics().startsWith("Wörter: 1.234    Seiten: "), 5000);
+    EXPECT_EQ(InfoBar().Important(), "F1 zeigt die Hilfekarte");
     // The clock follows the catalogue's time format (a 24-hour clock).
-    EXPECT_EQ(w.pnlStats->TimeFormat().LongTimeFormat, w.AppSettings.FormatSettings.LongTimeFormat);
-    EXPECT_FALSE(w.pnlStats->TimeFormat().LongTimeFormat.contains("ap", Qt::CaseInsensitive));
+    EXPECT_EQ(InfoBar().TimeFormat().LongTimeFormat, w.Settings().FormatSettings.LongTimeFormat);
+    EXPECT_FALSE(InfoBar().TimeFormat().LongTimeFormat.contains("ap", Qt::CaseInsensitive));
 }
 
 TEST_F(LanguageCommandTest, AStoredNameWithABlankBindsItsFileAndIsWrittenBack) {
@@ -139,7 +139,7 @@ TEST_F(LanguageCommandTest, AStoredNameWithABlankBindsItsFileAndIsWrittenBack) {
     TfrmMain& w = Start();
     EXPECT_EQ(BoundCatalogue(), Folder.Path("brazilian_portuguese.lang"));
     EXPECT_EQ(MenuTexts().first(), "Deshacer");
-    EXPECT_EQ(w.AppSettings.Language, "brazilian_portuguese");
+    EXPECT_EQ(w.Settings().Language, "brazilian_portuguese");
     EXPECT_EQ(StoredLanguageLine(), "Language=brazilian_portuguese");
 }
 
@@ -147,7 +147,7 @@ TEST_F(LanguageCommandTest, ACatalogueNamedWithCapitalsIsFoundAndStoredInLowerCa
     Install("spanish", "Spanish");
     TfrmMain& w = Start();
     ChooseLanguage("Spanish");
-    EXPECT_EQ(w.AppSettings.Language, "spanish");
+    EXPECT_EQ(w.Settings().Language, "spanish");
     EXPECT_EQ(BoundCatalogue(), Folder.Path("Spanish.lang"));
     EXPECT_EQ(MenuTexts().first(), "Deshacer");
     // Its exact name differs from the stored one: the list marks the first item.
@@ -173,7 +173,7 @@ TEST_F(LanguageCommandTest, CancelKeepsTheLanguageAndTheListMarksTheCurrentOne) 
     QFile::remove(Folder.Path("dral.ini")); // the command still writes the settings
     Key(Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(Questions.Dialogs.empty());
-    EXPECT_EQ(w.AppSettings.Language, "spanish");
+    EXPECT_EQ(w.Settings().Language, "spanish");
     EXPECT_EQ(StoredLanguageLine(), "Language=spanish");
     EXPECT_EQ(MenuTexts().first(), "Deshacer");
 }
@@ -181,7 +181,7 @@ TEST_F(LanguageCommandTest, CancelKeepsTheLanguageAndTheListMarksTheCurrentOne) 
 TEST_F(LanguageCommandTest, WithoutCataloguesTheCommandShowsNothing) {
     TfrmMain& w = Start();
     Key(Qt::Key_L, Qt::ControlModifier); // a dialog would fail the scripted questions
-    EXPECT_EQ(w.AppSettings.Language, "english");
+    EXPECT_EQ(w.Settings().Language, "english");
     EXPECT_EQ(Editor().ReadText(), ""); // Ctrl+L types nothing
 }
 
@@ -199,7 +199,7 @@ TEST_F(LanguageCommandTest, ARefusedCatalogueIsToldOnceAndTheInterfaceStaysEngli
                      ") does not have charset=utf-8 in its Content-Type. Translations are "
                      "turned off."}));
     EXPECT_EQ(MenuTexts().first(), "Undo");
-    EXPECT_EQ(w.AppSettings.FormatSettings.ThousandSeparator, u',');
+    EXPECT_EQ(w.Settings().FormatSettings.ThousandSeparator, u',');
     // Applying the settings again (a new document) does not repeat it.
     Key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(Questions.Asked.size(), 1);
@@ -216,8 +216,8 @@ TEST_F(LanguageCommandTest, ADigitAsDecimalSeparatorIsToldOnceAndTheDefaultsKept
     EXPECT_EQ(Questions.Titles, QStringList({"Localization problem"}));
     ASSERT_EQ(Questions.Asked.size(), 1);
     EXPECT_TRUE(Questions.Asked[0].contains(Folder.Path("german.lang")));
-    EXPECT_EQ(w.AppSettings.FormatSettings.ThousandSeparator, u',');
-    EXPECT_EQ(w.AppSettings.FormatSettings.DecimalSeparator, u'.');
+    EXPECT_EQ(w.Settings().FormatSettings.ThousandSeparator, u',');
+    EXPECT_EQ(w.Settings().FormatSettings.DecimalSeparator, u'.');
     EXPECT_EQ(MenuTexts().first(), "Rückgängig"); // the rest of the catalogue serves
     Key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(Questions.Asked.size(), 1);
@@ -244,7 +244,7 @@ TEST_F(LanguageCommandTest, ALanguageNameNamesACatalogueAndNothingElse) {
     TfrmMain& w = Start();
     EXPECT_TRUE(BoundCatalogue().isEmpty());
     EXPECT_EQ(MenuTexts().first(), "Undo");
-    EXPECT_EQ(w.AppSettings.Language, "elsewhere/evil"); // kept as written
+    EXPECT_EQ(w.Settings().Language, "elsewhere/evil"); // kept as written
 }
 
 // A dialog that is open while the language changes translates itself again.

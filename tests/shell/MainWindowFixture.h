@@ -9,10 +9,13 @@
 #include "document/DocumentSession.h"
 #include "shell/FormMain.h"
 #include "editor/SuperRichEdit.h"
+#include "statistics/PanelStats.h"
 
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 // The main window of a program in a fresh program folder, with questions
 // answered in advance.
@@ -32,10 +35,25 @@ public:
     TfrmMain& Start(const QStringList& arguments = {}) {
         Window = std::make_unique<TfrmMain>(arguments);
         Window->show();
-        Window->rchMain->setFocus();
+        Editor().setFocus();
         return *Window;
     }
-    TSuperRichEdit& Editor() { return *Window->rchMain; }
+    TSuperRichEdit& Editor() { return Named<TSuperRichEdit>("rchMain"); }
+    TPanelStats& InfoBar() { return Named<TPanelStats>("pnlStats"); }
+    // A part of the window found by its name; the test ends when it is missing.
+    template <class T>
+    T& Named(const char* name) {
+        T* found = Window->findChild<T*>(QLatin1String(name));
+        if (!found)
+            throw std::runtime_error(std::string("no ") + name + " in the main window");
+        return *found;
+    }
+    // Changes the settings the way the settings dialog's OK does.
+    void ChangeSettings(const std::function<void(TSettings&)>& change) {
+        TSettings settings = Window->Settings();
+        change(settings);
+        Window->ChangeSettings(settings);
+    }
 
     // Types ASCII text into the editor through the whole key path.
     void Type(const QString& text) { QTest::keyClicks(&Editor(), text); }

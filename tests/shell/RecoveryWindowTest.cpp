@@ -541,9 +541,9 @@ TEST_F(RecoveryWindowTest, ADocumentInTheRecoveryFolderIsNeverWrittenByACopy) {
 TEST_F(RecoveryWindowTest, ACopyThatCannotBeWrittenIsToldInTheInfoBar) {
     // A file where the recovery folder would be.
     WriteBytes(RecoveryFolder(), "in the way");
-    TfrmMain& w = Start();
+    Start();
     TypeAndTakeCopy("Text");
-    EXPECT_EVENTUALLY(w.pnlStats->Important().startsWith("Cannot write a recovery copy."), 5000);
+    EXPECT_EVENTUALLY(InfoBar().Important().startsWith("Cannot write a recovery copy."), 5000);
     EXPECT_EQ(ReadBytes(RecoveryFolder()), "in the way");
 }
 

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "aids/FormHelp.h"
 #include "settings/FormSettings.h"
+#include "statistics/Statistics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,23 +35,21 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
     Editor().SetSelStart(4);
     Editor().SetSelLength(3);
     const int widthBefore = Editor().width();
-    w.AutocorrectBuffer = "-";
 
     Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
-        EXPECT_FALSE(
-            w.findChild<QTimer*>("autoSave")->isActive()); // no timed save while it is open
-        d.cbMainFontSize->setEditText("20");
-        d.udIndent->setValue(30);
-        d.edWidthExact->setText("500");
-        d.chkAutoAfterTime->click();
-        d.udAutoAfterTime->setValue(3);
+        EXPECT_FALSE(w.findChild<QTimer*>("autoSave")->isActive()); // no timed save while it is open
+        Child<QComboBox>(d, "cbMainFontSize")->setEditText("20");
+        Child<QSpinBox>(d, "udIndent")->setValue(30);
+        Child<QLineEdit>(d, "edWidthExact")->setText("500");
+        Child<QCheckBox>(d, "chkAutoAfterTime")->click();
+        Child<QSpinBox>(d, "udAutoAfterTime")->setValue(3);
         d.btnOK->click();
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
 
-    EXPECT_EQ(w.AppSettings.MainFont.Size, 20);
-    EXPECT_EQ(w.AppSettings.FirstIndent, 30);
-    EXPECT_EQ(w.AppSettings.WidthExact, 500);
+    EXPECT_EQ(w.Settings().MainFont.Size, 20);
+    EXPECT_EQ(w.Settings().FirstIndent, 30);
+    EXPECT_EQ(w.Settings().WidthExact, 500);
     // Applied to the editor at once: its font, its indent and its width.
     EXPECT_EQ(EditorFont(Editor()).pointSize(), 20);
     EXPECT_GT(Editor().document()->firstBlock().blockFormat().textIndent(), 0);
@@ -67,7 +66,19 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
     // The timed save runs again with the new interval.
     EXPECT_TRUE(w.findChild<QTimer*>("autoSave")->isActive());
     EXPECT_EQ(w.findChild<QTimer*>("autoSave")->interval(), 3 * 60000);
-    EXPECT_TRUE(w.AutocorrectBuffer.isEmpty());
+}
+
+TEST_F(MainWindowTest, SettingsDialogForgetsWhatWasTypedBeforeIt) {
+    TfrmMain& w = Start();
+    Type("-");
+    Questions.Dialogs.push_back(InSettings([](TfrmSettings& d) { d.btnOK->click(); }));
+    // The command itself: Ctrl+P would be a key between the two.
+    w.ShowSettingsDialog();
+    // The "-" before the dialog and this one make no "--" to correct.
+    Type("-");
+    EXPECT_EQ(Editor().ReadText(), "--");
+    Type("-");
+    EXPECT_EQ(Editor().ReadText(), u"-—"_qs);
 }
 
 TEST_F(MainWindowTest, SettingsApplyThenCancelKeepsWhatWasApplied) {
@@ -75,7 +86,7 @@ TEST_F(MainWindowTest, SettingsApplyThenCancelKeepsWhatWasApplied) {
     QWidget* dialogSeen = nullptr;
     Questions.Dialogs.push_back(InSettings([&](TfrmSettings& d) {
         dialogSeen = &d;
-        d.udLineSpacing->setValue(200);
+        Child<QSpinBox>(d, "udLineSpacing")->setValue(200);
         d.pgSettings->setCurrentWidget(d.tsMisc);
         d.btnApply->click();
     }));
@@ -83,15 +94,15 @@ TEST_F(MainWindowTest, SettingsApplyThenCancelKeepsWhatWasApplied) {
         // The same dialog, as it was left, with the change already applied.
         EXPECT_EQ(&d, dialogSeen);
         EXPECT_EQ(d.pgSettings->currentWidget(), d.tsMisc);
-        EXPECT_EQ(w.AppSettings.LineSpacing, 200);
-        d.udLineSpacing->setValue(120);
-        d.btnDefault->click();
+        EXPECT_EQ(w.Settings().LineSpacing, 200);
+        Child<QSpinBox>(d, "udLineSpacing")->setValue(120);
+        Child<QPushButton>(d, "btnDefault")->click();
         d.btnCancel->click();
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
 
-    EXPECT_EQ(w.AppSettings.LineSpacing, 200);
-    EXPECT_EQ(w.AppSettings.PageCountExpression, "lines / 24");
+    EXPECT_EQ(w.Settings().LineSpacing, 200);
+    EXPECT_EQ(w.Settings().PageCountExpression, "lines / 24");
     EXPECT_TRUE(ReadBytes(Folder.Path("dral.ini")).contains("LineSpacing=200"));
     EXPECT_TRUE(Questions.Dialogs.empty());
 }
@@ -100,32 +111,37 @@ TEST_F(MainWindowTest, SettingsRefuseABadFormulaUntilItIsMended) {
     TfrmMain& w = Start();
     Questions.Buttons.push_back(QMessageBox::Ok); // the message about the formula
     Questions.Dialogs.push_back(InSettings([](TfrmSettings& d) {
-        d.edPageCountExpression->setText("words / (");
+        Child<QLineEdit>(d, "edPageCountExpression")->setText("words / (");
         d.btnOK->click();
         EXPECT_TRUE(d.isVisible());
-        d.edPageCountExpression->setText("words / 250");
+        Child<QLineEdit>(d, "edPageCountExpression")->setText("words / 250");
         d.btnOK->click();
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(Questions.Asked,
               QStringList{"Page count formula is not correct. Please, revise it."});
-    EXPECT_EQ(w.AppSettings.PageCountExpression, "words / 250");
-    EXPECT_EQ(w.PageFormula, "words / 250");
+    EXPECT_EQ(w.Settings().PageCountExpression, "words / 250");
+    // The formula counts at once: 500 words are two pages.
+    Editor().SetText(QString("word ").repeated(500));
+    w.CountDocument();
+    EXPECT_EQ(CurrentStatistics().Pages, 2);
 }
 
 TEST_F(MainWindowTest, SettingsCancelChangesNothingButRestartsTheTimer) {
     TfrmMain& w = Start();
-    w.AppSettings.AutoAfterTimeActive = true;
-    w.AppSettings.AutoAfterTime = 2;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterTimeActive = true;
+        s.AutoAfterTime = 2;
+    });
     w.ApplySettings();
-    const TFontValue font = w.AppSettings.MainFont;
+    const TFontValue font = w.Settings().MainFont;
     Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
         EXPECT_FALSE(w.findChild<QTimer*>("autoSave")->isActive());
-        d.cbMainFontSize->setEditText("40");
+        Child<QComboBox>(d, "cbMainFontSize")->setEditText("40");
         QTest::keyClick(&d, Qt::Key_Escape);
     }));
     Key(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(w.AppSettings.MainFont, font);
+    EXPECT_EQ(w.Settings().MainFont, font);
     EXPECT_NE(EditorFont(Editor()).pointSize(), 40);
     EXPECT_TRUE(w.findChild<QTimer*>("autoSave")->isActive());
     EXPECT_EQ(w.findChild<QTimer*>("autoSave")->interval(), 2 * 60000);

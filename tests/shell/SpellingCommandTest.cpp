@@ -159,7 +159,7 @@ TEST_F(SpellingTest, AccentedAndNonLatinWordsAreCheckedWhole) {
     QDir().mkpath(DictFolder());
     WriteBytes(DictFolder() + "xx_TEST.aff", "SET UTF-8\n");
     WriteBytes(DictFolder() + "xx_TEST.dic", "3\ncafé\nλόγος\nyes\n");
-    Window->AppSettings.SpellDictionary = "xx_TEST";
+    ChangeSettings([&](TSettings& s) { s.SpellDictionary = "xx_TEST"; });
     Shown.clear();
     Check("café λόγος yes");
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join(", ").toStdString();
@@ -173,7 +173,6 @@ TEST_F(SpellingTest, IgnoredAndUserWordsAreSkippedInAnyLetterCase) {
     Check("DRALWORTH dralworth ZÜRICHBERG Blorf blorf BLORF");
     EXPECT_EQ(Shown, QStringList({"Blorf"}));
     EXPECT_EQ(Message(), Complete("6", "0"));
-    EXPECT_EQ(Window->IgnoredWords, QStringList({"Blorf"}));
 
     // "Omit all" lasts until the program ends, across runs and documents.
     Window->MarkUnmodified();
@@ -241,7 +240,7 @@ TEST_F(SpellingTest, SwitchingTheDictionaryExaminesTheWordAgain) {
     Check("blarg");
     EXPECT_EQ(Shown, QStringList({"blarg"}));
     EXPECT_EQ(Message(), Complete("2", "0")); // counted twice
-    EXPECT_EQ(Window->AppSettings.SpellDictionary, "xx_TEST");
+    EXPECT_EQ(Window->Settings().SpellDictionary, "xx_TEST");
     EXPECT_TRUE(ReadBytes(ConfigFilePath()).contains("SpellDictionary=xx_TEST"));
 }
 
@@ -277,7 +276,11 @@ TEST_F(SpellingTest, DialogPlacementBusyPointerAndTheDictionaryPage) {
 
 TEST_F(SpellingTest, NumbersHaveThousandsSeparators) {
     Start();
-    Window->AppSettings.FormatSettings.ThousandSeparator = u'.';
+    // A language whose numbers group thousands with a point; its texts stay English.
+    WriteBytes(Folder.Path("points.lang"),
+               CompileCatalogue(PoHeader() + "msgid \"Thousands: ,\"\nmsgstr \"Thousands: .\"\n\n"
+                                             "msgid \"Decimal: .\"\nmsgstr \"Decimal: ,\"\n"));
+    Window->ApplyLanguage("points");
     Check(QString("the ").repeated(1200));
     EXPECT_EQ(Message(), Complete("1.200", "0"));
 }
@@ -327,16 +330,16 @@ TEST_F(SpellingTest, ABrokenDictionaryIsNamedAndAnotherOneOffered) {
     chooser(false);
     Check("blarg", false);
     EXPECT_TRUE(Shown.isEmpty());
-    EXPECT_EQ(Window->AppSettings.SpellDictionary, "en_US");
+    EXPECT_EQ(Window->Settings().SpellDictionary, "en_US");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     chooser(true);
     Check("blarg");
     EXPECT_EQ(Message(), Complete("1", "0"));
-    EXPECT_EQ(Window->AppSettings.SpellDictionary, "xx_TEST");
+    EXPECT_EQ(Window->Settings().SpellDictionary, "xx_TEST");
 
     // Switching to the broken one in the dialog keeps the dictionary in use.
-    Window->AppSettings.SpellDictionary = "en_US";
+    ChangeSettings([&](TSettings& s) { s.SpellDictionary = "en_US"; });
     WriteBytes(DictFolder() + "en_US.dic", "1\nhello\n");
     WriteBytes(DictFolder() + "xx_TEST.dic", "blarg\n"); // now the broken one
     Questions.Buttons.push_back(QMessageBox::Ok);        // its message
@@ -349,12 +352,13 @@ TEST_F(SpellingTest, ABrokenDictionaryIsNamedAndAnotherOneOffered) {
     Check("blarg");
     EXPECT_EQ(Shown, QStringList({"blarg", "blarg"}));
     EXPECT_TRUE(Questions.Asked[Questions.Asked.size() - 2].contains(DictFolder() + "xx_TEST.dic"));
-    EXPECT_EQ(Window->AppSettings.SpellDictionary, "en_US");
+    EXPECT_EQ(Window->Settings().SpellDictionary, "en_US");
 }
 
 TEST_F(SpellingTest, AConfiguredNameWithAPathIsRefusedForTheDefault) {
     Start();
-    Window->AppSettings.SpellDictionary = "../../../../usr/share/hunspell/en_US";
+    ChangeSettings(
+        [&](TSettings& s) { s.SpellDictionary = "../../../../usr/share/hunspell/en_US"; });
     Answer([](TfrmSpellSuggestions& d) {
         EXPECT_EQ(d.cbLanguages->currentText(), "en-US");
         Click(d.btnCancel);

@@ -33,31 +33,31 @@ TEST_F(MainWindowTest, InfoBarShowsTheCountsAndToggles) {
     Type("one two three");
     CountText(TrimForCount(Editor().ReadText()));
     w.UpdateCaption();
-    EXPECT_EQ(w.pnlStats->Statistics(), "Words: 3    Pages: 1    Characters: 11 / 13");
-    EXPECT_EQ(w.pnlStats->FileName(), "No name");
-    EXPECT_TRUE(w.pnlStats->FileModified());
+    EXPECT_EQ(InfoBar().Statistics(), "Words: 3    Pages: 1    Characters: 11 / 13");
+    EXPECT_EQ(InfoBar().FileName(), "No name");
+    EXPECT_TRUE(InfoBar().FileModified());
 
     const int fullHeight = w.screen()->geometry().height();
     Key(Qt::Key_B, Qt::ControlModifier);
-    EXPECT_FALSE(w.pnlStats->isVisible());
-    EXPECT_FALSE(w.AppSettings.InfoVisible);
+    EXPECT_FALSE(InfoBar().isVisible());
+    EXPECT_FALSE(w.Settings().InfoVisible);
     EXPECT_EQ(Editor().height(), fullHeight);
     Key(Qt::Key_B, Qt::ControlModifier);
-    EXPECT_TRUE(w.pnlStats->isVisible());
-    EXPECT_EQ(Editor().height(), fullHeight - w.pnlStats->BarHeight());
+    EXPECT_TRUE(InfoBar().isVisible());
+    EXPECT_EQ(Editor().height(), fullHeight - InfoBar().BarHeight());
     EXPECT_EQ(Editor().ReadText(), "one two three"); // Ctrl+B types nothing
 }
 
 TEST_F(MainWindowTest, ImportantMessageExpiresAfterTenSeconds) {
     Clock::SetNowForTesting(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
     TfrmMain& w = Start();
-    EXPECT_EQ(w.pnlStats->Important(), "Press F1 to show help card");
+    EXPECT_EQ(InfoBar().Important(), "Press F1 to show help card");
     Clock::AdvanceForTesting(10000);
     w.UpdateCaption();
-    EXPECT_EQ(w.pnlStats->Important(), "Press F1 to show help card");
+    EXPECT_EQ(InfoBar().Important(), "Press F1 to show help card");
     Clock::AdvanceForTesting(1000);
     w.UpdateCaption();
-    EXPECT_EQ(w.pnlStats->Important(), "");
+    EXPECT_EQ(InfoBar().Important(), "");
     Clock::SetNowForTesting(QDateTime());
 }
 
@@ -72,40 +72,40 @@ TEST_F(MainWindowTest, TargetAndPartialCountsAreKeptPerDocument) {
         d.btnOK->click();
     }));
     Key(Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(w.AppSettings.TargetCount, 8);
+    EXPECT_EQ(w.Settings().TargetCount, 8);
     // Ctrl+1 the first time starts the partial count at once, no dialog.
     Key(Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(w.AppSettings.BaseCount[0], 4);
+    EXPECT_EQ(w.Settings().BaseCount[0], 4);
 
     Key(Qt::Key_End);
     Type(" five six");
     CountText(TrimForCount(Editor().ReadText()));
     w.UpdateInfoText();
-    EXPECT_TRUE(w.pnlStats->Statistics().endsWith("    Done: 75% of 8 words    Partial 1: 2 words"))
-        << w.pnlStats->Statistics().toStdString();
+    EXPECT_TRUE(InfoBar().Statistics().endsWith("    Done: 75% of 8 words    Partial 1: 2 words"))
+        << InfoBar().Statistics().toStdString();
 
     // A restart brings them back with the document; another document has none.
     Window.reset();
     WriteBytes(Doc("b.txt"), "other");
     TfrmMain& again = Start({Doc("a.txt")});
-    EXPECT_EQ(again.AppSettings.TargetCount, 8);
-    EXPECT_EQ(again.AppSettings.BaseCount[0], 4);
+    EXPECT_EQ(again.Settings().TargetCount, 8);
+    EXPECT_EQ(again.Settings().BaseCount[0], 4);
     again.OpenDocument(Doc("b.txt"));
-    EXPECT_EQ(again.AppSettings.TargetCount, 0);
-    EXPECT_EQ(again.AppSettings.BaseCount[0], 0);
+    EXPECT_EQ(again.Settings().TargetCount, 0);
+    EXPECT_EQ(again.Settings().BaseCount[0], 0);
 
     // Ctrl+1 again on a running count opens the dialog; Quit ends it.
     again.OpenDocument(Doc("a.txt"));
     Questions.Dialogs.push_back(Answer<TfrmCount>([](TfrmCount& d) { d.btnQuit->click(); }));
     Key(Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(again.AppSettings.BaseCount[0], 0);
+    EXPECT_EQ(again.Settings().BaseCount[0], 0);
 }
 
 TEST_F(MainWindowTest, AlarmFiresOnceAtItsEnd) {
     const QDateTime start(QDate(2026, 12, 16), QTime(9, 0));
     Clock::SetNowForTesting(start);
     TfrmMain& w = Start();
-    w.AppSettings.SoundsEnabled = false;
+    ChangeSettings([&](TSettings& s) { s.SoundsEnabled = false; });
     Type("one two");
     CountText(TrimForCount(Editor().ReadText()));
 
@@ -114,9 +114,9 @@ TEST_F(MainWindowTest, AlarmFiresOnceAtItsEnd) {
         d.btnSet->click();
     }));
     Key(Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EQ(w.pnlStats->Important(), "Alarm set to 10 minutes");
-    EXPECT_TRUE(w.tmrAlarm->isActive());
-    EXPECT_EQ(w.tmrAlarm->remainingTime() > 599000, true);
+    EXPECT_EQ(InfoBar().Important(), "Alarm set to 10 minutes");
+    EXPECT_TRUE(Named<QTimer>("tmrAlarm").isActive());
+    EXPECT_EQ(Named<QTimer>("tmrAlarm").remainingTime() > 599000, true);
 
     Type(" three four five");
     CountText(TrimForCount(Editor().ReadText()));
@@ -127,23 +127,23 @@ TEST_F(MainWindowTest, AlarmFiresOnceAtItsEnd) {
         d.reject();
     }));
     Key(Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EVENTUALLY(w.pnlStats->Important() == "Time is over! (3 words in 10 minutes)", 2000);
-    EXPECT_FALSE(w.tmrAlarm->isActive());
+    EXPECT_EVENTUALLY(InfoBar().Important() == "Time is over! (3 words in 10 minutes)", 2000);
+    EXPECT_FALSE(Named<QTimer>("tmrAlarm").isActive());
 
     // Opening a document cancels a pending alarm silently.
     Questions.Dialogs.push_back(Answer<TfrmAlarm>([](TfrmAlarm& d) { d.btn30->click(); }));
     Key(Qt::Key_T, Qt::ControlModifier);
-    EXPECT_TRUE(w.tmrAlarm->isActive());
+    EXPECT_TRUE(Named<QTimer>("tmrAlarm").isActive());
     WriteBytes(Doc("a.txt"), "x");
     Questions.Buttons.push_back(QMessageBox::No);
     w.OpenDocument(Doc("a.txt"));
-    EXPECT_FALSE(w.tmrAlarm->isActive());
+    EXPECT_FALSE(Named<QTimer>("tmrAlarm").isActive());
     Clock::SetNowForTesting(QDateTime());
 }
 
 TEST_F(MainWindowTest, StatisticsWindowCountsTheSelectionThenTheDocument) {
     WriteBytes(Doc("a.txt"), "one two three\nfour");
-    TfrmMain& w = Start({Doc("a.txt")});
+    Start({Doc("a.txt")});
     Key(Qt::Key_Right, Qt::ShiftModifier);
     Key(Qt::Key_Right, Qt::ShiftModifier);
     Key(Qt::Key_Right, Qt::ShiftModifier);
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, StatisticsWindowCountsTheSelectionThenTheDocument) {
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Words: 1\nPages: 1\nLines: 1\n"));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith("\n\n"));
     EXPECT_EQ(CurrentStatistics().Words, 4); // the document again
-    EXPECT_TRUE(w.pnlStats->Statistics().startsWith("Words: 4"));
+    EXPECT_TRUE(InfoBar().Statistics().startsWith("Words: 4"));
 }
 
 TEST_F(MainWindowTest, SelectingAllCountsLikeTheWholeDocument) {
@@ -199,17 +199,17 @@ TEST_F(MainWindowTest, SelectingAllCountsLikeTheWholeDocument) {
 TEST_F(MainWindowTest, BackgroundCountsFollowTypingAndStopWithTheBar) {
     WriteBytes(Doc("a.txt"), "alpha beta\n\n..a note here\ngamma");
     TfrmMain& w = Start({Doc("a.txt")});
-    ASSERT_TRUE(w.StatisticsThread);
-    EXPECT_EVENTUALLY(w.pnlStats->Statistics().startsWith("Words: 3    "), 3000);
+    ASSERT_TRUE(w.BackgroundCounting());
+    EXPECT_EVENTUALLY(InfoBar().Statistics().startsWith("Words: 3    "), 3000);
     Key(Qt::Key_End);
     Type(" delta epsilon");
-    EXPECT_EVENTUALLY(w.pnlStats->Statistics().startsWith("Words: 5    "), 3000);
+    EXPECT_EVENTUALLY(InfoBar().Statistics().startsWith("Words: 5    "), 3000);
 
     // Hidden, the bar gets no background counts; shown again, it counts at once.
     Key(Qt::Key_B, Qt::ControlModifier);
-    EXPECT_FALSE(w.StatisticsThread);
+    EXPECT_FALSE(w.BackgroundCounting());
     Type(" zeta");
     Key(Qt::Key_B, Qt::ControlModifier);
-    EXPECT_TRUE(w.StatisticsThread);
-    EXPECT_TRUE(w.pnlStats->Statistics().startsWith("Words: 6    "));
+    EXPECT_TRUE(w.BackgroundCounting());
+    EXPECT_TRUE(InfoBar().Statistics().startsWith("Words: 6    "));
 }

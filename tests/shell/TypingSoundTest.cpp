@@ -22,7 +22,7 @@ public:
 TEST_F(TypingSoundTest, KeysAndEnterAreHeardOnlyWithSoundsOn) {
     ASSERT_TRUE(SoundsAvailable());
     TfrmMain& w = Start();
-    ASSERT_TRUE(w.AppSettings.SoundsEnabled);
+    ASSERT_TRUE(w.Settings().SoundsEnabled);
     const auto heard = [&] { return Disk.Played(0).size(); };
     // Waits until what was played stops growing; gives its size.
     const auto settled = [&] {
@@ -41,7 +41,7 @@ TEST_F(TypingSoundTest, KeysAndEnterAreHeardOnlyWithSoundsOn) {
     EXPECT_GT(settled() - click, 2 * click);
 
     const size_t before = heard();
-    w.AppSettings.SoundsEnabled = false;
+    ChangeSettings([&](TSettings& s) { s.SoundsEnabled = false; });
     Type("quiet");
     Key(Qt::Key_Return);
     EXPECT_FALSE(WaitUntil([&] { return heard() != before; }, 500));

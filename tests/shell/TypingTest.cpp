@@ -62,13 +62,13 @@ TEST_F(MainWindowTest, KeysTypedAheadKeepTheirOwnModifiers) {
 }
 
 TEST_F(MainWindowTest, AutocorrectionIsOneUndoStepAndCanBeOff) {
-    TfrmMain& w = Start();
+    Start();
     Type("--");
     EXPECT_EQ(Editor().ReadText(), u"—"_qs);
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Editor().ReadText(), "-");
 
-    w.AppSettings.AutocorrectEnabled = false;
+    ChangeSettings([&](TSettings& s) { s.AutocorrectEnabled = false; });
     Type("-");
     EXPECT_EQ(Editor().ReadText(), "--");
 }
@@ -76,8 +76,10 @@ TEST_F(MainWindowTest, AutocorrectionIsOneUndoStepAndCanBeOff) {
 TEST_F(MainWindowTest, AutoSaveAfterParagraphs) {
     WriteBytes(Doc("a.txt"), "start");
     TfrmMain& w = Start({Doc("a.txt")});
-    w.AppSettings.AutoAfterParagraphsActive = true;
-    w.AppSettings.AutoAfterParagraphs = 5;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterParagraphsActive = true;
+        s.AutoAfterParagraphs = 5;
+    });
     Key(Qt::Key_End);
     // The first Enter after a save is the first change: it does not count.
     Key(Qt::Key_Return);
@@ -99,8 +101,10 @@ TEST_F(MainWindowTest, AutoSaveAfterParagraphs) {
     Window.reset();
     TfrmMain& untitled = Start(); // reopens a.txt
     untitled.NewDocument();
-    untitled.AppSettings.AutoAfterParagraphsActive = true;
-    untitled.AppSettings.AutoAfterParagraphs = 1;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterParagraphsActive = true;
+        s.AutoAfterParagraphs = 1;
+    });
     Type("x");
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
@@ -109,8 +113,8 @@ TEST_F(MainWindowTest, AutoSaveAfterParagraphs) {
 }
 
 TEST_F(MainWindowTest, QuickTexts) {
-    TfrmMain& w = Start();
-    w.AppSettings.QuickTexts = {"dear Sir", "Dear Madam"};
+    Start();
+    ChangeSettings([&](TSettings& s) { s.QuickTexts = {"dear Sir", "Dear Madam"}; });
     Type("To Dea");
     Key(Qt::Key_F2);
     EXPECT_EQ(Editor().ReadText(), "To Dear Sir");
@@ -147,7 +151,7 @@ TEST_F(MainWindowTest, EnterResetsTheTypingFormat) {
     Type("b");
     const QTextCharFormat after = Editor().currentCharFormat();
     EXPECT_EQ(after.fontWeight(), QFont::Normal);
-    const TColor c = w.AppSettings.MainFont.Color;
+    const TColor c = w.Settings().MainFont.Color;
     EXPECT_EQ(after.foreground().color(), QColor(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF));
 }
 
@@ -159,7 +163,7 @@ TEST_F(MainWindowTest, RecentFiles) {
         WriteBytes(Doc(name), name);
         w.OpenDocument(Doc(name));
     }
-    EXPECT_EQ(w.AppSettings.RecentFiles, QStringList({Doc("c.txt"), Doc("b.txt"), Doc("a.txt")}));
+    EXPECT_EQ(w.Settings().RecentFiles, QStringList({Doc("c.txt"), Doc("b.txt"), Doc("a.txt")}));
 
     // Enter right after F6 opens the top entry; Down, Enter the next one.
     const auto answer = [](QList<Qt::Key> keys) {
@@ -182,7 +186,7 @@ TEST_F(MainWindowTest, RecentFiles) {
     Questions.Dialogs.push_back(answer({Qt::Key_Down, Qt::Key_Return}));
     Key(Qt::Key_F6);
     EXPECT_EQ(Editor().ReadText(), "b.txt");
-    EXPECT_EQ(w.AppSettings.RecentFiles.first(), Doc("b.txt"));
+    EXPECT_EQ(w.Settings().RecentFiles.first(), Doc("b.txt"));
 
     Questions.Dialogs.push_back(answer({Qt::Key_Escape}));
     Key(Qt::Key_F6);

@@ -4,6 +4,8 @@
 #include "QtPrinters.h"
 #include "base/Clock.h"
 
+#include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +79,75 @@ TEST_F(AlarmTest, Messages) {
     TFormatSettings german;
     german.ThousandSeparator = u'.';
     EXPECT_EQ(AlarmSetText(1440, german), "Alarm set to 1.440 minutes");
+}
+
+// The countdown's timer, as the alarm names it.
+QTimer* AlarmTimer(TAlarm& alarm) {
+    return alarm.findChild<QTimer*>("tmrAlarm");
+}
+
+TEST_F(AlarmTest, SetRunsTheFullLengthAndTellsTheWordsWrittenAtTheEnd) {
+    TAlarm alarm;
+    QSignalSpy expired(&alarm, &TAlarm::Expired);
+    ASSERT_NE(AlarmTimer(alarm), nullptr);
+    EXPECT_FALSE(alarm.Pending());
+    EXPECT_EQ(alarm.Minutes(), 0);
+    EXPECT_FALSE(alarm.StartTime().isValid());
+
+    const TFormatSettings english;
+    EXPECT_EQ(alarm.Set(10, 500, english), "Alarm set to 10 minutes");
+    EXPECT_TRUE(alarm.Pending());
+    EXPECT_EQ(alarm.Minutes(), 10);
+    EXPECT_EQ(alarm.StartTime(), Start);
+    EXPECT_TRUE(AlarmTimer(alarm)->isActive());
+    EXPECT_TRUE(AlarmTimer(alarm)->isSingleShot());
+    EXPECT_EQ(AlarmTimer(alarm)->interval(), 600000);
+
+    // Reopened after 4 minutes: the countdown waits, and goes on to the same end.
+    Clock::AdvanceForTesting(4 * 60000);
+    alarm.Pause();
+    EXPECT_FALSE(AlarmTimer(alarm)->isActive());
+    EXPECT_TRUE(alarm.Pending());
+    alarm.Resume();
+    EXPECT_EQ(AlarmTimer(alarm)->interval(), 360000);
+
+    // The end passed while the dialog was open: it fires at once, and once.
+    alarm.Pause();
+    Clock::AdvanceForTesting(7 * 60000);
+    alarm.Resume();
+    ASSERT_TRUE(expired.wait(5000));
+    EXPECT_EQ(expired.count(), 1);
+    EXPECT_FALSE(alarm.Pending());
+    EXPECT_FALSE(AlarmTimer(alarm)->isActive());
+    EXPECT_EQ(alarm.TimeIsOver(750, english), "Time is over! (250 words in 10 minutes)");
+    alarm.Resume(); // nothing pending: nothing runs
+    EXPECT_FALSE(AlarmTimer(alarm)->isActive());
+}
+
+TEST_F(AlarmTest, ZeroMinutesChangeNothingAndStopOrCancelEndsIt) {
+    TAlarm alarm;
+    const TFormatSettings english;
+    alarm.Set(30, 100, english);
+    Clock::AdvanceForTesting(60000);
+    // "0" or an emptied field: the pending alarm keeps its length and end.
+    EXPECT_EQ(alarm.Set(0, 999, english), "");
+    EXPECT_TRUE(alarm.Pending());
+    EXPECT_EQ(alarm.Minutes(), 30);
+    EXPECT_EQ(alarm.StartTime(), Start);
+    EXPECT_EQ(alarm.TimeIsOver(130, english), "Time is over! (30 words in 30 minutes)");
+
+    EXPECT_EQ(alarm.Stop(), "Alarm stopped");
+    EXPECT_FALSE(alarm.Pending());
+    EXPECT_FALSE(AlarmTimer(alarm)->isActive());
+    alarm.Resume();
+    EXPECT_FALSE(AlarmTimer(alarm)->isActive());
+    // The last length stays for the dialog to show.
+    EXPECT_EQ(alarm.Minutes(), 30);
+
+    alarm.Set(5, 0, english);
+    alarm.Cancel(); // another document came
+    EXPECT_FALSE(alarm.Pending());
+    EXPECT_FALSE(AlarmTimer(alarm)->isActive());
 }
 
 } // namespace

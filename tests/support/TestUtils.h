@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
+#include <string>
 
 // Reads or writes a whole file; failures fail the test.
 QByteArray ReadBytes(const QString& path);
@@ -44,6 +46,17 @@ QProcessEnvironment ProgramEnvironment(const QString& folder);
 #define ASSERT_EVENTUALLY(condition, timeoutMs)                                                    \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                       \
         << "still false after " << (timeoutMs) << " ms: " #condition
+
+// The descendant of parent with that type and object name; throws (and so
+// fails the test) when there is none.
+template <class T>
+T* Child(const QObject& parent, const char* name) {
+    T* found = parent.findChild<T*>(QLatin1String(name));
+    if (!found)
+        throw std::runtime_error(std::string("no ") + name + " in " +
+                                 parent.metaObject()->className());
+    return found;
+}
 
 // Compiles a catalogue from the text of a .po file with the real msgfmt, in
 // the given byte order ("little" or "big"); the test fails when it cannot.
