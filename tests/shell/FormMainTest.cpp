@@ -366,8 +366,10 @@ TEST_F(MainWindowTest, OpenCancelledOrFailingChangesNothing) {
 TEST_F(MainWindowTest, SaveAsKeepsFormatAndParagraphCounter) {
     WriteBytes(Doc("a.txt"), "a\r\nb");
     TfrmMain& w = Start({Doc("a.txt")});
-    w.AppSettings.AutoAfterParagraphsActive = true;
-    w.AppSettings.AutoAfterParagraphs = 10;
+    ChangeSettings([&](TSettings& s) {
+        s.AutoAfterParagraphsActive = true;
+        s.AutoAfterParagraphs = 10;
+    });
     Type("x"); // three paragraph ends counted, then taken back
     for (int i = 0; i < 3; ++i)
         Key(Qt::Key_Return);
