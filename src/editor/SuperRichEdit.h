@@ -90,7 +90,6 @@ public:
                              int lineSpacing);
     // The colour and style of the font become the typing format at the caret.
     void SetTypingColorAndStyle(const TFontValue& font);
-    const QTextCharFormat& DocumentCharFormat() const { return FCharFormat; }
     const QTextBlockFormat& DocumentBlockFormat() const { return FBlockFormat; }
 
     // --- View -----------------------------------------------------------------

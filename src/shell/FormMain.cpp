@@ -725,9 +725,7 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
     case TCommand::FindAgain:
         FindAgain();
         break;
-    default:
-        // The commands of the writing aids, statistics and settings windows
-        // join here as they are built; until then their keys do nothing.
+    case TCommand::None: // not a command key
         break;
     }
     if (d.Swallow)

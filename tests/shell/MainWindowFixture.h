@@ -23,7 +23,6 @@ public:
     }
     void TearDown() override {
         Window.reset();
-        SetKeyStateForTesting(std::nullopt);
         DoneConfigStore();
         DoneAppInfo();
     }
@@ -39,10 +38,7 @@ public:
     // Types ASCII text into the editor through the whole key path.
     void Type(const QString& text) { QTest::keyClicks(&Editor(), text); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        // The keyboard state the command keys read, as the key event says it.
-        SetKeyStateForTesting(modifiers);
         QTest::keyClick(&Editor(), key, modifiers);
-        SetKeyStateForTesting(std::nullopt);
     }
 
     QString Doc(const QString& name) const { return Folder.Path(name); }
