@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
@@ -309,13 +310,14 @@ void TfrmMain::ApplySettings() {
     ApplyInfoBarSettings();
     LayoutEditor();
 
-    // Re-formatting is not an edit of the document.
-    TrackChanges = false;
-    rchMain->ApplyDocumentFormat(s.MainFont, s.FirstIndent, s.SpaceAfter, s.LineSpacing);
-    rchMain->SetSelStart(0);
-    rchMain->SetSelLength(0);
-    rchMain->ClearUndoHistory();
-    TrackChanges = true;
+    {
+        // Re-formatting is not an edit of the document.
+        const QScopedValueRollback untracked(TrackChanges, false);
+        rchMain->ApplyDocumentFormat(s.MainFont, s.FirstIndent, s.SpaceAfter, s.LineSpacing);
+        rchMain->SetSelStart(0);
+        rchMain->SetSelLength(0);
+        rchMain->ClearUndoHistory();
+    }
 
     ApplyLanguage(QString(s.Language)); // a copy: it stores the name it is given
     SetSoundVolume(s.SoundsVolume);
@@ -766,7 +768,7 @@ bool TfrmMain::TryAutocorrect(char32_t typed) {
     if (index < 0)
         return false;
     const TAutocorrectionEntry& entry = AppSettings.Autocorrections[index];
-    rchMain->LockDrawing();
+    const TDrawingLock locked(*rchMain);
     if (rchMain->SelLength() == 0) {
         // The characters typed before this one; the caret may have moved since.
         const int caret = rchMain->SelStart();
@@ -775,7 +777,6 @@ bool TfrmMain::TryAutocorrect(char32_t typed) {
         rchMain->SetSelLength(caret - start);
     }
     rchMain->ReplaceSelection(entry.ToText);
-    rchMain->UnlockDrawing();
     return true;
 }
 
@@ -785,10 +786,9 @@ bool TfrmMain::InsertQuickText(const QString& prefix, bool completeOnly) {
         return false;
     const QString trimmed = TrimQuickTextPrefix(prefix);
     const QString rest = AppSettings.QuickTexts[index].mid(trimmed.size());
-    rchMain->LockDrawing();
+    const TDrawingLock locked(*rchMain);
     rchMain->SetSelLength(0);
     rchMain->ReplaceSelection(completeOnly ? rest : trimmed + rest);
-    rchMain->UnlockDrawing();
     return true;
 }
 
