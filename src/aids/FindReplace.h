@@ -20,6 +20,8 @@ class QWidget;
 // scrolled into view. A failed search leaves the selection and raises
 // OnTextNotFound with the text searched for.
 class TFindReplace : public QObject {
+    Q_OBJECT
+
 public:
     // editor: the text searched; dialogParent: the window the dialogs belong to.
     TFindReplace(QTextEdit* editor, QWidget* dialogParent);

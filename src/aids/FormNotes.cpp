@@ -23,6 +23,8 @@ namespace {
 // Draws each note word-wrapped with a rule below it; its height comes from the
 // dialog's MeasureNote.
 class TNoteDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
 public:
     explicit TNoteDelegate(TfrmNotes* dialog) : QStyledItemDelegate(dialog), FDialog(dialog) {}
 
@@ -270,3 +272,5 @@ bool TfrmNotes::eventFilter(QObject* watched, QEvent* event) {
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "FormNotes.moc"

@@ -15,7 +15,8 @@ target_sources(dral_aids PRIVATE
 # the build folder, in share/dral when installed.
 configure_file(${PROJECT_SOURCE_DIR}/resources/dictionaries.html
                ${CMAKE_BINARY_DIR}/dictionaries.html COPYONLY)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/dictionaries.html DESTINATION share/dral)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/dictionaries.html
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/dral)
 
 # The help card.
 target_sources(dral_aids PRIVATE

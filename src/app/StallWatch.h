@@ -19,8 +19,11 @@ class QObject;
 // by the system or by a call that blocks, rather than working). A nested event loop (a modal
 // dialog) that waits ends the step, so the time a dialog stays open is not a
 // stall. Reports are lines like
-//   dral: stall 23.4 ms (cpu 22.8 ms): Timer to QTimer "autoSave" (child of TfrmMain) 22.9 ms,
-//   3 more events
+//   dral: stall 41.2 ms (cpu 40.6 ms): KeyPress to QWidgetWindow "TfrmMainClassWindow" 40.8 ms,
+//   1 more events
+// (a key goes to the window, which hands it to the focus widget in a nested
+// event; a receiver is named by the class its meta-object gives, so a class
+// without Q_OBJECT shows as its Qt base).
 class TStallWatch {
 public:
     using TReport = std::function<void(const QString& line)>;

@@ -6,25 +6,18 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QUrl>
 
 namespace {
-std::optional<Qt::KeyboardModifiers> keyStateForTesting;
 
 QString DefaultFileTypes() {
     return QCoreApplication::translate("FileUtils", "Text files (*.txt)|*.txt|All files (*.*)|*.*");
 }
 
-Qt::KeyboardModifiers KeyState() {
-    return keyStateForTesting ? *keyStateForTesting : QGuiApplication::queryKeyboardModifiers();
-}
 } // namespace
 
-bool ShellRun(const QString& fileName, const QString& parameters, const QString& folder,
-              int showMode) {
-    Q_UNUSED(showMode); // windows of started programs are always shown normally here
+bool ShellRun(const QString& fileName, const QString& parameters, const QString& folder) {
     const QFileInfo info(fileName);
     if (info.isFile() && info.isExecutable()) {
         return QProcess::startDetached(info.absoluteFilePath(),
@@ -80,16 +73,4 @@ bool AskOpenFile(const QString& title, QString& fileName, const QString& default
 
 bool AskColor(unsigned& color) {
     return Questions().AskColor(color);
-}
-
-bool IsCtrlDown() {
-    return KeyState() & Qt::ControlModifier;
-}
-
-bool IsShiftDown() {
-    return KeyState() & Qt::ShiftModifier;
-}
-
-void SetKeyStateForTesting(std::optional<Qt::KeyboardModifiers> modifiers) {
-    keyStateForTesting = modifiers;
 }

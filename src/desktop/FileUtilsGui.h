@@ -1,15 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <Qt>
-#include <optional>
 
-// The helpers of FileUtils that need the desktop: choosers, shell and keyboard.
+// The helpers of FileUtils that need the desktop: choosers and shell.
 
 // Starts a program, or opens a document with the desktop's handler, detached
 // from this process. parameters are split at blanks; folder may be empty.
 bool ShellRun(const QString& fileName, const QString& parameters = QString(),
-              const QString& folder = QString(), int showMode = 0);
+              const QString& folder = QString());
 // Opens a file or an address with the desktop's handler.
 bool ShellOpen(const QString& fileOrAddress);
 
@@ -25,10 +23,3 @@ bool AskOpenFile(const QString& title, QString& fileName, const QString& default
                  const QString& startFolder = {}, const QString& fileTypes = {});
 // The colour chooser; color is 0x00BBGGRR, in and out.
 bool AskColor(unsigned& color);
-
-// The Ctrl and Shift keys as held at this moment.
-bool IsCtrlDown();
-bool IsShiftDown();
-// Tests: answers the two questions above with the given modifiers, or, with
-// nothing, from the keyboard again.
-void SetKeyStateForTesting(std::optional<Qt::KeyboardModifiers> modifiers);

@@ -70,6 +70,8 @@ TCountingQuestions countingQuestions;
 // the program received, and when it was received: from them, the window
 // system's time at any later moment.
 class TInputClock final : public QObject {
+    Q_OBJECT
+
 public:
     static TInputClock& Instance() {
         static TInputClock* clock = [] {
@@ -111,6 +113,8 @@ private:
 // dropped, so that a word typed on after Ctrl+S never answers it. Keys
 // pressed once it is up reach it as usual.
 class TTypedAheadGuard final : public QObject {
+    Q_OBJECT
+
 public:
     explicit TTypedAheadGuard(QWidget& window) : FWindow(&window) {
         TInputClock::Instance();
@@ -256,3 +260,5 @@ void ShowMessage(const QString& text) {
 void ShowError(const QString& text) {
     Questions().Ask(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
+
+#include "Questions.moc"

@@ -86,11 +86,7 @@ void TColumnLayout::Reset() {
     FEstimatedLine = format.lineHeight(metrics.lineSpacing(), FScale);
     FEstimatedMargins = (format.topMargin() + format.bottomMargin()) * FScale;
 
-    if (!FShaped.isNull()) {
-        if (const QTextBlock shaped = FShaped.block(); shaped.isValid())
-            shaped.layout()->setCacheEnabled(false);
-        FShaped = QTextCursor();
-    }
+    ReleaseShaped();
     std::vector<double> heights;
     heights.reserve(size_t(doc->blockCount()));
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
@@ -236,12 +232,17 @@ void TColumnLayout::EmitSizeIfChanged() const {
 void TColumnLayout::KeepShaped(const QTextBlock& block) {
     if (!FShaped.isNull() && FShaped.block() == block)
         return;
-    if (!FShaped.isNull()) {
-        if (const QTextBlock previous = FShaped.block(); previous.isValid())
-            previous.layout()->setCacheEnabled(false);
-    }
+    ReleaseShaped();
     FShaped = QTextCursor(block);
     block.layout()->setCacheEnabled(true);
+}
+
+void TColumnLayout::ReleaseShaped() {
+    if (FShaped.isNull())
+        return;
+    if (const QTextBlock shaped = FShaped.block(); shaped.isValid())
+        shaped.layout()->setCacheEnabled(false);
+    FShaped = QTextCursor();
 }
 
 void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
@@ -283,10 +284,7 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     // The paragraph being typed in keeps its shaped glyphs for the paint that
     // follows; the one that kept them before lets them go at its next paint.
     // A cursor follows that paragraph through edits, unlike a block handle.
-    if (!FShaped.isNull()) {
-        if (const QTextBlock previous = FShaped.block(); previous.isValid())
-            previous.layout()->setCacheEnabled(false);
-    }
+    ReleaseShaped();
     const bool shaped = eager && newCount == 1;
     FShaped = shaped ? QTextCursor(firstBlock) : QTextCursor();
     // An edit inside one laid-out paragraph usually changes a line or two of

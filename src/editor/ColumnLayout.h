@@ -112,6 +112,8 @@ private:
 };
 
 class TColumnLayout : public QAbstractTextDocumentLayout {
+    Q_OBJECT
+
 public:
     explicit TColumnLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
 
@@ -188,6 +190,9 @@ private:
     // paragraph is painted again at every blink: without its glyphs, a long
     // paragraph would be itemized and shaped anew each time.
     void KeepShaped(const QTextBlock& block);
+    // The paragraph that kept its glyphs lets them go (at its next paint);
+    // none keeps them.
+    void ReleaseShaped();
     // Hands the shifts found while painting to the view.
     void FlushShift() const;
 

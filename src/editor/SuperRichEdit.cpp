@@ -26,8 +26,6 @@ using namespace VirtualKey;
 
 namespace {
 
-constexpr char16_t ParagraphEnd = 0x2029; // QChar::ParagraphSeparator
-
 // The document's paragraph ends (U+2029) as CR LF, as the read text has them.
 QString ParagraphEndsAsCrLf(const QString& raw, qsizetype paragraphEnds) {
     if (paragraphEnds == 0)
@@ -35,7 +33,7 @@ QString ParagraphEndsAsCrLf(const QString& raw, qsizetype paragraphEnds) {
     QString text(raw.size() + paragraphEnds, Qt::Uninitialized);
     QChar* out = text.data();
     for (const QChar c : raw) {
-        if (c.unicode() == ParagraphEnd) {
+        if (c.unicode() == ParagraphSeparator) {
             *out++ = u'\r';
             *out++ = u'\n';
         } else {
@@ -106,7 +104,7 @@ void TSuperRichEdit::WithoutLayout(Work work) {
 
 void TSuperRichEdit::SetText(const QString& text) {
     const QString plain = TextForEditor(text);
-    LockDrawing();
+    const TDrawingLock locked(*this);
     WithoutLayout([&](QTextDocument* doc) {
         // Without undo the old text is dropped from the document's buffer.
         doc->setUndoRedoEnabled(false);
@@ -130,7 +128,6 @@ void TSuperRichEdit::SetText(const QString& text) {
     FFormatsUniform = true;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    UnlockDrawing();
 }
 
 // ---------------------------------------------------------------- Selection
@@ -183,13 +180,13 @@ void TSuperRichEdit::SetSelLength(int length) {
 
 QString TSuperRichEdit::SelectedText() const {
     QString text = textCursor().selectedText();
-    text.replace(QChar(ParagraphEnd), u'\r');
+    text.replace(QChar(ParagraphSeparator), u'\r');
     return text;
 }
 
 QString TSuperRichEdit::SelectedReadText() const {
     const QString raw = textCursor().selectedText();
-    return ParagraphEndsAsCrLf(raw, raw.count(QChar(ParagraphEnd)));
+    return ParagraphEndsAsCrLf(raw, raw.count(QChar(ParagraphSeparator)));
 }
 
 void TSuperRichEdit::InsertPlain(const QString& text, const QTextCharFormat* format) {
@@ -215,7 +212,7 @@ QString TSuperRichEdit::WordAtCaret() const {
     const QTextDocument* doc = document();
     const int end = doc->characterCount() - 1; // the final paragraph end is at `end`
     const int caret = textCursor().position();
-    auto charAt = [&](int i) { return i >= end ? QChar(ParagraphEnd) : doc->characterAt(i); };
+    auto charAt = [&](int i) { return i >= end ? QChar(ParagraphSeparator) : doc->characterAt(i); };
 
     int start = caret;
     if (caret > 0) {
@@ -243,7 +240,7 @@ QString TSuperRichEdit::WordAtCaret() const {
     range.setPosition(start);
     range.setPosition(stop, QTextCursor::KeepAnchor);
     QString word = range.selectedText();
-    word.replace(QChar(ParagraphEnd), u'\r');
+    word.replace(QChar(ParagraphSeparator), u'\r');
     return word.trimmed();
 }
 
@@ -277,7 +274,7 @@ void TSuperRichEdit::insertFromMimeData(const QMimeData* source) {
 QMimeData* TSuperRichEdit::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     QString text = textCursor().selectedText();
-    text.replace(QChar(ParagraphEnd), u'\n');
+    text.replace(QChar(ParagraphSeparator), u'\n');
     data->setText(text);
     return data;
 }
@@ -317,7 +314,7 @@ void TSuperRichEdit::ApplyDocumentFormat(const TFontValue& font, int firstIndent
     FBlockFormat = block;
     FCharFormat = chars;
 
-    LockDrawing();
+    const TDrawingLock locked(*this);
     if (!unchanged) {
         WithoutLayout([&](QTextDocument* doc) {
             doc->setUndoRedoEnabled(false);
@@ -334,7 +331,6 @@ void TSuperRichEdit::ApplyDocumentFormat(const TFontValue& font, int firstIndent
     }
     if (!textCursor().hasSelection())
         setCurrentCharFormat(chars);
-    UnlockDrawing();
 }
 
 void TSuperRichEdit::SetTypingColorAndStyle(const TFontValue& font) {
@@ -350,7 +346,7 @@ void TSuperRichEdit::SetTypingColorAndStyle(const TFontValue& font) {
 // ---------------------------------------------------------------- View
 
 qreal TSuperRichEdit::LineTop(const QTextBlock& block, int index) const {
-    if (const auto* layout = dynamic_cast<const TColumnLayout*>(document()->documentLayout()))
+    if (const auto* layout = qobject_cast<const TColumnLayout*>(document()->documentLayout()))
         return layout->LineTop(block, index);
     return document()->documentLayout()->blockBoundingRect(block).top();
 }
@@ -402,7 +398,7 @@ void TSuperRichEdit::ScrollLines(int lines) {
 }
 
 TColumnLayout* TSuperRichEdit::ColumnLayout() const {
-    return dynamic_cast<TColumnLayout*>(document()->documentLayout());
+    return qobject_cast<TColumnLayout*>(document()->documentLayout());
 }
 
 void TSuperRichEdit::AnchorView() {

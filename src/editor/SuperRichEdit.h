@@ -17,6 +17,8 @@ class TColumnLayout;
 // Its own document layout lays out only the paragraphs an edit touches, so a
 // keystroke costs the same anywhere in a long document.
 class TSuperRichEdit : public QTextEdit {
+    Q_OBJECT
+
 public:
     explicit TSuperRichEdit(QWidget* parent = nullptr);
 
@@ -90,13 +92,13 @@ public:
                              int lineSpacing);
     // The colour and style of the font become the typing format at the caret.
     void SetTypingColorAndStyle(const TFontValue& font);
-    const QTextCharFormat& DocumentCharFormat() const { return FCharFormat; }
     const QTextBlockFormat& DocumentBlockFormat() const { return FBlockFormat; }
 
     // --- View -----------------------------------------------------------------
     // Scrolls the view by whole text lines (negative: up) without moving the caret.
     void ScrollLines(int lines);
-    // Stops and restarts drawing of the editor; locks nest.
+    // Stops and restarts drawing of the editor; locks nest. TDrawingLock holds
+    // one for a scope.
     void LockDrawing();
     void UnlockDrawing();
 
@@ -179,4 +181,16 @@ private:
         int Value = -1;
         int Revision = -1;
     } FTopAnchor;
+};
+
+// The editor's drawing stopped for a scope, restarted however the scope ends.
+class TDrawingLock {
+public:
+    explicit TDrawingLock(TSuperRichEdit& edit) : FEdit(edit) { FEdit.LockDrawing(); }
+    ~TDrawingLock() { FEdit.UnlockDrawing(); }
+    TDrawingLock(const TDrawingLock&) = delete;
+    TDrawingLock& operator=(const TDrawingLock&) = delete;
+
+private:
+    TSuperRichEdit& FEdit;
 };

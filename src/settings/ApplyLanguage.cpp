@@ -23,6 +23,8 @@ const QString Extension = QStringLiteral(".lang");
 // identified by their English wording alone, so Qt's own texts (buttons,
 // file dialogs) are translated by the same catalogue as ours.
 class TCatalogueTranslator : public QTranslator {
+    Q_OBJECT
+
 public:
     explicit TCatalogueTranslator(TMoCatalogue catalogue) : FCatalogue(std::move(catalogue)) {}
     QString translate(const char*, const char* sourceText, const char* = nullptr,
@@ -153,3 +155,5 @@ QString TranslatePlural(const char* singular, const char* plural, qint64 n) {
         return other;
     return size == 1 ? source : QString::fromUtf8(plural);
 }
+
+#include "ApplyLanguage.moc"

@@ -21,6 +21,8 @@ const QScreen* ScreenOf(const QWidget* window) {
 
 // Resizes its window to TitleWidth when it is shown or retitled.
 class TTitleKeeper : public QObject {
+    Q_OBJECT
+
 public:
     using QObject::QObject;
 
@@ -132,3 +134,5 @@ void TfrmInputBox::showEvent(QShowEvent* event) {
         move(frame.topLeft());
     }
 }
+
+#include "FormInputBox.moc"

@@ -39,6 +39,8 @@ constexpr int MaxInfoBarExampleHeight = 64;
 // A preview text: whatever its font, it asks for no room of its own and is
 // drawn scaled down to fit the room it is given.
 class TPreviewLabel : public QLabel {
+    Q_OBJECT
+
 public:
     using QLabel::QLabel;
     QSize sizeHint() const override { return {16, 8}; }
@@ -66,6 +68,8 @@ protected:
 // A page that scrolls when the screen is too small for it. It asks for the
 // page's own size, so that the dialog opens large enough where there is room.
 class TPageScroller : public QScrollArea {
+    Q_OBJECT
+
 public:
     explicit TPageScroller(QWidget* page) {
         setFrameShape(QFrame::NoFrame);
@@ -309,3 +313,5 @@ void TfrmSettings::ReportBad(const TSettingsRefusal& refusal) {
     else if (auto* list = qobject_cast<QComboBox*>(control); list && list->lineEdit())
         list->lineEdit()->selectAll();
 }
+
+#include "FormSettings.moc"

@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
@@ -311,13 +312,14 @@ void TfrmMain::ApplySettings() {
     ApplyInfoBarSettings();
     LayoutEditor();
 
-    // Re-formatting is not an edit of the document.
-    TrackChanges = false;
-    rchMain->ApplyDocumentFormat(s.MainFont, s.FirstIndent, s.SpaceAfter, s.LineSpacing);
-    rchMain->SetSelStart(0);
-    rchMain->SetSelLength(0);
-    rchMain->ClearUndoHistory();
-    TrackChanges = true;
+    {
+        // Re-formatting is not an edit of the document.
+        const QScopedValueRollback untracked(TrackChanges, false);
+        rchMain->ApplyDocumentFormat(s.MainFont, s.FirstIndent, s.SpaceAfter, s.LineSpacing);
+        rchMain->SetSelStart(0);
+        rchMain->SetSelLength(0);
+        rchMain->ClearUndoHistory();
+    }
 
     ApplyLanguage(QString(s.Language)); // a copy: it stores the name it is given
     SetSoundVolume(s.SoundsVolume);
@@ -617,9 +619,7 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
     case TCommand::FindAgain:
         FindAgain();
         break;
-    default:
-        // The commands of the writing aids, statistics and settings windows
-        // join here as they are built; until then their keys do nothing.
+    case TCommand::None: // not a command key
         break;
     }
     if (d.Swallow)
@@ -654,7 +654,7 @@ bool TfrmMain::TryAutocorrect(char32_t typed) {
     if (index < 0)
         return false;
     const TAutocorrectionEntry& entry = AppSettings.Autocorrections[index];
-    rchMain->LockDrawing();
+    const TDrawingLock locked(*rchMain);
     if (rchMain->SelLength() == 0) {
         // The characters typed before this one; the caret may have moved since.
         const int caret = rchMain->SelStart();
@@ -663,7 +663,6 @@ bool TfrmMain::TryAutocorrect(char32_t typed) {
         rchMain->SetSelLength(caret - start);
     }
     rchMain->ReplaceSelection(entry.ToText);
-    rchMain->UnlockDrawing();
     return true;
 }
 
@@ -673,10 +672,9 @@ bool TfrmMain::InsertQuickText(const QString& prefix, bool completeOnly) {
         return false;
     const QString trimmed = TrimQuickTextPrefix(prefix);
     const QString rest = AppSettings.QuickTexts[index].mid(trimmed.size());
-    rchMain->LockDrawing();
+    const TDrawingLock locked(*rchMain);
     rchMain->SetSelLength(0);
     rchMain->ReplaceSelection(completeOnly ? rest : trimmed + rest);
-    rchMain->UnlockDrawing();
     return true;
 }
 

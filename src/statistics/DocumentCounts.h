@@ -42,6 +42,8 @@ private:
 };
 
 class TDocumentCounts : public QObject {
+    Q_OBJECT
+
 public:
     // Follows document from now on (counting it is left for later: the first
     // counts are built in slices like any large change). A document without a

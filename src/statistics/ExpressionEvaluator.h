@@ -79,6 +79,8 @@ struct TExpressionVariable {
 };
 
 class TExpressionEvaluator : public QObject {
+    Q_OBJECT
+
 public:
     explicit TExpressionEvaluator(QObject* owner = nullptr);
 

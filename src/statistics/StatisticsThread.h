@@ -23,6 +23,8 @@
 #include <memory>
 
 class TStatisticsThread final : public QThread {
+    Q_OBJECT
+
 public:
     // Runs on the statistics thread: counts and publishes the counts.
     using TCountStep = std::function<void()>;

@@ -1,10 +1,12 @@
 #include "app/StallWatch.h"
 #include "TestUtils.h"
 #include "app/DralApplication.h"
+#include "editor/SuperRichEdit.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -85,6 +87,23 @@ TEST(StallWatch, ReportsALongStepWithItsLongestEvent) {
     BusyFor(15);
     watch.AboutToBlock();
     EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST(StallWatch, NamesTheEditorByItsOwnClass) {
+    // The editor's own events name it, not the toolkit's base class.
+    QStringList lines;
+    TStallWatch watch;
+    watch.Configure(10, [&](const QString& line) { lines << line; });
+    QWidget window;
+    TSuperRichEdit editor(&window);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    const int token = watch.Enter(&editor, &key);
+    BusyFor(15);
+    watch.Leave(token);
+    watch.AboutToBlock();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("KeyPress to TSuperRichEdit (child of QWidget) "))
+        << lines[0].toStdString();
 }
 
 TEST(StallWatch, FollowsTheApplicationsEventLoop) {

@@ -118,16 +118,6 @@ TEST(FileUtils, TheSaveChooserLeavesTheReplaceQuestionToTheProgram) {
     EXPECT_EQ(name, dir.Path("story.txt"));
 }
 
-TEST(FileUtils, KeyStateSeam) {
-    SetKeyStateForTesting(Qt::ControlModifier);
-    EXPECT_TRUE(IsCtrlDown());
-    EXPECT_FALSE(IsShiftDown());
-    SetKeyStateForTesting(Qt::ShiftModifier);
-    EXPECT_FALSE(IsCtrlDown());
-    EXPECT_TRUE(IsShiftDown());
-    SetKeyStateForTesting(std::nullopt);
-}
-
 TEST(GeneralErrorReport, AnExceptionInAnEventHandlerIsShownAndTheProgramGoesOn) {
     TScriptedQuestions q;
     q.Buttons = {QMessageBox::Ok, QMessageBox::Ok};

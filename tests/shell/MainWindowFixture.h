@@ -27,7 +27,6 @@ public:
     }
     void TearDown() override {
         Window.reset();
-        SetKeyStateForTesting(std::nullopt);
         DoneConfigStore();
         DoneAppInfo();
     }
@@ -58,10 +57,7 @@ public:
     // Types ASCII text into the editor through the whole key path.
     void Type(const QString& text) { QTest::keyClicks(&Editor(), text); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        // The keyboard state the command keys read, as the key event says it.
-        SetKeyStateForTesting(modifiers);
         QTest::keyClick(&Editor(), key, modifiers);
-        SetKeyStateForTesting(std::nullopt);
     }
 
     QString Doc(const QString& name) const { return Folder.Path(name); }
