@@ -28,6 +28,7 @@ struct TSettingsMiscControls {
     QGroupBox* grpOther = nullptr;
     QCheckBox* chkBackup = nullptr;
     QCheckBox* chkOpenLastFile = nullptr;
+    QCheckBox* chkIgnoreCapitals = nullptr;
     QLabel* lblTimeStampFormat = nullptr;
     QLineEdit* edTimeStampFormat = nullptr;
 };
