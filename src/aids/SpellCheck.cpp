@@ -154,6 +154,8 @@ bool IsSchemeCharacter(QChar c) {
 // address's start to the end of its run of non-spaces (trailing punctuation
 // holds no word, so it may come along).
 QList<TSpan> AddressSpans(QStringView text) {
+    // Each loop goes on after the end of the span it found, so that a long
+    // run of non-spaces is walked once, not once per mark in it.
     QList<TSpan> spans;
     // "scheme://...": the scheme is ASCII and begins with a letter.
     for (qsizetype p = text.indexOf(u"://"); p >= 0; p = text.indexOf(u"://", p + 3)) {
@@ -162,14 +164,18 @@ QList<TSpan> AddressSpans(QStringView text) {
             --s;
         while (s < p && !(text[s].unicode() < 0x80 && text[s].isLetter()))
             ++s;
-        if (s < p)
+        if (s < p) {
             spans.append({s, TokenEnd(text, p)});
+            p = std::max(p, spans.last().End - 3);
+        }
     }
     // "www.example.org", not "awww.".
     for (qsizetype p = text.indexOf(u"www.", 0, Qt::CaseInsensitive); p >= 0;
          p = text.indexOf(u"www.", p + 4, Qt::CaseInsensitive)) {
-        if (!IsWordCharacterAt(text, p - 1) && IsWordCharacterAt(text, p + 4))
+        if (!IsWordCharacterAt(text, p - 1) && IsWordCharacterAt(text, p + 4)) {
             spans.append({p, TokenEnd(text, p)});
+            p = std::max(p, spans.last().End - 4);
+        }
     }
     // "name@example.org": word characters on both sides of the "@" and a dot
     // followed by a word character after it. The whole run of non-spaces goes.
@@ -177,9 +183,14 @@ QList<TSpan> AddressSpans(QStringView text) {
         if (!IsWordCharacterAt(text, p - 1) || !IsWordCharacterAt(text, p + 1))
             continue;
         const qsizetype end = TokenEnd(text, p);
-        const qsizetype dot = text.indexOf(u'.', p);
-        if (dot >= 0 && dot < end && IsWordCharacterAt(text, dot + 1))
-            spans.append({TokenStart(text, p), end});
+        for (qsizetype dot = p + 2; dot < end; ++dot) {
+            if (text[dot] == u'.' && IsWordCharacterAt(text, dot + 1)) {
+                spans.append({TokenStart(text, p), end});
+                break;
+            }
+        }
+        // A later "@" of this run finds no dot that this one did not.
+        p = end;
     }
     std::sort(spans.begin(), spans.end(),
               [](const TSpan& a, const TSpan& b) { return a.Start < b.Start; });

@@ -6,6 +6,7 @@
 #include "TestUtils.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -119,6 +120,21 @@ TEST(SpellCheckWords, TheWordsOfAParagraphAndTheOnesLeftAlone) {
         rules.IgnoreCapitals = c.capitals;
         EXPECT_EQ(Marked(QString::fromUtf8(c.text), rules), QString::fromUtf8(c.words)) << c.text;
     }
+    // Long runs without a space are walked once: each word of them is found
+    // and none is looked up (a walk per mark would take hours here).
+    for (const QString& mark :
+         {QStringLiteral("x@y."), QStringLiteral("a://"), QStringLiteral("www.b.")}) {
+        const QString run = mark.repeated(50000) + QStringLiteral("z");
+        const QList<TSpellWord> words = SpellWords(run, {});
+        ASSERT_GE(words.size(), 50000) << mark.toStdString();
+        EXPECT_TRUE(std::none_of(words.begin(), words.end(), [](const TSpellWord& w) {
+            return w.Check;
+        })) << mark.toStdString();
+    }
+    const QString plainRun = QStringLiteral("a@").repeated(100000);
+    EXPECT_EQ(SpellWords(plainRun, {}).size(), 100000); // no dot: no address
+    EXPECT_TRUE(SpellWords(plainRun, {}).first().Check);
+
     // The words are the ones of the walk word by word.
     const QString text = QString::fromUtf8("rock 'n' roll, x1'b 𝐀𝐁c");
     QStringList plain;
