@@ -388,7 +388,7 @@ private:
     QStringList ShownNames(const QList<int>& indexes) const {
         QStringList names;
         for (int i : indexes)
-            names << Setup.Dictionaries[i].DisplayName;
+            names << Setup.Dictionaries[i].Title;
         return names;
     }
 

@@ -349,8 +349,8 @@ TEST_F(SpellingTest, ABrokenDictionaryIsNamedAndAnotherOneOffered) {
             auto& input = dynamic_cast<QInputDialog&>(d);
             EXPECT_TRUE(input.labelText().contains(DictFolder() + "en_US.dic"))
                 << input.labelText().toStdString();
-            EXPECT_EQ(input.comboBoxItems(), QStringList({"xx-TEST"}));
-            input.setTextValue("xx-TEST");
+            EXPECT_EQ(input.comboBoxItems(), QStringList({"xx_TEST"}));
+            input.setTextValue("xx_TEST");
             return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
     };
