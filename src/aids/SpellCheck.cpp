@@ -282,10 +282,20 @@ QString MatchCase(QStringView occurrence, QStringView shownWord, const QString& 
 
 QList<TWordReplacement> ChangeAllReplacements(QStringView text, QStringView word,
                                               const QString& newWord) {
+    // Addresses are never checked, so nothing in them is changed either.
+    const QList<TSpan> addresses = MayHoldAddress(text) ? AddressSpans(text) : QList<TSpan>();
+    qsizetype next = 0; // the first address that may still hold an occurrence
     QList<TWordReplacement> replacements;
-    for (int start : FindWholeWords(text, word, Qt::CaseInsensitive))
-        replacements.append(
-            {start, int(word.size()), MatchCase(text.mid(start, word.size()), word, newWord)});
+    for (int start : FindWholeWords(text, word, Qt::CaseInsensitive)) {
+        while (next < addresses.size() && addresses[next].End <= start)
+            ++next;
+        bool inAddress = false;
+        for (qsizetype i = next; i < addresses.size() && addresses[i].Start <= start; ++i)
+            inAddress = inAddress || start < addresses[i].End;
+        if (!inAddress)
+            replacements.append(
+                {start, int(word.size()), MatchCase(text.mid(start, word.size()), word, newWord)});
+    }
     return replacements;
 }
 

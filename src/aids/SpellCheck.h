@@ -73,7 +73,7 @@ struct TWordReplacement {
     bool operator==(const TWordReplacement&) const = default;
 };
 // "Change all": every whole-word occurrence of word in any letter case, each
-// with newWord in its case, left to right.
+// with newWord in its case, left to right; none inside a web or e-mail address.
 QList<TWordReplacement> ChangeAllReplacements(QStringView text, QStringView word,
                                               const QString& newWord);
 struct TReplaceResult {

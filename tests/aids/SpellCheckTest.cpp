@@ -169,6 +169,9 @@ TEST(SpellCheckWords, ChangeAllTakesTheCaseOfEachOccurrence) {
             << c.occurrence << " " << c.newWord;
     EXPECT_EQ(ChangeAllReplacements(u"Teh, teh. TEH tehx", u"teh", "the"),
               QList<TWordReplacement>({{0, 3, "The"}, {5, 3, "the"}, {10, 3, "THE"}}));
+    // Addresses stay as they are.
+    EXPECT_EQ(ChangeAllReplacements(u"teh www.teh.org teh@x.org\rhttp://a/teh teh", u"teh", "the"),
+              QList<TWordReplacement>({{0, 3, "the"}, {39, 3, "the"}}));
 }
 
 TEST(SpellCheckWords, TheSentenceAroundAWord) {
