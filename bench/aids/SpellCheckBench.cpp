@@ -91,7 +91,7 @@ public:
     QString ReadText() override { return Text; }
     void Select(int, int) override {}
     void ReplaceSelection(const QString&) override { Fail("a change in a correct document"); }
-    void ReplaceAll(const QList<int>&, int, const QString&) override { Fail("a change"); }
+    void ReplaceAll(const QList<TWordReplacement>&) override { Fail("a change"); }
     TSpellAnswer Ask(const TSpellQuestion& q) override { Fail("misspelled: " + q.Word); }
     void DictionaryChanged(const QString&) override {}
     int ChooseDictionary(const QString& problem, const QStringList&) override { Fail(problem); }

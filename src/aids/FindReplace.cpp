@@ -1,7 +1,8 @@
 #include "aids/FindReplace.h"
 
+#include "aids/DialogPlacement.h"
+
 #include <QLineEdit>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -212,28 +213,5 @@ void TFindReplace::NotFound(const QString& text) {
 }
 
 void TFindReplace::MoveDialogOff(TfrmFindReplace& dialog) {
-    if (!dialog.isVisible())
-        return;
-    const QTextCursor selection = FEditor->textCursor();
-    QTextCursor first = selection;
-    first.setPosition(selection.selectionStart());
-    QTextCursor last = selection;
-    last.setPosition(selection.selectionEnd());
-    const QRect a = FEditor->cursorRect(first);
-    const QRect b = FEditor->cursorRect(last);
-    // Over several lines the found text spans the column's width.
-    QRect found = a.top() == b.top()
-                      ? a.united(b)
-                      : QRect(0, a.top(), FEditor->viewport()->width(), b.bottom() - a.top() + 1);
-    found.moveTopLeft(FEditor->viewport()->mapToGlobal(found.topLeft()));
-    const QRect frame = dialog.frameGeometry();
-    if (!frame.intersects(found))
-        return;
-    const QScreen* screen = dialog.screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    constexpr int gap = 8;
-    int top = found.bottom() + 1 + gap; // below the text if it fits there
-    if (room.isValid() && top + frame.height() > room.bottom() + 1)
-        top = std::max(room.top(), found.top() - gap - frame.height());
-    dialog.move(frame.left(), top);
+    MoveDialogOffSelection(dialog, *FEditor);
 }

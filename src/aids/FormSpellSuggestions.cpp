@@ -1,6 +1,8 @@
 #include "aids/FormSpellSuggestions.h"
 
+#include "aids/DialogPlacement.h"
 #include "aids/SpellCheck.h"
+#include "desktop/Questions.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 TfrmSpellSuggestions::TfrmSpellSuggestions(QWidget* parent)
@@ -18,17 +21,23 @@ TfrmSpellSuggestions::TfrmSpellSuggestions(QWidget* parent)
     setWindowTitle(tr("Spell check"));
     setModal(true);
 
+    lblSentence = new QLabel(this);
+    lblSentence->setObjectName(QStringLiteral("lblSentence"));
+    lblSentence->setTextFormat(Qt::RichText);
+    lblSentence->setWordWrap(true);
+    lblSentence->setVisible(false);
     edWrongWord = new QLineEdit(this);
-    lblSuggestions = new QLabel(tr("Suggestions"), this);
+    // Each control is one Alt+letter away.
+    lblSuggestions = new QLabel(tr("&Suggestions"), this);
     lbSuggestions = new QListWidget(this);
     lblSuggestions->setBuddy(lbSuggestions);
-    bch = new QPushButton(tr("Change"), this);
-    btnChangeAll = new QPushButton(tr("Change all"), this);
-    btnOmitOnce = new QPushButton(tr("Omit once"), this);
-    btnOmitAll = new QPushButton(tr("Omit all"), this);
-    btnAddToDictionary = new QPushButton(tr("Add to dictionary"), this);
-    btnCancel = new QPushButton(tr("Cancel"), this);
-    lblDictionary = new QLabel(tr("Dictionary"), this);
+    bch = new QPushButton(tr("&Change"), this);
+    btnChangeAll = new QPushButton(tr("Change &all"), this);
+    btnOmitOnce = new QPushButton(tr("&Omit once"), this);
+    btnOmitAll = new QPushButton(tr("O&mit all"), this);
+    btnAddToDictionary = new QPushButton(tr("Add to &dictionary"), this);
+    btnCancel = new QPushButton(tr("Ca&ncel"), this);
+    lblDictionary = new QLabel(tr("Dic&tionary"), this);
     cbLanguages = new QComboBox(this);
     lblDictionary->setBuddy(cbLanguages);
 
@@ -63,6 +72,7 @@ TfrmSpellSuggestions::TfrmSpellSuggestions(QWidget* parent)
     bottom->addWidget(lblDictionary);
     bottom->addWidget(cbLanguages, 1);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblSentence);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
@@ -105,8 +115,26 @@ void TfrmSpellSuggestions::SetDictionaries(const QStringList& names, int current
 }
 
 void TfrmSpellSuggestions::SetSuggestions(const QStringList& suggestions) {
+    FSuggestions = suggestions;
     lbSuggestions->clear();
     lbSuggestions->addItems(suggestions);
+}
+
+void TfrmSpellSuggestions::SetSentence(const QString& sentence, int wordStart, int wordLength) {
+    if (sentence.isEmpty() || wordStart < 0 || wordStart + wordLength > sentence.size()) {
+        lblSentence->clear();
+        lblSentence->setVisible(false);
+        return;
+    }
+    lblSentence->setText(sentence.left(wordStart).toHtmlEscaped() + QStringLiteral("<b>") +
+                         sentence.mid(wordStart, wordLength).toHtmlEscaped() +
+                         QStringLiteral("</b>") +
+                         sentence.mid(wordStart + wordLength).toHtmlEscaped());
+    lblSentence->setVisible(true);
+}
+
+void TfrmSpellSuggestions::SetEditor(QTextEdit* editor) {
+    FEditor = editor;
 }
 
 void TfrmSpellSuggestions::SetPosition(const QPoint& topLeft) {
@@ -132,11 +160,19 @@ void TfrmSpellSuggestions::showEvent(QShowEvent* event) {
         }
     }
     QDialog::showEvent(event);
+    if (FEditor)
+        MoveDialogOffSelection(*this, *FEditor);
     FormShow();
 }
 
 void TfrmSpellSuggestions::FormShow() {
-    edWrongWord->setText(WrongWord);
+    if (lbSuggestions->count() > 0) {
+        // The likely correction is one Enter away; typing replaces it.
+        lbSuggestions->setCurrentRow(0);
+        edWrongWord->setText(lbSuggestions->item(0)->text());
+    } else {
+        edWrongWord->setText(WrongWord);
+    }
     edWrongWord->selectAll();
     edWrongWord->setFocus();
     edWrongWordChange();
@@ -144,8 +180,11 @@ void TfrmSpellSuggestions::FormShow() {
 }
 
 void TfrmSpellSuggestions::edWrongWordChange() {
-    // Leaving or adding a word only makes sense for the word as written.
-    const bool unchanged = edWrongWord->text() == WrongWord;
+    // Leaving or adding the word is offered while the box holds the word or
+    // one of the dialog's own suggestions; a correction the writer typed
+    // turns them off, so that it is not taken for the word they act on.
+    const QString text = edWrongWord->text();
+    const bool unchanged = text == WrongWord || FSuggestions.contains(text);
     btnAddToDictionary->setEnabled(unchanged);
     btnOmitOnce->setEnabled(unchanged);
     btnOmitAll->setEnabled(unchanged);
@@ -173,8 +212,10 @@ void TfrmSpellSuggestions::cbLanguagesChange(int index) {
     if (index >= 0 && index < count - 2) {
         done(saDictionarySwitched);
     } else if (index == count - 1) {
-        if (OnMoreDictionaries)
-            OnMoreDictionaries();
+        if (OpenPage && !OpenPage(MoreDictionariesPage))
+            ShowError(tr("No program could open the page about more dictionaries. Its "
+                         "address is:\n%1")
+                          .arg(MoreDictionariesPage));
     } else {
         cbLanguages->setCurrentIndex(LastLanguageIndex);
     }

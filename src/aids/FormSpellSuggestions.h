@@ -5,6 +5,7 @@
 // dictionary list. Its result codes are the TSpellAction values.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QTextEdit;
 
 class TfrmSpellSuggestions : public QDialog {
     Q_OBJECT
@@ -25,7 +27,13 @@ public:
     // dictionaries..."; current is selected (-1: none) without counting as a
     // choice of the writer.
     void SetDictionaries(const QStringList& names, int current);
+    // The first suggestion, when there is one, is in the word box when the
+    // dialog opens: Enter takes it.
     void SetSuggestions(const QStringList& suggestions);
+    // The sentence the word stands in; the word is shown in bold.
+    void SetSentence(const QString& sentence, int wordStart, int wordLength);
+    // The editor whose selection (the word) the dialog is not to cover.
+    void SetEditor(QTextEdit* editor);
     // With a position the dialog opens there, else in the centre of the screen.
     void SetPosition(const QPoint& topLeft);
 
@@ -37,8 +45,10 @@ public:
 
     QString WrongWord;
     int LastLanguageIndex = -1;
-    // Opens the page about more dictionaries; the dialog stays open.
-    std::function<void()> OnMoreDictionaries;
+    // The page about more dictionaries, and what opens it (false when no
+    // program could); the dialog stays open either way.
+    QString MoreDictionariesPage;
+    std::function<bool(const QString& address)> OpenPage;
 
     QLineEdit* edWrongWord;
     QListWidget* lbSuggestions;
@@ -49,6 +59,7 @@ public:
     QPushButton* btnAddToDictionary;
     QPushButton* btnCancel;
     QComboBox* cbLanguages;
+    QLabel* lblSentence;
     QLabel* lblSuggestions;
     QLabel* lblDictionary;
 
@@ -63,4 +74,6 @@ private:
     void cbLanguagesChange(int index);
 
     bool FPositioned = false;
+    QStringList FSuggestions;
+    QPointer<QTextEdit> FEditor;
 };

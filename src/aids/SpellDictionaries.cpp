@@ -5,10 +5,14 @@
 #include "base/ProgramFolders.h"
 #include "base/Windows1252.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -53,9 +57,42 @@ QStringList DictionaryFolders(const QString& programFolder) {
            SystemDictionaryFolders();
 }
 
+QString DictionaryTitle(const QString& name) {
+    static const QRegularExpression form(QStringLiteral("^([a-z]{2,3})(?:_([A-Z]{2}))?(?![a-z])"));
+    const QRegularExpressionMatch m = form.match(name);
+    if (!m.hasMatch())
+        return name;
+    const QLocale::Language language = QLocale::codeToLanguage(m.captured(1));
+    if (language == QLocale::AnyLanguage || language == QLocale::C)
+        return name;
+    const QLocale::Territory territory =
+        m.hasCaptured(2) ? QLocale::codeToTerritory(m.captured(2)) : QLocale::AnyTerritory;
+    // The language's plain name: the shortest of its locales' names, so that
+    // no regional form ("British English", "español de México") stands for it.
+    QString title;
+    for (const QLocale& l :
+         QLocale::matchingLocales(language, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QString own = l.nativeLanguageName();
+        if (!own.isEmpty() && (title.isEmpty() || own.size() < title.size()))
+            title = own;
+    }
+    if (title.isEmpty())
+        title = QLocale::languageToString(language);
+    if (!title.isEmpty())
+        title[0] = title[0].toUpper();
+    // A country the system has no locale for with this language is left out
+    // rather than shown wrong.
+    const QLocale locale(language, territory);
+    if (territory != QLocale::AnyTerritory && locale.territory() == territory &&
+        !locale.nativeTerritoryName().isEmpty())
+        title += QStringLiteral(" (") + locale.nativeTerritoryName() + u')';
+    return title + QStringLiteral(" \u2014 ") + name;
+}
+
 QList<TDictionary> FindDictionaries(const QStringList& folders) {
     QList<TDictionary> result;
-    QSet<QString> seen; // shown names, case-folded
+    QSet<QString> seen;               // short names, case-folded
+    QHash<QString, qsizetype> byFile; // the two files, resolved, to the entry
     for (const QString& folder : folders) {
         const QDir dir(folder);
         const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
@@ -70,18 +107,44 @@ QList<TDictionary> FindDictionaries(const QStringList& folders) {
             seen.insert(d.DisplayName.toCaseFolded());
             d.AffPath = dir.filePath(file);
             d.DicPath = dir.filePath(d.Name + QStringLiteral(".dic"));
-            result << d;
+            const QFileInfo aff(d.AffPath);
+            const QString resolvedDic = QFileInfo(d.DicPath).canonicalFilePath();
+            const QString files = aff.canonicalFilePath() + u'\n' + resolvedDic;
+            if (resolvedDic.isEmpty()) {
+                result << d;
+                continue;
+            }
+            const auto same = byFile.constFind(files);
+            if (same == byFile.cend()) {
+                byFile.insert(files, result.size());
+                result << d;
+                continue;
+            }
+            // The same files again: one entry, named after the file that is no link.
+            TDictionary& entry = result[*same];
+            if (QFileInfo(entry.AffPath).isSymLink() && !aff.isSymLink()) {
+                d.Aliases = entry.Aliases;
+                d.Aliases << entry.Name;
+                entry = d;
+            } else {
+                entry.Aliases << d.Name;
+            }
         }
     }
-    std::stable_sort(result.begin(), result.end(), [](const TDictionary& a, const TDictionary& b) {
-        return a.DisplayName.compare(b.DisplayName, Qt::CaseInsensitive) < 0;
+    for (TDictionary& d : result)
+        d.Title = DictionaryTitle(d.Name);
+    // In the order of the writer's language (accented letters beside their plain ones).
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(result.begin(), result.end(), [&](const TDictionary& a, const TDictionary& b) {
+        return collator.compare(a.Title, b.Title) < 0;
     });
     return result;
 }
 
 int IndexOfDictionary(const QList<TDictionary>& dictionaries, const QString& name) {
     for (qsizetype i = 0; i < dictionaries.size(); ++i)
-        if (dictionaries[i].Name == name)
+        if (dictionaries[i].Name == name || dictionaries[i].Aliases.contains(name))
             return int(i);
     const QString shown = DictionaryDisplayName(name);
     for (qsizetype i = 0; i < dictionaries.size(); ++i)

@@ -11,9 +11,13 @@
 // One installed dictionary: a pair of Hunspell files with the same base name.
 struct TDictionary {
     QString Name;        // the base name, the form the configuration keeps ("en_US")
-    QString DisplayName; // the form the writer sees ("en-US")
+    QString DisplayName; // the short form of the name ("en-US"), for finding it by name
+    QString Title;       // what the lists show ("Deutsch (Deutschland) — de_DE")
     QString AffPath;
     QString DicPath;
+    // The names of links to the same two files ("es_MX" for "es_ES"), listed
+    // once under Name.
+    QStringList Aliases;
 };
 
 // The dictionary the configuration names when it names none, or a bad one.
@@ -22,6 +26,11 @@ extern const QString DefaultDictionaryName;
 // The shown name of an affix file: every ".aff" removed (in any letter case)
 // and every "_" made a "-".
 QString DictionaryDisplayName(const QString& affFileName);
+
+// What the lists show for a dictionary: the language's own name (and its
+// country's, when the name gives one) with the base name; the base name alone
+// when it names no language the system knows.
+QString DictionaryTitle(const QString& name);
 
 // Where dictionaries are looked for, in order: "dict/" beside the program (in
 // the user's configuration folder for an installed copy), then the system's
@@ -32,11 +41,12 @@ QStringList SystemDictionaryFolders();
 void SetSystemDictionaryFoldersForTesting(std::optional<QStringList> folders);
 
 // The dictionaries of the folders (each "*.aff" file with the folder and the
-// base name of its pair), sorted by shown name without regard to case. A shown
-// name met again in a later folder adds nothing, so the program's own copy wins.
+// base name of its pair), sorted by title. A short name met again in a later
+// folder adds nothing, so the program's own copy wins; names that are links
+// to the same two files are one entry, under the name of the file itself.
 QList<TDictionary> FindDictionaries(const QStringList& folders);
-// The index of the named dictionary: its base name exactly, else its shown
-// name without regard to case; -1 when none.
+// The index of the named dictionary: its base name or an alias exactly, else
+// its short name without regard to case; -1 when none.
 int IndexOfDictionary(const QList<TDictionary>& dictionaries, const QString& name);
 
 // A dictionary name from the configuration is a base name and nothing else:

@@ -9,6 +9,7 @@ target_link_libraries(dral_aids PRIVATE PkgConfig::HUNSPELL)
 target_link_libraries(dral_aids PRIVATE Qt6::Svg)
 target_sources(dral_aids PRIVATE
     aids/FormSpellSuggestions.cpp
+    aids/DialogPlacement.cpp
 )
 
 # The page "More dictionaries..." opens: beside the program when it runs from

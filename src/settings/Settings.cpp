@@ -9,6 +9,9 @@
 
 namespace {
 
+// The section of the settings this program adds to the configuration file.
+const QString SpellingSection = QStringLiteral("Spelling");
+
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
 // Stand-ins for escaped separators while a list is split.
@@ -259,6 +262,9 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
             ini.ReadEnum(QStringLiteral("TargetCountUnits"), CountUnitsType(), {}, cuWords));
         StoreFileEntry(path, entry);
     }
+
+    ini.Section = SpellingSection;
+    IgnoreWordsInCapitals = ini.ReadFlag(QStringLiteral("IgnoreWordsInCapitals"), true);
 }
 
 void TSettings::Save() {
@@ -354,6 +360,13 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
         ini.WriteInt(QStringLiteral("TargetCount"), entry.TargetCount);
         ini.WriteEnum(QStringLiteral("TargetCountUnits"), CountUnitsType(), entry.TargetCountUnits);
     }
+
+    // Sections of this program's own follow every section above, so that a
+    // file begins with the same sections as ever; keys they hold that this
+    // build does not know stay.
+    ini.Section = SpellingSection;
+    ini.WriteFlag(QStringLiteral("IgnoreWordsInCapitals"), IgnoreWordsInCapitals);
+    ini.MoveSectionToEnd(SpellingSection);
 }
 
 void TSettings::SelectFileEntry(const QString& path) {

@@ -106,6 +106,8 @@ public:
     int AlarmTimer = 0;
     // [Status]
     QString EditingFilename;
+    // [Spelling], a section of this program's own, after the others
+    bool IgnoreWordsInCapitals = true;
 
     // The current document's state (kept per document in FileSettings).
     int TargetCount = 0;

@@ -54,13 +54,16 @@ TSettingsPageMisc::TSettingsPageMisc(TSettingsDialogServices services)
     grpOther = new QGroupBox(this);
     chkBackup = new QCheckBox(grpOther);
     chkOpenLastFile = new QCheckBox(grpOther);
+    chkIgnoreCapitals = new QCheckBox(grpOther);
+    chkIgnoreCapitals->setObjectName(QStringLiteral("chkIgnoreCapitals"));
     lblTimeStampFormat = new QLabel(grpOther);
     edTimeStampFormat = new QLineEdit(grpOther);
     auto* other = new QGridLayout(grpOther);
     other->addWidget(chkBackup, 0, 0, 1, 2);
     other->addWidget(chkOpenLastFile, 1, 0, 1, 2);
-    other->addWidget(lblTimeStampFormat, 2, 0);
-    other->addWidget(edTimeStampFormat, 2, 1);
+    other->addWidget(chkIgnoreCapitals, 2, 0, 1, 2);
+    other->addWidget(lblTimeStampFormat, 3, 0);
+    other->addWidget(edTimeStampFormat, 3, 1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(grpNewFileDefaults, 1);
@@ -81,6 +84,7 @@ TSettingsPageMisc::TSettingsPageMisc(TSettingsDialogServices services)
     Bind(tbVolume, &TSettings::SoundsVolume);
     Bind(chkBackup, &TSettings::CreateBackup);
     Bind(chkOpenLastFile, &TSettings::OpenLastFile);
+    Bind(chkIgnoreCapitals, &TSettings::IgnoreWordsInCapitals);
     Bind(edTimeStampFormat, &TSettings::TimeStampFormat);
     NameControls({{grpNewFileDefaults, "grpNewFileDefaults"},
                   {lblEncoding, "lblEncoding"},
@@ -130,6 +134,7 @@ void TSettingsPageMisc::Retranslate() {
     grpOther->setTitle(tr("  Other  "));
     chkBackup->setText(tr("Create backup file when saving"));
     chkOpenLastFile->setText(tr("Reload working file on startup"));
+    chkIgnoreCapitals->setText(tr("Ignore words in CAPITALS"));
     lblTimeStampFormat->setText(tr("Date format"));
     edTimeStampFormat->setToolTip(QStringList{
         tr("{y} - Year"), tr("{m} - Month"), tr("{d} - Day"), tr("{M} - Month (zero-padded)"),

@@ -554,6 +554,12 @@ void TSuperIniFile::DropSection(const QString& name) {
         FSections.removeAt(s);
 }
 
+void TSuperIniFile::MoveSectionToEnd(const QString& name) {
+    const qsizetype s = FindSection(name);
+    if (s >= 0)
+        FSections.move(s, FSections.size() - 1);
+}
+
 void TSuperIniFile::Flush() {
     QString text;
     for (const TSection& section : FSections) {

@@ -81,6 +81,8 @@ public:
 
     bool HasSection(const QString& name) const;
     void DropSection(const QString& name);
+    // Puts the section, keys and all, after every other one.
+    void MoveSectionToEnd(const QString& name);
     // Writes the whole document to the file in one step (UTF-8, CR LF). Throws
     // EDralError naming the file when it cannot; the file on disk is then untouched.
     void Flush();

@@ -46,15 +46,16 @@ public:
 
     void ReplaceSelection(const QString& text) override { Editor.ReplaceSelection(text); }
 
-    void ReplaceAll(const QList<int>& starts, int length, const QString& text) override {
+    void ReplaceAll(const QList<TWordReplacement>& replacements) override {
         // One undo step; from the last occurrence back, so that the positions
         // of the ones before stay where they were.
         QTextCursor cursor(Editor.document());
         cursor.beginEditBlock();
-        for (qsizetype i = starts.size() - 1; i >= 0; --i) {
-            cursor.setPosition(starts[i]);
-            cursor.setPosition(starts[i] + length, QTextCursor::KeepAnchor);
-            cursor.insertText(text);
+        for (qsizetype i = replacements.size() - 1; i >= 0; --i) {
+            cursor.setPosition(replacements[i].Start);
+            cursor.setPosition(replacements[i].Start + replacements[i].Length,
+                               QTextCursor::KeepAnchor);
+            cursor.insertText(replacements[i].Text);
         }
         cursor.endEditBlock();
     }
@@ -68,9 +69,10 @@ public:
         dialog.WrongWord = question.Word;
         dialog.SetDictionaries(question.Dictionaries, question.CurrentDictionary);
         dialog.SetSuggestions(question.Suggestions);
-        dialog.OnMoreDictionaries = [] {
-            ShellOpen(MoreDictionariesAddress(AppInfo().ProgramFolder));
-        };
+        dialog.SetSentence(question.Sentence, question.WordInSentence, int(question.Word.size()));
+        dialog.SetEditor(&Editor);
+        dialog.MoreDictionariesPage = MoreDictionariesAddress(AppInfo().ProgramFolder);
+        dialog.OpenPage = ShellOpen;
         TSpellAnswer answer;
         answer.Action = Questions().Exec(dialog);
         answer.NewText = dialog.edWrongWord->text();
@@ -120,6 +122,7 @@ void TfrmMain::CheckSpelling() {
     setup.Dictionary = AppSettings.SpellDictionary;
     setup.UserDictionaryPath =
         UserDictionaryPath(programFolder, QFileInfo(ConfigFilePath()).absolutePath());
+    setup.Rules.IgnoreCapitals = AppSettings.IgnoreWordsInCapitals;
 
     TBusyPointer busy;
     TEditorSpellHost host(*this, *rchMain, [this](const QString& name) {

@@ -43,11 +43,13 @@ TEST(SpellDictionaries, FoldersInOrderAndTheProgramsOwnCopyWins) {
 
     const QList<TDictionary> found =
         FindDictionaries({own.path() + "/", system.path(), own.filePath("no-such-folder")});
+    // In the order of their titles: the languages' own names.
     EXPECT_EQ(ShownNames(found), QStringList({"de-DE", "en-GB-ise", "en-US", "zz-ZZ"}));
     const TDictionary& english = found[2];
     EXPECT_EQ(english.Name, "en_US");
     EXPECT_EQ(english.AffPath, own.filePath("en_US.aff"));
     EXPECT_EQ(english.DicPath, own.filePath("en_US.dic"));
+    EXPECT_EQ(english.Title, DictionaryTitle("en_US"));
     // The base name keeps its "-" (the shown name cannot be turned back).
     EXPECT_EQ(found[1].Name, "en_GB-ise");
     EXPECT_EQ(found[1].DicPath, system.filePath("en_GB-ise.dic"));
@@ -58,6 +60,54 @@ TEST(SpellDictionaries, FoldersInOrderAndTheProgramsOwnCopyWins) {
     EXPECT_EQ(IndexOfDictionary(found, "fr_FR"), -1);
 
     EXPECT_TRUE(FindDictionaries({own.filePath("no-such-folder")}).isEmpty());
+}
+
+TEST(SpellDictionaries, TitlesAreTheLanguagesOwnNamesWithTheFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"de_DE", "Deutsch (Deutschland) — de_DE"},
+        {"de_DE_frami", "Deutsch (Deutschland) — de_DE_frami"},
+        {"es_ES", "Español (España) — es_ES"},
+        {"es_MX", "Español (México) — es_MX"},
+        {"de_AT", "Deutsch (Österreich) — de_AT"},
+        {"en_US", "English (United States) — en_US"},
+        {"fr", "Français — fr"},
+        {"en_GB-ise", "English (United Kingdom) — en_GB-ise"},
+        {"de_XX", "Deutsch — de_XX"}, // no such country: left out
+        {"zz_ZZ", "zz_ZZ"},           // no language the system knows
+        {"hyph_de_DE", "hyph_de_DE"},
+        {"German", "German"},
+    };
+    for (const auto& [name, title] : cases)
+        EXPECT_EQ(DictionaryTitle(name), QString::fromUtf8(title)) << name;
+}
+
+TEST(SpellDictionaries, LinksToTheSameFilesAreListedOnce) {
+    QTemporaryDir dir;
+    QTemporaryDir other;
+    WriteDictionary(dir.path(), "es_ES", "UTF-8", {"hola"});
+    WriteDictionary(dir.path(), "de_DE", "UTF-8", {"Wort"});
+    for (const char* name : {"es_AR", "es_MX"})
+        for (const char* ext : {".aff", ".dic"})
+            ASSERT_TRUE(QFile::link(dir.filePath(QString("es_ES") + ext),
+                                    dir.filePath(QString(name) + ext)));
+    // A link to the affix file alone is another dictionary.
+    ASSERT_TRUE(QFile::link(dir.filePath("de_DE.aff"), dir.filePath("de_AT.aff")));
+    WriteBytes(dir.filePath("de_AT.dic"), "1\nWort\n");
+    // The same files seen from a second folder (as myspell/ links to hunspell/).
+    ASSERT_TRUE(QFile::link(dir.filePath("es_ES.aff"), other.filePath("es_CL.aff")));
+    ASSERT_TRUE(QFile::link(dir.filePath("es_ES.dic"), other.filePath("es_CL.dic")));
+
+    const QList<TDictionary> found = FindDictionaries({dir.path(), other.path()});
+    // Sorted by title.
+    EXPECT_EQ(ShownNames(found), QStringList({"de-DE", "de-AT", "es-ES"}));
+    const TDictionary& spanish = found[2];
+    EXPECT_EQ(spanish.Name, "es_ES"); // the file itself, not a link
+    EXPECT_EQ(spanish.Title, "Español (España) — es_ES");
+    EXPECT_EQ(spanish.AffPath, dir.filePath("es_ES.aff"));
+    EXPECT_EQ(spanish.Aliases, QStringList({"es_AR", "es_MX", "es_CL"}));
+    // A configured link still finds its dictionary.
+    EXPECT_EQ(IndexOfDictionary(found, "es_MX"), 2);
+    EXPECT_EQ(IndexOfDictionary(found, "es_CL"), 2);
 }
 
 TEST(SpellDictionaries, TheProgramsFolderComesBeforeTheSystemsFolders) {

@@ -42,8 +42,8 @@ class WritingAids(DralTestCase):
     def test_spell_check_with_a_real_dictionary(self):
         dral = self.open_document(b"Teh cat met Zorblax and zorblax.", dictionary=True)
         dral.keys("F7")
-        # The word box holds the word, selected: typing replaces it, Enter
-        # changes it in the text.
+        # The word box holds the first suggestion, selected: typing replaces
+        # it, Enter changes the word in the text.
         dialog = dral.dialog("Spell check")
         dral.type("The")
         dral.keys("Return")
@@ -61,6 +61,26 @@ class WritingAids(DralTestCase):
         self.assertEqual(read_bytes(dral.path(os.path.join("dict", "user.dic"))),
                          b"Zorblax\r\n")
         dral.save_and_expect("doc.txt", b"The cat met Zorblax and zorblax.")
+        self.assertEqual(dral.quit(), 0)
+
+    def test_spell_check_dialog_from_the_keyboard(self):
+        dral = self.open_document(b"A brwn fox, a Brwn dog, BRWN, ZXQW and blarg.",
+                                  dictionary=True)
+        dral.keys("F7")
+        # A word of one's own over the suggestion, then Alt+A: Change all,
+        # each place in its own case.
+        dialog = dral.dialog("Spell check")
+        dral.type("brown")
+        dral.keys("alt+a")
+        dral.wait_closed(dialog)
+        # Words in capitals are passed over; Alt+O leaves the next word.
+        dialog = dral.dialog("Spell check")
+        dral.keys("alt+o")
+        dral.wait_closed(dialog)
+        box = dral.dialog("Dral")
+        dral.keys("Return")
+        dral.wait_closed(box)
+        dral.save_and_expect("doc.txt", b"A brown fox, a Brown dog, BROWN, ZXQW and blarg.")
         self.assertEqual(dral.quit(), 0)
 
     def test_help_card_closes_at_any_key_which_types_nothing(self):

@@ -115,6 +115,7 @@ void EverythingChanged(TSettings& s) {
     s.SoundsVolume = 321;
     s.AutocorrectEnabled = false;
     s.OpenLastFile = false;
+    s.IgnoreWordsInCapitals = false;
     // "=" and the list's own separators in both texts; an empty FromText.
     s.Autocorrections = {{"a=b", "c=d"}, {"x;y", "p:q"}, {"", "empty"}, {"teh", "the"}};
     s.QuickTexts = {"apple pie", "Dear Sir", "zebra"};

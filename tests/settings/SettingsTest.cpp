@@ -42,7 +42,11 @@ protected:
 TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
     TSettings settings;
     settings.Load();
+    // The specified file, byte for byte, then the program's own section.
+    EXPECT_EQ(ReadBytes(Ini()),
+              SpecifiedDefaultConfigBytes() + "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n\r\n");
     EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
+    EXPECT_TRUE(settings.IgnoreWordsInCapitals);
     EXPECT_EQ(settings.MainFont, (TFontValue{"Courier New", 12, 0, 0x00A0D0}));
     EXPECT_EQ(settings.InfoPosition, alBottom);
     ASSERT_EQ(settings.Autocorrections.size(), 5);
@@ -102,6 +106,7 @@ TEST_F(SettingsTest, EveryFieldSurvivesSaveAndLoad) {
     s.BaseCountName = {"one", "two", "three", "four"};
     s.AlarmTimer = 11;
     s.EditingFilename = Touch("Story.txt");
+    s.IgnoreWordsInCapitals = false;
     s.RecentFiles = {Touch("Story.txt"), Touch("Other.txt")};
     s.StoreFileEntry(
         Touch("Story.txt"),
@@ -120,7 +125,24 @@ TEST_F(SettingsTest, EveryFieldSurvivesSaveAndLoad) {
     EXPECT_EQ(back.RecentFiles, s.RecentFiles);
     EXPECT_EQ(back.EditingFilename, Dir.Path("Story.txt"));
     EXPECT_EQ(back.FileSettings, s.FileSettings);
+    EXPECT_FALSE(back.IgnoreWordsInCapitals);
     EXPECT_TRUE(written.contains("EditingFilename={0}Story.txt\r\n"));
+}
+
+TEST_F(SettingsTest, TheProgramsOwnSectionComesLastAndKeepsKeysItDoesNotKnow) {
+    // Written by an older build (no section of ours) and by a newer one (a key
+    // this build does not know), with a document's section after ours.
+    WriteBytes(Ini(), "[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n\r\n"
+                      "[Status]\r\nEditingFilename=\r\n\r\n");
+    TSettings s;
+    s.Load();
+    EXPECT_FALSE(s.IgnoreWordsInCapitals);
+    s.StoreFileEntry(Touch("Story.txt"), {12, cuPages, {}, {}});
+    s.Save();
+    const QByteArray file = ReadBytes(Ini());
+    EXPECT_TRUE(file.endsWith("[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n\r\n"))
+        << file.right(200).toStdString();
+    EXPECT_LT(file.indexOf("[File1]"), file.indexOf("[Spelling]"));
 }
 
 TEST_F(SettingsTest, UnknownKeysAndLooseLinesSurviveCommentsDoNot) {
@@ -366,7 +388,7 @@ TEST_F(SettingsTest, AddingRecentFilesKeepsTwentyMostRecentFirst) {
                                              "File1={%1}docs/f10.txt\r\n")
                                   .arg(root)
                                   .toUtf8()));
-    EXPECT_TRUE(file.endsWith(QStringLiteral("File20={%1}docs/f2.txt\r\n\r\n").arg(root).toUtf8()));
+    EXPECT_TRUE(file.contains(QStringLiteral("File20={%1}docs/f2.txt\r\n\r\n").arg(root).toUtf8()));
 }
 
 // Names that are not one line of UTF-8 are stored so that the next start
@@ -439,7 +461,9 @@ TEST_F(SettingsTest, PerDocumentSections) {
                                     "BaseCount4=-2\r\nBaseCountUnits4=NonSpaces\r\n"
                                     "TargetCount=200\r\nTargetCountUnits=Lines\r\n\r\n");
     EXPECT_TRUE(SectionText("File3").isEmpty());
-    EXPECT_TRUE(ReadBytes(Ini()).endsWith("TargetCountUnits=Lines\r\n\r\n"));
+    // The last of the specified sections; only the program's own follow.
+    EXPECT_TRUE(ReadBytes(Ini()).endsWith(
+        "TargetCountUnits=Lines\r\n\r\n[Spelling]\r\nIgnoreWordsInCapitals=True\r\n\r\n"));
 
     s.SelectFileEntry(doc);
     EXPECT_EQ(s.TargetCount, 200);

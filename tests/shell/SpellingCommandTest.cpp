@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -232,7 +233,8 @@ TEST_F(SpellingTest, SwitchingTheDictionaryExaminesTheWordAgain) {
         QStringList entries;
         for (int i = 0; i < d.cbLanguages->count(); ++i)
             entries << d.cbLanguages->itemText(i);
-        EXPECT_EQ(entries, QStringList({"en-US", "xx-TEST", "", "More dictionaries..."}));
+        EXPECT_EQ(entries, QStringList({"English (United States) — en_US", "xx_TEST", "",
+                                        "More dictionaries..."}));
         EXPECT_EQ(d.cbLanguages->currentIndex(), 0);
         d.cbLanguages->setFocus();
         QTest::keyClick(d.cbLanguages, Qt::Key_Down);
@@ -272,6 +274,34 @@ TEST_F(SpellingTest, DialogPlacementBusyPointerAndTheDictionaryPage) {
         Click(d.btnCancel);
     });
     RunF7(false);
+}
+
+TEST_F(SpellingTest, TheDialogFromTheKeyboard) {
+    Answer([](TfrmSpellSuggestions& d) {
+        EXPECT_EQ(d.lblSentence->text(), "<b>Teh</b> cat saw BLARGH.");
+        QTest::keyClicks(d.edWrongWord, "The"); // over the suggestion
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(d.windowHandle(), Qt::Key_A, Qt::AltModifier); // Change all
+        QTRY_VERIFY(!d.isVisible());
+    });
+    QString first;
+    Answer([&first](TfrmSpellSuggestions& d) {
+        ASSERT_GT(d.lbSuggestions->count(), 0);
+        first = d.lbSuggestions->item(0)->text();
+        QTest::keyClick(d.edWrongWord, Qt::Key_Return); // takes the first suggestion
+    });
+    Check("Teh cat saw BLARGH. A blarg, teh end.");
+    // Words in capitals are left alone; "teh" took the case of its place.
+    EXPECT_EQ(Shown, QStringList({"Teh", "blarg"}));
+    EXPECT_EQ(Editor().ReadText(), "The cat saw BLARGH. A " + first + ", the end.");
+    EXPECT_EQ(Message(), Complete("8", "3"));
+
+    // With the setting off they are looked up too.
+    Window->AppSettings.IgnoreWordsInCapitals = false;
+    Shown.clear();
+    Click(&TfrmSpellSuggestions::btnOmitOnce);
+    Check("A BLARGH here.");
+    EXPECT_EQ(Shown, QStringList({"BLARGH"}));
 }
 
 TEST_F(SpellingTest, NumbersHaveThousandsSeparators) {
@@ -322,8 +352,8 @@ TEST_F(SpellingTest, ABrokenDictionaryIsNamedAndAnotherOneOffered) {
             auto& input = dynamic_cast<QInputDialog&>(d);
             EXPECT_TRUE(input.labelText().contains(DictFolder() + "en_US.dic"))
                 << input.labelText().toStdString();
-            EXPECT_EQ(input.comboBoxItems(), QStringList({"xx-TEST"}));
-            input.setTextValue("xx-TEST");
+            EXPECT_EQ(input.comboBoxItems(), QStringList({"xx_TEST"}));
+            input.setTextValue("xx_TEST");
             return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
     };
@@ -360,7 +390,7 @@ TEST_F(SpellingTest, AConfiguredNameWithAPathIsRefusedForTheDefault) {
     ChangeSettings(
         [&](TSettings& s) { s.SpellDictionary = "../../../../usr/share/hunspell/en_US"; });
     Answer([](TfrmSpellSuggestions& d) {
-        EXPECT_EQ(d.cbLanguages->currentText(), "en-US");
+        EXPECT_EQ(d.cbLanguages->currentText(), "English (United States) — en_US");
         Click(d.btnCancel);
     });
     Check("blarg", false);

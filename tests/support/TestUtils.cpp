@@ -58,8 +58,12 @@ QProcessEnvironment ProgramEnvironment(const QString& folder) {
     return env;
 }
 
-QByteArray DefaultConfigBytes() {
+QByteArray SpecifiedDefaultConfigBytes() {
     return ReadBytes(QStringLiteral(DRAL_TEST_DATA "/default-dral.ini"));
+}
+
+QByteArray DefaultConfigBytes() {
+    return SpecifiedDefaultConfigBytes() + "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n\r\n";
 }
 
 QByteArray CompileCatalogue(const QString& poText, const char* endianness) {

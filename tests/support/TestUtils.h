@@ -16,8 +16,11 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 // Moves a file's modification time by the given seconds, as a later write
 // (or a touch) would.
 void ShiftModified(const QString& path, int seconds);
-// The configuration file a first start writes (tests/data/default-dral.ini).
+// The configuration file a first start writes: the specified default file,
+// byte for byte, then the sections of the program's own.
 QByteArray DefaultConfigBytes();
+// The specified default file alone (tests/data/default-dral.ini).
+QByteArray SpecifiedDefaultConfigBytes();
 
 // A fresh program folder for one test, removed afterwards.
 class TProgramFolder {

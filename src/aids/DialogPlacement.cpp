@@ -1,0 +1,34 @@
+#include "aids/DialogPlacement.h"
+
+#include <QScreen>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QWidget>
+#include <algorithm>
+
+void MoveDialogOffSelection(QWidget& dialog, const QTextEdit& editor) {
+    if (!dialog.isVisible())
+        return;
+    const QTextCursor selection = editor.textCursor();
+    QTextCursor first = selection;
+    first.setPosition(selection.selectionStart());
+    QTextCursor last = selection;
+    last.setPosition(selection.selectionEnd());
+    const QRect a = editor.cursorRect(first);
+    const QRect b = editor.cursorRect(last);
+    // Over several lines the selection spans the column's width.
+    QRect found = a.top() == b.top()
+                      ? a.united(b)
+                      : QRect(0, a.top(), editor.viewport()->width(), b.bottom() - a.top() + 1);
+    found.moveTopLeft(editor.viewport()->mapToGlobal(found.topLeft()));
+    const QRect frame = dialog.frameGeometry();
+    if (!frame.intersects(found))
+        return;
+    const QScreen* screen = dialog.screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    constexpr int gap = 8;
+    int top = found.bottom() + 1 + gap; // below the text if it fits there
+    if (room.isValid() && top + frame.height() > room.bottom() + 1)
+        top = std::max(room.top(), found.top() - gap - frame.height());
+    dialog.move(frame.left(), top);
+}
