@@ -91,7 +91,6 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
         SaveSettings();
 
     LastImportantTime = Clock::Now().addDays(-1);
-    TrackChanges = true;
     FSession->NewUntitled(AppSettings.Encoding, AppSettings.LineEndings);
 
     // The first document: the one named on the command line, else the last one.
@@ -408,9 +407,10 @@ bool TfrmMain::LoadDocument() {
     }
     const TDecodedDocument& doc = file.Document;
     FSession->Loaded(AppSettings.EditingFilename, file);
-    TrackChanges = false;
-    rchMain->SetText(doc.Text);
-    TrackChanges = true;
+    {
+        const QScopedValueRollback untracked(TrackChanges, false);
+        rchMain->SetText(doc.Text);
+    }
     Alarm->Cancel(); // another document: a pending alarm is gone
     EnterDocument();
     // Shown once the document is in place and unmodified, so that nothing, the
@@ -446,9 +446,10 @@ void TfrmMain::MarkUnmodified() {
 void TfrmMain::NewDocument() {
     if (FSession->IsModified() && !AskSaveChanges(tr("Save changes before creating a new file?")))
         return;
-    TrackChanges = false;
-    rchMain->ClearText();
-    TrackChanges = true;
+    {
+        const QScopedValueRollback untracked(TrackChanges, false);
+        rchMain->ClearText();
+    }
     AppSettings.EditingFilename.clear();
     FSession->NewUntitled(AppSettings.Encoding, AppSettings.LineEndings);
     EnterDocument();

@@ -12,6 +12,7 @@
 #include "statistics/Statistics.h"
 
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 void TfrmMain::tmrRecoveryTimer() {
@@ -80,9 +81,10 @@ void TfrmMain::OfferRecoveryCopies() {
 
 void TfrmMain::OpenRecoveryCopy(const TRecoveryOffer& offer) {
     const TRecoveryCopy& copy = offer.Copy;
-    TrackChanges = false;
-    rchMain->SetText(offer.Text.Text);
-    TrackChanges = true;
+    {
+        const QScopedValueRollback untracked(TrackChanges, false);
+        rchMain->SetText(offer.Text.Text);
+    }
     Alarm->Cancel(); // another document: a pending alarm is gone
     AppSettings.EditingFilename = copy.DocumentPath;
     // The text is that of the copy, which stays until the writer saves it:

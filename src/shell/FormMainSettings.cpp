@@ -2,15 +2,16 @@
 #include "shell/FormMain.h"
 
 #include "aids/FormHelp.h"
-#include "settings/FormSettings.h"
 #include "desktop/FileUtilsGui.h"
 #include "desktop/Questions.h"
 #include "document/DocumentSession.h"
 #include "editor/SuperRichEdit.h"
+#include "settings/FormSettings.h"
 #include "sound/SoundPlayer.h"
 #include "statistics/ExpressionEvaluator.h"
 #include "statistics/PageFormula.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -65,9 +66,10 @@ void TfrmMain::ChangeSettings(const TSettings& settings) {
     AppSettings = settings;
     SaveSettings();
     UpdateCaption();
-    TrackChanges = false;
-    ApplySettings();
-    TrackChanges = true;
+    {
+        const QScopedValueRollback untracked(TrackChanges, false);
+        ApplySettings();
+    }
     // Applying the layout puts the caret at the start; the writer's place
     // comes back.
     rchMain->SetSelStart(selStart);

@@ -297,7 +297,9 @@ TEST_F(SpellingTest, TheDialogFromTheKeyboard) {
     EXPECT_EQ(Message(), Complete("8", "3"));
 
     // With the setting off they are looked up too.
-    Window->AppSettings.IgnoreWordsInCapitals = false;
+    TSettings settings = Window->Settings();
+    settings.IgnoreWordsInCapitals = false;
+    Window->ChangeSettings(settings);
     Shown.clear();
     Click(&TfrmSpellSuggestions::btnOmitOnce);
     Check("A BLARGH here.");
