@@ -247,8 +247,8 @@ QString TSuperRichEdit::WordAtCaret() const {
 // ---------------------------------------------------------------- Clipboard
 
 bool TSuperRichEdit::CanPaste() const {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText() && !data->text().isEmpty();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasText() && !mime->text().isEmpty();
 }
 
 void TSuperRichEdit::PasteReformatted() {
@@ -272,11 +272,11 @@ void TSuperRichEdit::insertFromMimeData(const QMimeData* source) {
 }
 
 QMimeData* TSuperRichEdit::createMimeDataFromSelection() const {
-    auto* data = new QMimeData;
+    auto* mime = new QMimeData;
     QString text = textCursor().selectedText();
     text.replace(QChar(ParagraphSeparator), u'\n');
-    data->setText(text);
-    return data;
+    mime->setText(text);
+    return mime;
 }
 
 // ---------------------------------------------------------------- Undo

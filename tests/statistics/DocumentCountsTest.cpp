@@ -185,7 +185,7 @@ TEST_P(DocumentCountsEdits, EqualAWholeCountAfterRandomEdits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DocumentCounts, DocumentCountsEdits, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Shown" : "NotShown"; });
+                         [](const auto& test) { return test.param ? "Shown" : "NotShown"; });
 
 TEST(DocumentCounts, ReadsALargeChangeInSlicesWhileTypingGoesOn) {
     QString text;
