@@ -253,8 +253,16 @@ void TWordMarks::ContentsChange(int position, int removed, int added) {
         const int at = position - first.position();
         const int delta = added - removed;
         if (removed != 0 || added != 0) {
+            // A mark next to the edit goes too when a letter now joins its
+            // word ("brwn" typed on to "brwns").
+            const int blockStart = first.position();
+            const bool joinsBefore = IsWordCharacter(doc->characterAt(blockStart + at));
+            const bool joinsAfter =
+                at + added > 0 && IsWordCharacter(doc->characterAt(blockStart + at + added - 1));
             data->Marks.removeIf([&](const TWordMark& m) {
-                return m.Start + m.Length >= at && m.Start <= at + removed;
+                const int end = m.Start + m.Length;
+                return (m.Start < at + removed && end > at) || (end == at && joinsBefore) ||
+                       (m.Start == at + removed && joinsAfter);
             });
             for (TWordMark& m : data->Marks)
                 if (m.Start > at)

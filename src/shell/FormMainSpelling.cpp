@@ -193,7 +193,10 @@ void TfrmMain::ReportLiveSpellingProblem(const QString& problem) {
     if (text == LiveSpellingProblem)
         return; // told once
     LiveSpellingProblem = text;
-    ShowImportant(text);
+    // After whatever the window shows at its start (the start hint), which
+    // would hide it.
+    QMetaObject::invokeMethod(
+        this, [this, text] { ShowImportant(text); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::ApplyLiveSpelling() {
