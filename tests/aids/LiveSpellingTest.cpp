@@ -102,7 +102,9 @@ TEST_F(LiveSpellingTest, UserWordsIgnoredWordsAndWordsAcceptedLater) {
 TEST_F(LiveSpellingTest, SuggestionsComeFromTheKeptDictionary) {
     OpenEnglish();
     const QStringList suggestions = Live.Suggest("brwn", 7);
-    EXPECT_TRUE(suggestions.contains("brown")) << suggestions.join(", ").toStdString();
+    // In this order: the end-to-end test picks the second one.
+    EXPECT_EQ(suggestions.mid(0, 2), (QStringList{"brawn", "brown"}))
+        << suggestions.join(", ").toStdString();
     EXPECT_LE(suggestions.size(), 7);
     EXPECT_LE(Live.Suggest("teh", 2).size(), 2);
     Live.Close();
