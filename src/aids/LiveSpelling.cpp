@@ -75,7 +75,8 @@ struct TLiveSpelling::TPrivate {
     std::mutex SpellerM;
     std::condition_variable Loaded;
     std::unique_ptr<TSpeller> Speller;
-    QSet<QString> Accepted; // case-folded
+    QString SpellerAff, SpellerDic; // its files
+    QSet<QString> Accepted;         // case-folded
     TSpellWordRules Rules;
     QHash<QString, bool> Cache;
 
@@ -103,6 +104,8 @@ void TLiveSpelling::TPrivate::Load(const TOpen& open, quint64 epoch) {
     {
         std::lock_guard speller_lock(SpellerM);
         Speller = std::move(speller);
+        SpellerAff = open.Aff;
+        SpellerDic = open.Dic;
         Accepted = FoldedSet(userWords) + FoldedSet(open.Ignored);
         Rules = open.Rules;
         Cache.clear();
@@ -343,6 +346,22 @@ QStringList TLiveSpelling::Suggest(const QString& word, int max) {
     if (list.size() > max)
         list.resize(max);
     return list;
+}
+
+std::shared_ptr<TSpeller> TLiveSpelling::Lend(const QString& affPath, const QString& dicPath) {
+    {
+        std::unique_lock lock(d->M);
+        if (!d->Open)
+            return {};
+        d->Loaded.wait(lock, [this] { return !d->Loading || !d->Open || d->Stopping; });
+        if (!d->Open)
+            return {};
+    }
+    // The lock goes with the last copy of the pointer.
+    auto held = std::make_shared<std::unique_lock<std::mutex>>(d->SpellerM);
+    if (!d->Speller || d->SpellerAff != affPath || d->SpellerDic != dicPath)
+        return {};
+    return std::shared_ptr<TSpeller>(held, d->Speller.get());
 }
 
 bool TLiveSpelling::Idle() const {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class TSpeller;
+
 // One paragraph to check.
 struct TLiveSpellRequest {
     quint64 Key = 0;   // whose paragraph, for the asker
@@ -78,6 +80,11 @@ public:
     // The suggestions for a word, at most max, from the kept dictionary
     // (waits for it to load); empty without one.
     QStringList Suggest(const QString& word, int max);
+
+    // The kept speller when it is the one of these files (waits for it to
+    // load), for the F7 run: checking as you type waits until the last copy
+    // is gone. Null when another dictionary (or none) is kept.
+    std::shared_ptr<TSpeller> Lend(const QString& affPath, const QString& dicPath);
 
     // Results, on the main thread, in batches.
     std::function<void(const QList<TLiveSpellResult>&)> OnResults;

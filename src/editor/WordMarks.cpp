@@ -394,6 +394,8 @@ void TWordMarks::WalkStep() {
     int visited = 0;
     for (; block.isValid() && characters < WalkSlice && visited < WalkBlocksPerStep;
          block = block.next(), ++visited) {
+        // Every paragraph passed counts: one that is verified is read too.
+        characters += block.length();
         TData* data = DataOf(block);
         if (data)
             data->Block = block;
@@ -401,7 +403,6 @@ void TWordMarks::WalkStep() {
             continue;
         data = Attach(block);
         requests.append(MakeRequest(block, data));
-        characters += requests.last().Text.size();
     }
     if (block.isValid()) {
         FWalkPosition = block.position();

@@ -128,16 +128,36 @@ void TfrmMain::CheckSpelling() {
     setup.UserDictionaryPath =
         UserDictionaryPath(programFolder, QFileInfo(ConfigFilePath()).absolutePath());
     setup.Rules.IgnoreCapitals = AppSettings.IgnoreWordsInCapitals;
+    // The dictionary spelling as you type keeps, instead of loading it again.
+    if (LiveSpelling)
+        setup.KeptSpeller = [this](const TDictionary& d) {
+            return LiveSpelling->Lend(d.AffPath, d.DicPath);
+        };
 
     TBusyPointer busy;
     TEditorSpellHost host(*this, *rchMain, [this](const QString& name) {
         AppSettings.SpellDictionary = name;
         SaveSettings();
     });
+    const QStringList ignoredBefore = IgnoredWords;
     const TSpellCheckOutcome outcome = RunSpellCheck(host, setup, IgnoredWords);
-    // Words added, ignored or another dictionary: the underlines follow.
-    LiveSpellingSetup.clear();
+    // Another dictionary, words ignored or added: the underlines follow.
     ApplyLiveSpelling();
+    if (LiveSpelling && rchMain->WordMarks().Enabled()) {
+        QStringList accepted;
+        for (const QString& word : std::as_const(IgnoredWords))
+            if (!ignoredBefore.contains(word))
+                accepted << word;
+        try {
+            accepted += ReadUserDictionary(setup.UserDictionaryPath);
+        } catch (const EDralError&) {
+            // Told by the run already; its words stay underlined.
+        }
+        for (const QString& word : std::as_const(accepted)) {
+            LiveSpelling->Accept(word);
+            rchMain->WordMarks().DropWord(word);
+        }
+    }
     if (!outcome.Started)
         return;
 

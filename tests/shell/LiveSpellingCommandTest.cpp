@@ -265,3 +265,37 @@ TEST_F(LiveSpellingTest, ABrokenDictionaryIsNamedInTheInfoBar) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LiveSpellingTest, F7UsesTheKeptDictionaryInsteadOfLoadingItAgain) {
+    // The program's own copy of en_US, loaded for spelling as you type ...
+    QDir().mkpath(DictFolder());
+    for (const char* suffix : {".aff", ".dic"})
+        ASSERT_TRUE(QFile::copy(TestSystemDictionaryFolder() + "en_US" + suffix,
+                                DictFolder() + "en_US" + suffix));
+    Open("The quick brwn fox");
+    ASSERT_EVENTUALLY(Underlined(0) == QStringList{"brwn"}, 5000);
+    // ... then spoiled on disk: F7 would refuse it, were it loaded again.
+    WriteBytes(DictFolder() + "en_US.dic", "words without a count\n");
+    QStringList shown;
+    Questions.Dialogs.push_back([&](QDialog& d) {
+        shown << d.windowTitle();
+        return 103; // Omit all
+    });
+    Questions.Buttons.push_back(QMessageBox::Ok); // the completion message
+    Key(Qt::Key_F7);
+    EXPECT_EQ(shown, QStringList{"Spell check"});
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_TRUE(Questions.Asked[0].startsWith("Spell checking complete"))
+        << Questions.Asked[0].toStdString();
+    // The word the run ignored is underlined no more.
+    EXPECT_EQ(Underlined(0), QStringList());
+    // Checking as you type goes on once the run gave the dictionary back.
+    Editor().SetSelStart(0);
+    Type("wrod ");
+    Marks().CheckEditedNow();
+    EXPECT_EVENTUALLY(Underlined(0) == QStringList{"wrod"}, 5000);
+}
+
+} // namespace
