@@ -1,10 +1,8 @@
 #include "editor/WordMarks.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -46,6 +44,7 @@ struct TWordMarks::TData : QTextBlockUserData {
     bool HasMarks = false;  // checked at least once
     bool Verify = false;    // may have changed: compare the text before trusting the marks
     bool Edited = false;    // typed in: asked for after the pause
+    bool Painted = false;   // has been in view
     size_t Hash = 0;        // of the text the marks were found in
     size_t RequestedHash = 0;
     quint64 RequestedToken = 0; // 0: none outstanding
@@ -175,12 +174,10 @@ void TWordMarks::SetMarks(quint64 key, quint64 token, const QList<TWordMark>& ma
     data->HasMarks = true;
     data->Verify = false;
     data->Edited = false;
-    // Drawn at the next paint; a paragraph out of view costs nothing there.
-    const QRectF rect = FEdit->document()->documentLayout()->blockBoundingRect(data->Block);
-    const QRect view(
-        QPoint(FEdit->horizontalScrollBar()->value(), FEdit->verticalScrollBar()->value()),
-        FEdit->viewport()->size());
-    if (rect.toAlignedRect().intersects(view))
+    // Drawn at the next paint, if it was ever painted: finding out whether
+    // it is in view would lay it out, and the whole document with it as the
+    // background answers come.
+    if (data->Painted)
         FEdit->viewport()->update();
     if (FWalkPosition >= 0 && !FWalkTimer->isActive())
         FWalkTimer->start();
@@ -211,10 +208,17 @@ QList<TWordMark> TWordMarks::VisibleMarks(const QTextBlock& block) const {
     marks.removeIf([&](const TWordMark& m) { return m.Start + m.Length > length; });
     if (data->Key == FTyped) {
         const int caret = FEdit->textCursor().position() - block.position();
-        marks.removeIf(
-            [&](const TWordMark& m) { return m.Start <= caret && caret <= m.Start + m.Length; });
+        FTypedHidden = marks.removeIf([&](const TWordMark& m) {
+            return m.Start <= caret && caret <= m.Start + m.Length;
+        }) > 0 || FTypedHidden;
     }
     return marks;
+}
+
+bool TWordMarks::Checked(const QTextBlock& block) const {
+    const TData* data = DataOf(block);
+    return FEnabled && data && data->HasMarks && !data->Edited && data->Generation == FGeneration &&
+           data->Hash == TextHash(block.text());
 }
 
 int TWordMarks::MarkedParagraphs() const {
@@ -303,14 +307,15 @@ void TWordMarks::CursorMoved() {
     // The word is typed until the caret leaves it: another paragraph, or no
     // word character right before the caret.
     const QTextCursor caret = FEdit->textCursor();
-    const QTextBlock block = caret.block();
-    const TData* data = DataOf(block);
-    const int at = caret.positionInBlock();
-    if (data && data->Key == FTyped && !caret.hasSelection() && at > 0 &&
-        IsWordCharacter(block.text().at(at - 1)))
+    const TData* data = DataOf(caret.block());
+    if (data && data->Key == FTyped && !caret.hasSelection() && caret.positionInBlock() > 0 &&
+        IsWordCharacter(FEdit->document()->characterAt(caret.position() - 1)))
         return;
     FTyped = 0;
-    FEdit->viewport()->update();
+    // Drawn again only when a mark was held back: every other word typed
+    // would otherwise paint the whole view.
+    if (std::exchange(FTypedHidden, false))
+        FEdit->viewport()->update();
 }
 
 // ------------------------------------------------------------ Requests
@@ -420,6 +425,32 @@ bool TWordMarks::AllAsked() const {
 
 // ------------------------------------------------------------ Drawing
 
+const QPixmap& TWordMarks::Wave(qreal devicePixelRatio) {
+    // One period of the wave (4 pixels wide, as the desktop's own spelling
+    // underlines look), drawn once per colour and tiled under each word:
+    // stroking a curve per word at every paint costs far more.
+    if (FWave.isNull() || FWaveColor != FColor || FWave.devicePixelRatio() != devicePixelRatio) {
+        const int width = 4;
+        const int height = 4;
+        QPixmap pixmap(QSize(width, height) * devicePixelRatio);
+        pixmap.setDevicePixelRatio(devicePixelRatio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QPen pen(FColor);
+        pen.setWidthF(1.0);
+        p.setPen(pen);
+        QPainterPath path(QPointF(0, 1.5));
+        path.cubicTo(QPointF(1, 0.25), QPointF(1, 0.25), QPointF(2, 1.5));
+        path.cubicTo(QPointF(3, 2.75), QPointF(3, 2.75), QPointF(4, 1.5));
+        p.drawPath(path);
+        p.end();
+        FWave = pixmap;
+        FWaveColor = FColor;
+    }
+    return FWave;
+}
+
 void TWordMarks::Draw(QPainter* painter, const QTextBlock& block, const QPointF& offset,
                       const QRectF& clip) {
     if (!FEnabled)
@@ -432,7 +463,8 @@ void TWordMarks::Draw(QPainter* painter, const QTextBlock& block, const QPointF&
         FUrgent.append(MakeRequest(block, data));
         FUrgentTimer->start(); // after the paint
     }
-    if (!data || data->Marks.isEmpty())
+    data->Painted = true;
+    if (data->Marks.isEmpty())
         return;
     const QList<TWordMark> marks = VisibleMarks(block);
     if (marks.isEmpty())
@@ -441,13 +473,8 @@ void TWordMarks::Draw(QPainter* painter, const QTextBlock& block, const QPointF&
     if (!layout || layout->lineCount() == 0)
         return;
 
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(FColor);
-    pen.setWidthF(1.0);
-    pen.setCapStyle(Qt::RoundCap);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
+    const QPixmap& wave = Wave(painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+    const qreal waveHeight = wave.height() / wave.devicePixelRatio();
     for (const TWordMark& m : marks) {
         const int end = m.Start + m.Length;
         for (int i = layout->lineForTextPosition(m.Start).lineNumber();
@@ -466,17 +493,10 @@ void TWordMarks::Draw(QPainter* painter, const QTextBlock& block, const QPointF&
                 continue;
             const qreal x1 = offset.x() + line.cursorToX(from);
             const qreal x2 = offset.x() + line.cursorToX(to);
-            // A wave of 4 pixels a period below the baseline, as the
-            // desktop's own spelling underlines look.
-            const qreal y = baseline + std::max<qreal>(1.5, line.descent() * 0.45);
-            const qreal amplitude = 1.25;
-            QPainterPath wave(QPointF(std::min(x1, x2), y));
-            bool up = true;
-            for (qreal x = std::min(x1, x2); x < std::max(x1, x2); x += 2, up = !up)
-                wave.quadTo(QPointF(x + 1, up ? y - amplitude : y + amplitude),
-                            QPointF(std::min(x + 2, std::max(x1, x2)), y));
-            painter->drawPath(wave);
+            // Just below the baseline, within the line's descent.
+            const qreal y = baseline + std::max<qreal>(1.0, line.descent() * 0.45 - 1.0);
+            painter->drawTiledPixmap(QRectF(std::min(x1, x2), y, std::abs(x2 - x1), waveHeight),
+                                     wave);
         }
     }
-    painter->restore();
 }

@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QTextBlock>
 #include <functional>
@@ -68,6 +69,8 @@ public:
     // The marks of a paragraph as they are drawn (the word being typed left
     // out), in paragraph positions.
     QList<TWordMark> VisibleMarks(const QTextBlock& block) const;
+    // Whether the paragraph's marks were found in the text it holds now.
+    bool Checked(const QTextBlock& block) const;
     // Paragraphs holding marks, and the memory the kept marks take (bytes, roughly).
     int MarkedParagraphs() const;
     qint64 MemoryUsed() const;
@@ -116,7 +119,12 @@ private:
     QTimer* FUrgentTimer;
     QTimer* FPauseTimer;
     QTimer* FWalkTimer;
-    QList<quint64> FEdited; // keys of paragraphs edited since the last pause
-    int FWalkPosition = -1; // where the background walk goes on; -1: done
-    quint64 FTyped = 0;     // the paragraph whose word at the caret is being typed
+    QList<quint64> FEdited;            // keys of paragraphs edited since the last pause
+    int FWalkPosition = -1;            // where the background walk goes on; -1: done
+    quint64 FTyped = 0;                // the paragraph whose word at the caret is being typed
+    mutable bool FTypedHidden = false; // a mark of it was held back when drawn
+    // The tile of the wavy underline, in the colour it was drawn in.
+    const QPixmap& Wave(qreal devicePixelRatio);
+    QPixmap FWave;
+    QColor FWaveColor;
 };
