@@ -108,6 +108,14 @@ class SpellingAsYouType(DralTestCase):
         self.wait_underline(dral, True)
         self.assertEqual(self.screen.blue_box(), [left, top, right, bottom])
 
+        # The Menu key with the caret in the word opens its menu too.
+        dral.keys("Home", "ctrl+Right", "ctrl+Right", "Right", "Menu")
+        wait_until(lambda: len(self.session.find_windows(pid=dral.pid)) > 1, "the menu", 10.0,
+                   dral.alive)
+        dral.keys("Escape")
+        wait_until(lambda: len(self.session.find_windows(pid=dral.pid)) == 1, "the menu to close",
+                   10.0, dral.alive)
+
         # A right click on the word: en_US suggests "brawn", then "brown" (as
         # LiveSpellingTest.SuggestionsComeFromTheKeptDictionary checks).
         self.session.xdotool("mousemove", str((left + right) // 2), str(top - 6), "click", "3")

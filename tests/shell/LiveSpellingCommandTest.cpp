@@ -236,6 +236,18 @@ TEST_F(LiveSpellingTest, ShiftF10OpensTheMenuOfTheWordAtTheCaret) {
     menu->close();
 }
 
+TEST_F(LiveSpellingTest, AnotherDictionaryChecksEveryParagraphAgain) {
+    QDir().mkpath(DictFolder());
+    WriteBytes(DictFolder() + "xx_XX.aff", "SET UTF-8\nTRY abc\n");
+    WriteBytes(DictFolder() + "xx_XX.dic", "2\nbrwn\nfox\n");
+    Open("The quick brwn fox\r\nbrwn");
+    ASSERT_EVENTUALLY(AllUnderlined() == (QList<QStringList>{{"brwn"}, {"brwn"}}), 5000);
+    ChangeSettings([](TSettings& s) { s.SpellDictionary = "xx_XX"; });
+    EXPECT_EVENTUALLY(AllUnderlined() == (QList<QStringList>{{"The", "quick"}, {}}), 5000);
+    ChangeSettings([](TSettings& s) { s.SpellDictionary = "en_US"; });
+    EXPECT_EVENTUALLY(AllUnderlined() == (QList<QStringList>{{"brwn"}, {"brwn"}}), 5000);
+}
+
 TEST_F(LiveSpellingTest, WithoutADictionaryItIsOffAndSaysSoOnce) {
     QTemporaryDir empty;
     SetSystemDictionaryFoldersForTesting(QStringList{empty.path()});
