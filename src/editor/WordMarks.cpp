@@ -269,7 +269,7 @@ void TWordMarks::ContentsChange(int position, int removed, int added) {
                        (m.Start == at + removed && joinsAfter);
             });
             for (TWordMark& m : data->Marks)
-                if (m.Start > at)
+                if (m.Start >= at + removed) // the marks left are before or after it
                     m.Start += delta;
             ++data->Version;
             data->Edited = true;
