@@ -236,6 +236,22 @@ TEST_F(LiveSpellingTest, ShiftF10OpensTheMenuOfTheWordAtTheCaret) {
     menu->close();
 }
 
+TEST_F(LiveSpellingTest, AParagraphOf200KbWithoutASpaceIsCheckedAndUnderlined) {
+    const QString run(200 * 1024, u'x');
+    Open("Before it\r\n" + run + " brwn\r\nteh end");
+    ASSERT_EVENTUALLY(Marks().Checked(Editor().document()->findBlockByNumber(1)), 10000);
+    EXPECT_EQ(Underlined(1), (QStringList{run, "brwn"}));
+    EXPECT_EVENTUALLY(Underlined(2) == QStringList{"teh"}, 5000);
+    // Typing in it moves the marks without reading it again.
+    Editor().SetSelStart(10);
+    Type("ab");
+    EXPECT_EQ(Underlined(1), QStringList{"brwn"});
+    Marks().CheckEditedNow();
+    Editor().SetSelStart(0); // the caret leaves the word typed in
+    EXPECT_EVENTUALLY(Underlined(1).size() == 2 && Underlined(1)[0].size() == run.size() + 2,
+                      10000);
+}
+
 TEST_F(LiveSpellingTest, AnotherDictionaryChecksEveryParagraphAgain) {
     QDir().mkpath(DictFolder());
     WriteBytes(DictFolder() + "xx_XX.aff", "SET UTF-8\nTRY abc\n");
