@@ -80,8 +80,10 @@ THelpColumns BuildHelpColumns(const std::array<QString, 4>& baseCountNames, bool
     second.Row("F3", Tr("Find next"));
     second.Row("F5", Tr("Insert timestamp"));
     second.Row("F6", Tr("Show recent files list"));
-    if (spelling)
+    if (spelling) {
         second.Row("F7", Tr("Spell check"));
+        second.Row("Shift + F7", Tr("Spelling as you type"));
+    }
     second.Gap();
     second.Row("Ctrl + Q", Tr("Exit Dral"));
 

@@ -414,6 +414,14 @@ private:
                                     "dictionary folder holds the file \"%1.aff\".")
                               .arg(Name);
             } else {
+                if (Setup.KeptSpeller) {
+                    if (std::shared_ptr<TSpeller> kept =
+                            Setup.KeptSpeller(Setup.Dictionaries[index])) {
+                        Speller = std::move(kept);
+                        Name = Setup.Dictionaries[index].Name;
+                        return true;
+                    }
+                }
                 try {
                     Speller = std::make_unique<TSpeller>(Setup.Dictionaries[index].AffPath,
                                                          Setup.Dictionaries[index].DicPath);
@@ -599,7 +607,8 @@ private:
     QSet<QString> UserSet;
     bool UserWordsAdded = false;
     QString Name;
-    std::unique_ptr<TSpeller> Speller;
+    // Owned, or lent by whoever keeps it (and given back at the run's end).
+    std::shared_ptr<TSpeller> Speller;
     QString Text;
     // The words of the paragraph [ParagraphStart, ParagraphEnd) of Text.
     QList<TSpellWord> Words;

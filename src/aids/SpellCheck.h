@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
+#include <memory>
+
+class TSpeller;
 
 // --- Words ------------------------------------------------------------------
 // Word characters are Unicode letters, digits and combining marks; an
@@ -146,6 +150,9 @@ struct TSpellCheckSetup {
     QString Dictionary;              // the configured one (SpellDictionary)
     QString UserDictionaryPath;
     TSpellWordRules Rules;
+    // A speller already loaded for a dictionary, lent for the run (null when
+    // none is kept for it): the run then does not load the dictionary again.
+    std::function<std::shared_ptr<TSpeller>(const TDictionary&)> KeptSpeller;
 };
 
 // One whole run. ignoredWords ("Omit all") is read and extended; it lasts as

@@ -3,6 +3,7 @@ target_sources(dral_aids PRIVATE
     aids/HunSpell.cpp
     aids/SpellDictionaries.cpp
     aids/SpellCheck.cpp
+    aids/LiveSpelling.cpp
 )
 target_link_libraries(dral_aids PRIVATE PkgConfig::HUNSPELL)
 # Only the help card draws SVG; kept private so that nothing else is built with it.

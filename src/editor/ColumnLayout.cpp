@@ -453,6 +453,8 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
             }
         }
         layout->draw(painter, offset, selections, clip);
+        if (OnDrawBlock)
+            OnDrawBlock(painter, block, offset, clip);
 
         int caret = context.cursorPosition;
         if (caret < -1)

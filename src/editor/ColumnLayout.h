@@ -160,6 +160,11 @@ public:
     // view moves with it through this callback (document y, positive: down).
     // Never called from inside draw: a shift found there follows it, queued.
     std::function<void(double shift)> OnShiftAboveAnchor;
+    // Called for each paragraph painted, after its text and before the caret,
+    // with the paragraph layout's offset: marks drawn over the text.
+    std::function<void(QPainter* painter, const QTextBlock& block, const QPointF& offset,
+                       const QRectF& clip)>
+        OnDrawBlock;
     // Anchors the view that shows document y from top to bottom: at the first
     // laid-out paragraph in it (what the user has seen), else at the
     // paragraph at top.

@@ -4,6 +4,7 @@
 #include "editor/ColumnLayout.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorText.h"
+#include "editor/WordMarks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -65,6 +66,11 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
     document()->setDocumentLayout(layout); // the document owns it
     layout->setPaintDevice(viewport());
     layout->OnShiftAboveAnchor = [this](double shift) { FollowAnchor(shift); };
+    FWordMarks = new TWordMarks(this);
+    layout->OnDrawBlock = [marks = FWordMarks](QPainter* painter, const QTextBlock& block,
+                                               const QPointF& offset, const QRectF& clip) {
+        marks->Draw(painter, block, offset, clip);
+    };
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (FFollowingAnchor == 0)
             AnchorView();

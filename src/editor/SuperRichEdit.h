@@ -11,6 +11,7 @@
 #include <utility>
 
 class TColumnLayout;
+class TWordMarks;
 
 // The editor surface: a rich-text edit used for plain text in one document
 // format. Positions follow one rule everywhere: a paragraph end is one position.
@@ -102,6 +103,11 @@ public:
     void LockDrawing();
     void UnlockDrawing();
 
+    // --- Marks ------------------------------------------------------------------
+    // The marks under words (misspellings), drawn over the text; off until
+    // switched on.
+    TWordMarks& WordMarks() const { return *FWordMarks; }
+
     // --- Events ---------------------------------------------------------------
     // Key-down stage: virtual-key number (VK_PACKET for a key that types text
     // but has no number of its own; in/out, 0 swallows the key: the widget
@@ -162,6 +168,7 @@ private:
     // the view's top.
     void ShowLineAtTop(int position, double offset);
 
+    TWordMarks* FWordMarks = nullptr;
     QTextCharFormat FCharFormat;
     QTextBlockFormat FBlockFormat;
     // Every paragraph and character has the two formats above: no edit since

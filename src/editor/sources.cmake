@@ -7,4 +7,5 @@ target_sources(dral_editor PRIVATE
     editor/SlicedReadText.cpp
     editor/SuperRichEdit.cpp
     editor/ColumnLayout.cpp
+    editor/WordMarks.cpp
 )

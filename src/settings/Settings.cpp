@@ -265,6 +265,8 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
 
     ini.Section = SpellingSection;
     IgnoreWordsInCapitals = ini.ReadFlag(QStringLiteral("IgnoreWordsInCapitals"), true);
+    SpellAsYouType = ini.ReadFlag(QStringLiteral("SpellAsYouType"), true);
+    SpellUnderlineColor = ini.ReadColor(QStringLiteral("UnderlineColor"), ExtraForegroundColor);
 }
 
 void TSettings::Save() {
@@ -366,6 +368,8 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
     // build does not know stay.
     ini.Section = SpellingSection;
     ini.WriteFlag(QStringLiteral("IgnoreWordsInCapitals"), IgnoreWordsInCapitals);
+    ini.WriteFlag(QStringLiteral("SpellAsYouType"), SpellAsYouType);
+    ini.WriteColor(QStringLiteral("UnderlineColor"), SpellUnderlineColor);
     ini.MoveSectionToEnd(SpellingSection);
 }
 

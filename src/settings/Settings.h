@@ -108,6 +108,8 @@ public:
     QString EditingFilename;
     // [Spelling], a section of this program's own, after the others
     bool IgnoreWordsInCapitals = true;
+    bool SpellAsYouType = true;     // misspellings underlined while typing (Shift+F7)
+    TColor SpellUnderlineColor = 0; // their underline; the alerts colour unless chosen
 
     // The current document's state (kept per document in FileSettings).
     int TargetCount = 0;

@@ -54,6 +54,8 @@ TSettingsPageMisc::TSettingsPageMisc(TSettingsDialogServices services)
     grpOther = new QGroupBox(this);
     chkBackup = new QCheckBox(grpOther);
     chkOpenLastFile = new QCheckBox(grpOther);
+    chkSpellAsYouType = new QCheckBox(grpOther);
+    chkSpellAsYouType->setObjectName(QStringLiteral("chkSpellAsYouType"));
     chkIgnoreCapitals = new QCheckBox(grpOther);
     chkIgnoreCapitals->setObjectName(QStringLiteral("chkIgnoreCapitals"));
     lblTimeStampFormat = new QLabel(grpOther);
@@ -61,9 +63,10 @@ TSettingsPageMisc::TSettingsPageMisc(TSettingsDialogServices services)
     auto* other = new QGridLayout(grpOther);
     other->addWidget(chkBackup, 0, 0, 1, 2);
     other->addWidget(chkOpenLastFile, 1, 0, 1, 2);
-    other->addWidget(chkIgnoreCapitals, 2, 0, 1, 2);
-    other->addWidget(lblTimeStampFormat, 3, 0);
-    other->addWidget(edTimeStampFormat, 3, 1);
+    other->addWidget(chkSpellAsYouType, 2, 0, 1, 2);
+    other->addWidget(chkIgnoreCapitals, 3, 0, 1, 2);
+    other->addWidget(lblTimeStampFormat, 4, 0);
+    other->addWidget(edTimeStampFormat, 4, 1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(grpNewFileDefaults, 1);
@@ -84,6 +87,7 @@ TSettingsPageMisc::TSettingsPageMisc(TSettingsDialogServices services)
     Bind(tbVolume, &TSettings::SoundsVolume);
     Bind(chkBackup, &TSettings::CreateBackup);
     Bind(chkOpenLastFile, &TSettings::OpenLastFile);
+    Bind(chkSpellAsYouType, &TSettings::SpellAsYouType);
     Bind(chkIgnoreCapitals, &TSettings::IgnoreWordsInCapitals);
     Bind(edTimeStampFormat, &TSettings::TimeStampFormat);
     NameControls({{grpNewFileDefaults, "grpNewFileDefaults"},
@@ -134,6 +138,7 @@ void TSettingsPageMisc::Retranslate() {
     grpOther->setTitle(tr("  Other  "));
     chkBackup->setText(tr("Create backup file when saving"));
     chkOpenLastFile->setText(tr("Reload working file on startup"));
+    chkSpellAsYouType->setText(tr("Spelling as you type"));
     chkIgnoreCapitals->setText(tr("Ignore words in CAPITALS"));
     lblTimeStampFormat->setText(tr("Date format"));
     edTimeStampFormat->setToolTip(QStringList{

@@ -31,6 +31,7 @@ public:
     QGroupBox* grpOther = nullptr;
     QCheckBox* chkBackup = nullptr;
     QCheckBox* chkOpenLastFile = nullptr;
+    QCheckBox* chkSpellAsYouType = nullptr;
     QCheckBox* chkIgnoreCapitals = nullptr;
     QLabel* lblTimeStampFormat = nullptr;
     QLineEdit* edTimeStampFormat = nullptr;

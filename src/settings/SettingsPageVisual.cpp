@@ -86,6 +86,7 @@ TSettingsPageVisual::TSettingsPageVisual(TSettingsDialogServices services, QWidg
     auto* editorColors = new QHBoxLayout;
     editorColors->addLayout(NewSwatch(grpEditor, lblMainBg, shpMainBg));
     editorColors->addLayout(NewSwatch(grpEditor, lblMainFg, shpMainFg));
+    editorColors->addLayout(NewSwatch(grpEditor, lblSpellUnderline, shpSpellUnderline));
     editor->addLayout(editorColors);
 
     grpInfo = new QGroupBox(this);
@@ -110,6 +111,7 @@ TSettingsPageVisual::TSettingsPageVisual(TSettingsDialogServices services, QWidg
     Bind(shpMainBg, &TSettings::MainBackgroundColor);
     Bind(shpStatisticsBg, &TSettings::InfoBackgroundColor);
     Bind(shpAlarmFg, &TSettings::ExtraForegroundColor);
+    Bind(shpSpellUnderline, &TSettings::SpellUnderlineColor);
     NameControls({{grpEditor, "grpEditor"},
                   {fcbMain, "fcbMain"},
                   {cbMainFontSize, "cbMainFontSize"},
@@ -119,6 +121,8 @@ TSettingsPageVisual::TSettingsPageVisual(TSettingsDialogServices services, QWidg
                   {shpMainBg, "shpMainBg"},
                   {lblMainFg, "lblMainFg"},
                   {shpMainFg, "shpMainFg"},
+                  {lblSpellUnderline, "lblSpellUnderline"},
+                  {shpSpellUnderline, "shpSpellUnderline"},
                   {grpInfo, "grpInfo"},
                   {fcbStatistics, "fcbStatistics"},
                   {cbStatisticsFontSize, "cbStatisticsFontSize"},
@@ -216,6 +220,7 @@ void TSettingsPageVisual::Retranslate() {
     chkMainItalic->setText(tr("Italic"));
     lblMainBg->setText(tr("Background color"));
     lblMainFg->setText(tr("Text color"));
+    lblSpellUnderline->setText(tr("Misspelling underline color"));
     grpInfo->setTitle(tr("  Info bar  "));
     chkInfoBold->setText(tr("Bold"));
     chkInfoItalic->setText(tr("Italic"));

@@ -54,6 +54,8 @@ public:
     TColorSwatch* shpStatisticsFg = nullptr;
     QLabel* lblAlarmFg = nullptr;
     TColorSwatch* shpAlarmFg = nullptr;
+    QLabel* lblSpellUnderline = nullptr;
+    TColorSwatch* shpSpellUnderline = nullptr;
 
     // The preview goes below the fonts and colours and takes the room left.
     TSettingsPageVisual(TSettingsDialogServices services, QWidget* preview);

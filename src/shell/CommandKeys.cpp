@@ -106,6 +106,11 @@ TKeyDecision DecideCommandKey(int key, Qt::KeyboardModifiers modifiers, bool ctr
         d.Command = CtrlCommand(key);
         if (d.Command == TCommand::EditPartialBase)
             d.Partial = key - '0';
+    } else if (held == Qt::ShiftModifier) {
+        if (key == VirtualKey::VK_F7)
+            d.Command = TCommand::ToggleLiveSpelling;
+        else if (key == VirtualKey::VK_F10)
+            d.Command = TCommand::ShowContextMenu;
     } else if (held == Qt::AltModifier) {
         if (key == VirtualKey::VK_DOWN) {
             d.Command = TCommand::MinimizeApp;

@@ -40,6 +40,9 @@ enum class TCommand {
     RedoEdit,
     UndoEdit,
     EditPartialBase, // with Partial 1..4
+    // Shift keys
+    ToggleLiveSpelling,
+    ShowContextMenu,
     // Alt keys
     MinimizeApp,
     InsertQuickText, // with Prefix

@@ -1,5 +1,6 @@
 #include "shell/FormMain.h"
 
+#include "aids/LiveSpelling.h"
 #include "base/Clock.h"
 #include "base/Errors.h"
 #include "base/FileUtils.h"
@@ -13,6 +14,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorText.h"
 #include "editor/SuperRichEdit.h"
+#include "editor/WordMarks.h"
 #include "shell/CommandKeys.h"
 #include "shell/FormEncoding.h"
 #include "shell/FormRecentFiles.h"
@@ -189,6 +191,9 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::FormDestroy() {
     StopStatistics();
+    rchMain->WordMarks().SetEnabled(false);
+    delete LiveSpelling; // its thread ends here
+    LiveSpelling = nullptr;
     FSession->Stop();
     SetPageEvaluator(nullptr);
     SetSoundMessageHandler(nullptr);
@@ -243,6 +248,7 @@ void TfrmMain::CreateEditor() {
     rchMain->OnKeyPress = [this](char32_t& character) { rchMainKeyPress(character); };
     rchMain->OnChange = [this] { rchMainChange(); };
     CreateEditorMenu();
+    CreateLiveSpelling();
     rchMain->setFocus();
 }
 
@@ -275,8 +281,10 @@ void TfrmMain::CreateEditorMenu() {
         mnuEditor->popup(source->mapToGlobal(position));
     };
     rchMain->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(rchMain, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint& p) { popup(rchMain, p); });
+    connect(rchMain, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& p) {
+        if (!ShowSpellingMenu(p))
+            popup(rchMain, p);
+    });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint& p) { popup(this, p); });
@@ -321,6 +329,7 @@ void TfrmMain::ApplySettings() {
     }
 
     ApplyLanguage(QString(s.Language)); // a copy: it stores the name it is given
+    ApplyLiveSpelling();
     SetSoundVolume(s.SoundsVolume);
 
     FSession->StartAutoSave(s.AutoAfterTimeActive ? s.AutoAfterTime : 0);
@@ -604,6 +613,12 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
         break;
     case TCommand::CheckSpelling:
         CheckSpelling();
+        break;
+    case TCommand::ToggleLiveSpelling:
+        ToggleLiveSpelling();
+        break;
+    case TCommand::ShowContextMenu:
+        ShowContextMenuAtCaret();
         break;
     case TCommand::InsertTimeStamp:
         InsertTimeStamp();

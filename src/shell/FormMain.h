@@ -19,6 +19,7 @@ class TFindReplace;
 class TDocumentSession;
 class TSlicedReadText;
 class TAlarm;
+class TLiveSpelling;
 struct TRecoveryOffer;
 
 // The program's one window: frameless and full screen, holding the editor.
@@ -138,6 +139,10 @@ public:
     // --- Writing aids (FormMainSpelling.cpp, FormMainAids.cpp) -----------------------
     // F7: one whole run of the spell check through the document.
     void CheckSpelling();
+    // Shift+F7: spelling as you type on or off (kept in the configuration).
+    void ToggleLiveSpelling();
+    // Shift+F10: the menu of the word at the caret.
+    void ShowContextMenuAtCaret();
     // F5: the date and time in the TimeStampFormat pattern, in place of the selection.
     void InsertTimeStamp();
     // Ctrl+H: the notes list; the caret goes to the note chosen.
@@ -217,6 +222,19 @@ private:
     Qt::KeyboardModifiers KeyDownModifiers;
     bool TrackChanges = true;
     QStringList IgnoredWords;
+    // Spelling as you type (FormMainSpelling.cpp): the kept dictionary, what
+    // it was opened with, and the problem already told in the info bar.
+    TLiveSpelling* LiveSpelling = nullptr;
+    QString LiveSpellingSetup;
+    QString LiveSpellingProblem;
+    void CreateLiveSpelling();
+    void ApplyLiveSpelling();
+    void ReportLiveSpellingProblem(const QString& problem);
+    // The spelling menu of the underlined word at the editor's position;
+    // false when no underlined word is there.
+    bool ShowSpellingMenu(const QPoint& position);
+    void ReplaceMisspelling(int start, const QString& word, const QString& replacement);
+    void AcceptWord(const QString& word, bool addToDictionary);
     QString PageFormula;
     bool FormulaRejected = false;
 

@@ -116,6 +116,8 @@ void EverythingChanged(TSettings& s) {
     s.AutocorrectEnabled = false;
     s.OpenLastFile = false;
     s.IgnoreWordsInCapitals = false;
+    s.SpellAsYouType = false;
+    s.SpellUnderlineColor = 0x00FF8800;
     // "=" and the list's own separators in both texts; an empty FromText.
     s.Autocorrections = {{"a=b", "c=d"}, {"x;y", "p:q"}, {"", "empty"}, {"teh", "the"}};
     s.QuickTexts = {"apple pie", "Dear Sir", "zebra"};
@@ -204,6 +206,8 @@ TEST_F(SettingsDialogTest, EveryControlAnswersToItsName) {
                              "shpMainBg",
                              "lblMainFg",
                              "shpMainFg",
+                             "lblSpellUnderline",
+                             "shpSpellUnderline",
                              "grpInfo",
                              "fcbStatistics",
                              "cbStatisticsFontSize",
@@ -284,6 +288,7 @@ TEST_F(SettingsDialogTest, EveryControlAnswersToItsName) {
                              "grpOther",
                              "chkBackup",
                              "chkOpenLastFile",
+                             "chkSpellAsYouType",
                              "lblTimeStampFormat",
                              "edTimeStampFormat"})
         EXPECT_EQ(d.findChildren<QWidget*>(QLatin1String(name)).size(), 1) << name;

@@ -43,10 +43,14 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
     TSettings settings;
     settings.Load();
     // The specified file, byte for byte, then the program's own section.
-    EXPECT_EQ(ReadBytes(Ini()),
-              SpecifiedDefaultConfigBytes() + "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n\r\n");
+    EXPECT_EQ(ReadBytes(Ini()), SpecifiedDefaultConfigBytes() +
+                                    "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
+                                    "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n");
     EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
     EXPECT_TRUE(settings.IgnoreWordsInCapitals);
+    EXPECT_TRUE(settings.SpellAsYouType);
+    // The underline takes the alerts colour unless one is chosen.
+    EXPECT_EQ(settings.SpellUnderlineColor, settings.ExtraForegroundColor);
     EXPECT_EQ(settings.MainFont, (TFontValue{"Courier New", 12, 0, 0x00A0D0}));
     EXPECT_EQ(settings.InfoPosition, alBottom);
     ASSERT_EQ(settings.Autocorrections.size(), 5);
@@ -132,16 +136,26 @@ TEST_F(SettingsTest, EveryFieldSurvivesSaveAndLoad) {
 TEST_F(SettingsTest, TheProgramsOwnSectionComesLastAndKeepsKeysItDoesNotKnow) {
     // Written by an older build (no section of ours) and by a newer one (a key
     // this build does not know), with a document's section after ours.
-    WriteBytes(Ini(), "[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n\r\n"
+    WriteBytes(Ini(), "[Theme]\r\nExtraForegroundColor=0000FF\r\n\r\n"
+                      "[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n\r\n"
                       "[Status]\r\nEditingFilename=\r\n\r\n");
     TSettings s;
     s.Load();
     EXPECT_FALSE(s.IgnoreWordsInCapitals);
+    EXPECT_TRUE(s.SpellAsYouType);
+    EXPECT_EQ(s.SpellUnderlineColor, 0xFF0000u); // the alerts colour of this file
     s.StoreFileEntry(Touch("Story.txt"), {12, cuPages, {}, {}});
+    s.SpellAsYouType = false;
+    s.SpellUnderlineColor = 0x123456;
     s.Save();
     const QByteArray file = ReadBytes(Ini());
-    EXPECT_TRUE(file.endsWith("[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n\r\n"))
+    EXPECT_TRUE(file.endsWith("[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n"
+                              "SpellAsYouType=False\r\nUnderlineColor=563412\r\n\r\n"))
         << file.right(200).toStdString();
+    TSettings back;
+    back.Load();
+    EXPECT_FALSE(back.SpellAsYouType);
+    EXPECT_EQ(back.SpellUnderlineColor, 0x123456u);
     EXPECT_LT(file.indexOf("[File1]"), file.indexOf("[Spelling]"));
 }
 
@@ -463,7 +477,8 @@ TEST_F(SettingsTest, PerDocumentSections) {
     EXPECT_TRUE(SectionText("File3").isEmpty());
     // The last of the specified sections; only the program's own follow.
     EXPECT_TRUE(ReadBytes(Ini()).endsWith(
-        "TargetCountUnits=Lines\r\n\r\n[Spelling]\r\nIgnoreWordsInCapitals=True\r\n\r\n"));
+        "TargetCountUnits=Lines\r\n\r\n[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
+        "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"));
 
     s.SelectFileEntry(doc);
     EXPECT_EQ(s.TargetCount, 200);

@@ -63,7 +63,9 @@ QByteArray SpecifiedDefaultConfigBytes() {
 }
 
 QByteArray DefaultConfigBytes() {
-    return SpecifiedDefaultConfigBytes() + "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n\r\n";
+    return SpecifiedDefaultConfigBytes() +
+           "[Spelling]\r\nIgnoreWordsInCapitals=True\r\nSpellAsYouType=True\r\n"
+           "UnderlineColor=78B900\r\n\r\n";
 }
 
 QByteArray CompileCatalogue(const QString& poText, const char* endianness) {
