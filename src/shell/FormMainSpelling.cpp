@@ -192,13 +192,13 @@ void TfrmMain::CreateLiveSpelling() {
     };
     marks.ReadBacklog = [this] { return LiveSpelling->BackgroundBacklog(); };
     LiveSpelling->OnResults = [this](const QList<TLiveSpellResult>& results) {
-        TWordMarks& marks = rchMain->WordMarks();
+        TWordMarks& shown = rchMain->WordMarks();
         QList<TWordMark> converted;
         for (const TLiveSpellResult& r : results) {
             converted.clear();
             for (const TLiveSpellRange& range : r.Misspelled)
                 converted.append({range.Start, range.Length});
-            marks.SetMarks(r.Key, r.Token, converted);
+            shown.SetMarks(r.Key, r.Token, converted);
         }
     };
     LiveSpelling->OnProblem = [this](const QString& problem) {
