@@ -12,13 +12,13 @@
 #include "aids/HunSpell.h"
 #include "aids/SpellCheck.h"
 #include "aids/SpellDictionaries.h"
-#include "base/AppInfo.h"
-#include "settings/SuperIniFile.h"
 #include "app/DralApplication.h"
-#include "shell/FormMain.h"
-#include "document/DocumentSession.h"
+#include "base/AppInfo.h"
 #include "desktop/Questions.h"
+#include "document/DocumentSession.h"
 #include "editor/SuperRichEdit.h"
+#include "settings/SuperIniFile.h"
+#include "shell/FormMain.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -9,12 +9,12 @@
 //   - peak memory (ru_maxrss).
 // Usage: bench_mainwindow [folder for the documents]  (default: a temporary folder)
 #include "BenchSupport.h"
-#include "base/AppInfo.h"
-#include "settings/SuperIniFile.h"
 #include "app/DralApplication.h"
-#include "shell/FormMain.h"
+#include "base/AppInfo.h"
 #include "document/DocumentSession.h"
 #include "editor/SuperRichEdit.h"
+#include "settings/SuperIniFile.h"
+#include "shell/FormMain.h"
 
 #include <QElapsedTimer>
 #include <QFile>

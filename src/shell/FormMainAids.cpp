@@ -4,9 +4,9 @@
 #include "aids/FormNotes.h"
 #include "aids/TimeStamp.h"
 #include "base/Clock.h"
-#include "shell/FormMain.h"
 #include "desktop/Questions.h"
 #include "editor/SuperRichEdit.h"
+#include "shell/FormMain.h"
 
 #include <QLocale>
 

@@ -4,11 +4,11 @@
 #include "TestUtils.h"
 #include "base/AppInfo.h"
 #include "base/FileUtils.h"
-#include "settings/SuperIniFile.h"
 #include "desktop/FileUtilsGui.h"
 #include "document/DocumentSession.h"
-#include "shell/FormMain.h"
 #include "editor/SuperRichEdit.h"
+#include "settings/SuperIniFile.h"
+#include "shell/FormMain.h"
 #include "statistics/PanelStats.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "MainWindowFixture.h"
 
 #include "base/Clock.h"
-#include "shell/FormRecovery.h"
 #include "document/RecoveryCopies.h"
 #include "editor/SlicedReadText.h"
+#include "shell/FormRecovery.h"
 #include "statistics/PanelStats.h"
 
 #include <QApplication>

@@ -37,7 +37,8 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
     const int widthBefore = Editor().width();
 
     Questions.Dialogs.push_back(InSettings([&w](TfrmSettings& d) {
-        EXPECT_FALSE(w.findChild<QTimer*>("autoSave")->isActive()); // no timed save while it is open
+        EXPECT_FALSE(
+            w.findChild<QTimer*>("autoSave")->isActive()); // no timed save while it is open
         Child<QComboBox>(d, "cbMainFontSize")->setEditText("20");
         Child<QSpinBox>(d, "udIndent")->setValue(30);
         Child<QLineEdit>(d, "edWidthExact")->setText("500");
