@@ -376,16 +376,27 @@ void TDSMixerChannel::ReleaseBuffer() {
     FCursorFraction = 0;
 }
 
-void TDSMixerChannel::Play() {
-    TChannelLock lock;
-    if (!lock || FPlaying)
-        return;
+void TDSMixerChannel::PrepareLocked() {
     if (FBuffer.empty())
         CreateBuffer();
     else
         FMixer->Device();
     if (!FFilled)
         FillWhole();
+}
+
+void TDSMixerChannel::Prepare() {
+    TChannelLock lock;
+    if (!lock || FPlaying)
+        return;
+    PrepareLocked();
+}
+
+void TDSMixerChannel::Play() {
+    TChannelLock lock;
+    if (!lock || FPlaying)
+        return;
+    PrepareLocked();
     FStartPending = true;
     FPlaying = true;
     FUpdateThread->SetActive(true);

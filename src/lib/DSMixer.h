@@ -165,6 +165,9 @@ public:
     // Starts the sound where it stands (from its beginning after a stop): the
     // whole buffer is filled first. Throws "No file opened" and device errors.
     void Play();
+    // Opens the device and fills the buffer as the first Play would, without
+    // playing, so that the first play starts at once. Throws as Play does.
+    void Prepare();
     // Stops and rewinds to the beginning.
     void Stop();
     // Hundredths of a decibel: 0 (full) ... -10000 (silent).
@@ -201,6 +204,7 @@ private:
     friend class TUpdateChannelThread;
     void CreateBuffer();
     void ReleaseBuffer();
+    void PrepareLocked();
     void Rewind();
     void FillFromFile(qint64 offset, qint64 length);
     void FillWhole();

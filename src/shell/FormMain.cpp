@@ -36,6 +36,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent, TShow show)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -118,6 +119,23 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
 
 void TfrmMain::FormShow() {
     RecountRequested = true;
+    if (!SoundsPrepareAsked) {
+        SoundsPrepareAsked = true;
+        QTimer::singleShot(0, this, &TfrmMain::PrepareSoundsOnceIdle);
+    }
+}
+
+void TfrmMain::PrepareSoundsOnceIdle() {
+    // A zero timer fires once the events waiting have been handled; once the
+    // window is exposed, its first paint is among them.
+    const QWindow* window = windowHandle();
+    if (!window || !window->isExposed()) {
+        if (isVisible())
+            QTimer::singleShot(20, this, &TfrmMain::PrepareSoundsOnceIdle);
+        return;
+    }
+    if (AppSettings.SoundsEnabled)
+        PrepareSounds();
 }
 
 QString TfrmMain::DisplayName() const {

@@ -217,6 +217,9 @@ private:
     TSettings AppSettings;
     QDateTime LastImportantTime;
     bool StartHintShown = false;
+    // The sound device is opened once the window is first on screen and idle,
+    // so that neither the first paint nor the first key waits for it.
+    bool SoundsPrepareAsked = false;
     QString AutocorrectBuffer;
     // The modifiers of the key whose characters the typing stage sees.
     Qt::KeyboardModifiers KeyDownModifiers;
@@ -242,6 +245,7 @@ private:
     void AlarmExpired();
     void FormCreate(const QStringList& arguments, TShow show);
     void FormShow();
+    void PrepareSoundsOnceIdle();
     bool FormCloseQuery();
     void FormDestroy();
     void CreateEditor();

@@ -76,8 +76,10 @@ void LoadSound(int channel, const QString& tempFile) {
     SoundChannels[size_t(channel)]->OpenFile(tempFile);
 }
 
-// Stops and restarts a channel, so that its sound plays from the beginning.
-void Restart(int channel) {
+// Runs a step on the device unless it failed a moment ago; a failure is told
+// once and holds the device off for SoundRetryDelayMs.
+template <typename TStep>
+void OnDevice(TStep step) {
     if (!Available)
         return;
     if (RetryAfter.isValid()) {
@@ -86,8 +88,7 @@ void Restart(int channel) {
         RetryAfter = QDateTime();
     }
     try {
-        SoundChannels[size_t(channel)]->Stop();
-        SoundChannels[size_t(channel)]->Play();
+        step();
     } catch (const EDralError& e) {
         RetryAfter = Clock::Now().addMSecs(SoundRetryDelayMs);
         Report(e.Message());
@@ -95,6 +96,14 @@ void Restart(int channel) {
         RetryAfter = Clock::Now().addMSecs(SoundRetryDelayMs);
         Report(QString::fromLocal8Bit(e.what()));
     }
+}
+
+// Stops and restarts a channel, so that its sound plays from the beginning.
+void Restart(int channel) {
+    OnDevice([channel] {
+        SoundChannels[size_t(channel)]->Stop();
+        SoundChannels[size_t(channel)]->Play();
+    });
 }
 
 } // namespace
@@ -133,6 +142,13 @@ void DoneSounds() {
 
 bool SoundsAvailable() {
     return Available;
+}
+
+void PrepareSounds() {
+    OnDevice([] {
+        for (TDSMixerChannel* channel : SoundChannels)
+            channel->Prepare();
+    });
 }
 
 void PlayKeySound() {

@@ -25,6 +25,10 @@ void DoneSounds();
 // controls only then.
 bool SoundsAvailable();
 
+// Opens the output device and fills the three sounds' buffers, so that the
+// first key plays without the wait for the device. Does nothing when the
+// sounds are not available or the device failed a moment ago.
+void PrepareSounds();
 void PlayKeySound();
 void PlayEnterSound();
 void PlayAlarmSound();

@@ -2,6 +2,7 @@
 // mixer, into SDL's disk driver.
 #include "MainWindowFixture.h"
 #include "SoundTestUtils.h"
+#include "lib/DSMixer.h"
 #include "sound/SoundPlayer.h"
 
 namespace {
@@ -45,4 +46,22 @@ TEST_F(TypingSoundTest, KeysAndEnterAreHeardOnlyWithSoundsOn) {
     Type("quiet");
     Key(Qt::Key_Return);
     EXPECT_FALSE(WaitUntil([&] { return heard() != before; }, 500));
+}
+
+// The first key must not wait while the device opens: it opens once the
+// window is on screen and the program idle, before any key, and only with
+// sounds on.
+TEST_F(TypingSoundTest, TheDeviceOpensWhenTheWindowIsFirstIdle) {
+    ASSERT_TRUE(SoundsAvailable());
+    ASSERT_FALSE(SoundMixerForTesting()->IsOpen());
+    Start();
+    EXPECT_TRUE(WaitUntil([] { return SoundMixerForTesting()->IsOpen(); }, 10000));
+}
+
+TEST_F(TypingSoundTest, WithSoundsOffTheDeviceStaysClosed) {
+    WriteBytes(Folder.Path("dral.ini"), "[Misc]\nSoundsEnabled=0\n");
+    TfrmMain& w = Start();
+    ASSERT_FALSE(w.Settings().SoundsEnabled);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_FALSE(WaitUntil([] { return SoundMixerForTesting()->IsOpen(); }, 500));
 }
