@@ -10,6 +10,7 @@
 #include "desktop/Questions.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentSession.h"
+#include "document/RecentlyUsed.h"
 #include "editor/Autocorrect.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorText.h"
@@ -95,15 +96,14 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     LastImportantTime = Clock::Now().addDays(-1);
     FSession->NewUntitled(AppSettings.Encoding, AppSettings.LineEndings);
 
-    // The first document: the one named on the command line, else the last one.
+    // The first document: the one named on the command line, else the last
+    // one. Either opens where the writer left it, else at the start.
     if (!arguments.isEmpty()) {
         AppSettings.EditingFilename = arguments.first(); // as typed
-        if (LoadDocument())
-            rchMain->SetSelStart(0);
+        LoadDocument();
     } else if (AppSettings.OpenLastFile && !AppSettings.EditingFilename.isEmpty() &&
                IsRegularFile(AppSettings.EditingFilename)) {
-        if (LoadDocument())
-            rchMain->SetSelStart(0);
+        LoadDocument();
     }
     OfferRecoveryCopies();
 
@@ -169,14 +169,21 @@ void TfrmMain::MinimizeApp() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
+        // The one thing written at the end: where the writer left off.
+        TakePlace();
+        SaveSettings();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The editor is shown, and sized, before the window.
+    if (PendingTopLine >= 0)
+        ShowTopLine(PendingTopLine);
     FormShow();
 }
 
@@ -420,8 +427,10 @@ bool TfrmMain::LoadDocument() {
         const QScopedValueRollback untracked(TrackChanges, false);
         rchMain->SetText(doc.Text);
     }
-    Alarm->Cancel(); // another document: a pending alarm is gone
+    Alarm->Cancel();    // another document: a pending alarm is gone
+    NoteDocumentUsed(); // written with the settings below
     EnterDocument();
+    RestorePlace();
     // Shown once the document is in place and unmodified, so that nothing, the
     // auto-save included, can write the file while the warning is open.
     if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding); !warning.isEmpty())
@@ -430,6 +439,7 @@ bool TfrmMain::LoadDocument() {
 }
 
 void TfrmMain::EnterDocument() {
+    PendingTopLine = -1; // of the document before
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);
     if (FSession->IsUntitled()) {
         AppSettings.TargetCount = 0;
@@ -455,6 +465,7 @@ void TfrmMain::MarkUnmodified() {
 void TfrmMain::NewDocument() {
     if (FSession->IsModified() && !AskSaveChanges(tr("Save changes before creating a new file?")))
         return;
+    TakePlace(); // written with the settings
     {
         const QScopedValueRollback untracked(TrackChanges, false);
         rchMain->ClearText();
@@ -474,6 +485,7 @@ void TfrmMain::OpenDocument(const QString& fileName) {
     QString name = fileName;
     if (name.isEmpty() && !AskOpenFileName(name))
         return;
+    TakePlace(); // written with the settings
     const QString previous = AppSettings.EditingFilename;
     AppSettings.EditingFilename = name;
     try {
