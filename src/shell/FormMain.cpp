@@ -427,8 +427,9 @@ bool TfrmMain::LoadDocument() {
         const QScopedValueRollback untracked(TrackChanges, false);
         rchMain->SetText(doc.Text);
     }
-    Alarm->Cancel();    // another document: a pending alarm is gone
-    NoteDocumentUsed(); // written with the settings below
+    Alarm->Cancel(); // another document: a pending alarm is gone
+    // In the recent files (written with the settings below) and the desktop's list.
+    NoteDocumentUsed();
     EnterDocument();
     RestorePlace();
     // Shown once the document is in place and unmodified, so that nothing, the
