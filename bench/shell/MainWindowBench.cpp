@@ -6,7 +6,8 @@
 //   - open: the document loaded by the window (read, decoded, shown formatted);
 //   - the CPU cost of a typed character at the end and in the middle, with the
 //     default settings and with 200 autocorrection entries and 200 quick texts;
-//   - peak memory (ru_maxrss).
+//   - peak memory (ru_maxrss);
+//   - reopening it where the writer left off, against reopening it at the top.
 // Usage: bench_mainwindow [folder for the documents]  (default: a temporary folder)
 #include "BenchSupport.h"
 #include "app/DralApplication.h"
@@ -78,6 +79,35 @@ void AddTypingAids(TSettings& settings) {
     }
 }
 
+// CPU milliseconds of reopening the document until its view is painted,
+// after it was left at the top or with the caret and the view in its middle;
+// the best of three (CPU rather than wall time: the machine may be shared).
+double ReopenMs(const QString& path, bool inTheMiddle) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        {
+            TfrmMain window(QStringList{path});
+            window.resize(1280, 1024);
+            window.show();
+            auto& edit = *window.findChild<TSuperRichEdit*>("rchMain");
+            edit.SetSelStart(inTheMiddle ? edit.TextLength() / 2 : 0);
+            edit.ensureCursorVisible();
+            edit.viewport()->repaint();
+            window.close(); // takes the place
+        }
+        const double start = CpuMs();
+        TfrmMain window(QStringList{path});
+        window.resize(1280, 1024);
+        window.show();
+        auto& edit = *window.findChild<TSuperRichEdit*>("rchMain");
+        edit.viewport()->repaint();
+        best = std::min(best, CpuMs() - start);
+        if (inTheMiddle && edit.SelStart() == 0)
+            std::fprintf(stderr, "the place was not restored\n");
+    }
+    return best;
+}
+
 int RunOne(const QString& path) {
     QTemporaryDir programFolder;
     InitAppInfo(programFolder.filePath("dral"), "1.0.0.0");
@@ -108,13 +138,19 @@ int RunOne(const QString& path) {
     const auto [atEnd, atEndAids] = TypingCost(*window, edit.TextLength(), 60, aids);
     const auto [inMiddle, inMiddleAids] = TypingCost(*window, edit.TextLength() / 2, 60, aids);
     const double peakMb = PeakMb();
-
-    std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.3f\t%.3f\t%.1f\n",
-                qPrintable(QFileInfo(path).fileName()), openWall, openCpu, atEnd, inMiddle,
-                atEndAids, inMiddleAids, peakMb);
-    std::fflush(stdout);
     window->MarkUnmodified(); // no question at the end
     window.reset();
+
+    // Opening again where the writer left off, against opening at the top:
+    // the document as it was read (the typing above was not saved), left
+    // with the caret at the top, then in the middle.
+    const double atTop = ReopenMs(path, false);
+    const double restored = ReopenMs(path, true);
+
+    std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.3f\t%.3f\t%.1f\t%.1f\t%.1f\n",
+                qPrintable(QFileInfo(path).fileName()), openWall, openCpu, atEnd, inMiddle,
+                atEndAids, inMiddleAids, peakMb, atTop, restored - atTop);
+    std::fflush(stdout);
     DoneConfigStore();
     DoneAppInfo();
     return 0;
@@ -124,12 +160,18 @@ int RunOne(const QString& path) {
 
 int main(int argc, char** argv) {
     DefaultToOffscreenPlatform();
+    // The documents opened go into a list of recently used files of the run's
+    // own, not the user's.
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     TDralApplication app(argc, argv);
     return RunForEachDocument(
         app.arguments(), RunOne,
         "document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
-        "with 200 autocorrections and quick texts: at end ms\tin middle ms\tpeak MB",
+        "with 200 autocorrections and quick texts: at end ms\tin middle ms\tpeak MB\t"
+        "reopen at top ms (cpu)\treopen in the middle: ms more",
         "targets: char at end <= 0.5 ms (all), char in middle <= 1 ms (1 MB), "
         "10 MB open < 1000 ms, 10 MB peak < 150 MB; the typing aids add no "
-        "measurable delay");
+        "measurable delay; reopening where the writer left off <= 50 ms more than at "
+        "the top");
 }

@@ -5,4 +5,5 @@ target_sources(dral_document PRIVATE
     document/DocumentWatcher.cpp
     document/RecoveryCopies.cpp
     document/DocumentSession.cpp
+    document/RecentlyUsed.cpp
 )

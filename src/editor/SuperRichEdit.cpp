@@ -476,6 +476,17 @@ std::pair<int, double> TSuperRichEdit::TopLine() const {
     return {block.position() + line.textStart(), y - LineTop(block, line.lineNumber())};
 }
 
+int TSuperRichEdit::TopLinePosition() const {
+    return std::max(TopLine().first, 0);
+}
+
+void TSuperRichEdit::ScrollToTopLine(int position) {
+    if (position <= 0)
+        verticalScrollBar()->setValue(0);
+    else
+        ShowLineAtTop(std::min(position, document()->characterCount() - 1), 0.0);
+}
+
 void TSuperRichEdit::ShowLineAtTop(int position, double offset) {
     const QTextDocument* doc = document();
     const QTextBlock block = doc->findBlock(position);

@@ -98,6 +98,11 @@ public:
     // --- View -----------------------------------------------------------------
     // Scrolls the view by whole text lines (negative: up) without moving the caret.
     void ScrollLines(int lines);
+    // The first position of the line at the top of the view; 0 at the very top.
+    int TopLinePosition() const;
+    // Scrolls so that the line holding the position is the top one in view,
+    // laying out no more than that paragraph and what then shows.
+    void ScrollToTopLine(int position);
     // Stops and restarts drawing of the editor; locks nest. TDrawingLock holds
     // one for a scope.
     void LockDrawing();

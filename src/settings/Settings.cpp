@@ -5,12 +5,15 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
 
 // The section of the settings this program adds to the configuration file.
 const QString SpellingSection = QStringLiteral("Spelling");
+// Where the writer left each recent document, after the spelling.
+const QString PlacesSection = QStringLiteral("Places");
 
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
@@ -52,6 +55,13 @@ void ReadFontIn(const TSuperIniFile& ini, TFontValue& font, const QString& key,
                 const QString& defaultText) {
     ini.ReadFont(font, key, defaultText);
     font.Size = std::clamp(font.Size, TSettings::MinFontSize, TSettings::MaxFontSize);
+}
+
+// A whole number from 0, or -1 for anything else (missing, negative, garbage).
+qint64 ReadCount(const TSuperIniFile& ini, const QString& key) {
+    bool ok = false;
+    const qint64 value = ini.ReadText(key, QString()).trimmed().toLongLong(&ok);
+    return ok && value >= 0 ? value : -1;
 }
 
 QString EscapeAutocorrection(QString text) {
@@ -267,6 +277,25 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     IgnoreWordsInCapitals = ini.ReadFlag(QStringLiteral("IgnoreWordsInCapitals"), true);
     SpellAsYouType = ini.ReadFlag(QStringLiteral("SpellAsYouType"), true);
     SpellUnderlineColor = ini.ReadColor(QStringLiteral("UnderlineColor"), ExtraForegroundColor);
+
+    // Places of documents no longer in the list, and places with a number
+    // that cannot be one, are forgotten.
+    ini.Section = PlacesSection;
+    Places.clear();
+    for (qsizetype n = 1; n <= MaxRecentFiles; ++n) {
+        const QString text = ini.ReadText(Numbered("File", n), QString());
+        if (text.isEmpty())
+            break;
+        const QString path = DecodePath(text);
+        const qint64 caret = ReadCount(ini, Numbered("Caret", n));
+        const qint64 top = ReadCount(ini, Numbered("Top", n));
+        const qint64 size = ReadCount(ini, Numbered("Size", n));
+        const qint64 time = ReadCount(ini, Numbered("Time", n));
+        if (!RecentFiles.contains(path) || caret < 0 || caret > INT_MAX || top < 0 ||
+            top > INT_MAX || size < 0 || time < 0)
+            continue;
+        StorePlace(path, {int(caret), int(top), size, time});
+    }
 }
 
 void TSettings::Save() {
@@ -371,6 +400,42 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
     ini.WriteFlag(QStringLiteral("SpellAsYouType"), SpellAsYouType);
     ini.WriteColor(QStringLiteral("UnderlineColor"), SpellUnderlineColor);
     ini.MoveSectionToEnd(SpellingSection);
+
+    // Written anew: only the documents of the list, numbered from 1.
+    ini.DropSection(PlacesSection);
+    ini.Section = PlacesSection;
+    qsizetype n = 0;
+    for (const auto& [path, place] : Places) {
+        if (!RecentFiles.contains(path))
+            continue;
+        ++n;
+        ini.WritePath(Numbered("File", n), path);
+        ini.WriteText(Numbered("Caret", n), QString::number(place.Caret));
+        ini.WriteText(Numbered("Top", n), QString::number(place.TopLine));
+        ini.WriteText(Numbered("Size", n), QString::number(place.FileSize));
+        ini.WriteText(Numbered("Time", n), QString::number(place.FileTimeNs));
+    }
+    ini.MoveSectionToEnd(PlacesSection);
+}
+
+bool TDocumentPlace::Fits(qint64 fileSize, qint64 fileTimeNs, int lastPosition) const {
+    return FileSize >= 0 && FileSize == fileSize && FileTimeNs == fileTimeNs && Caret >= 0 &&
+           Caret <= lastPosition && TopLine >= 0 && TopLine <= lastPosition;
+}
+
+const TDocumentPlace* TSettings::FindPlace(const QString& path) const {
+    for (const auto& [key, place] : Places)
+        if (key == path)
+            return &place;
+    return nullptr;
+}
+
+void TSettings::StorePlace(const QString& path, const TDocumentPlace& place) {
+    Places.removeIf([&](const auto& pair) { return pair.first == path; });
+    Places.append({path, place});
+    // More places than the list holds documents are never needed.
+    while (Places.size() > MaxRecentFiles)
+        Places.removeFirst();
 }
 
 void TSettings::SelectFileEntry(const QString& path) {

@@ -32,6 +32,20 @@ struct TFileSettingsEntry {
     bool operator==(const TFileSettingsEntry&) const = default;
 };
 
+// Where the writer left a document: the caret and the first position of the
+// line at the top of the view, with the file's size and modification time
+// when they were taken. A file another program changed since gets neither.
+struct TDocumentPlace {
+    int Caret = 0;
+    int TopLine = 0;
+    qint64 FileSize = -1;
+    qint64 FileTimeNs = 0; // modification time, nanoseconds since 1970
+    bool operator==(const TDocumentPlace&) const = default;
+    // Whether the place still holds for the file as it is (size and time)
+    // and its text (positions 0 to lastPosition).
+    bool Fits(qint64 fileSize, qint64 fileTimeNs, int lastPosition) const;
+};
+
 struct TAutocorrectionEntry {
     QString FromText;
     QString ToText;
@@ -110,6 +124,9 @@ public:
     bool IgnoreWordsInCapitals = true;
     bool SpellAsYouType = true;     // misspellings underlined while typing (Shift+F7)
     TColor SpellUnderlineColor = 0; // their underline; the alerts colour unless chosen
+    // [Places], of this program's own: (full path, place) for documents of
+    // RecentFiles only, most recently stored last.
+    QList<QPair<QString, TDocumentPlace>> Places;
 
     // The current document's state (kept per document in FileSettings).
     int TargetCount = 0;
@@ -156,12 +173,18 @@ public:
     void StoreFileEntry(const QString& path, const TFileSettingsEntry& entry);
     // Puts a path first (or last) in RecentFiles, then saves.
     void AddRecentFile(const QString& path, bool atEnd = false);
+    // The same without saving (the caller saves).
+    void PutRecentFile(const QString& path, bool atEnd = false);
+    // The place remembered for a document (full path), or none.
+    const TDocumentPlace* FindPlace(const QString& path) const;
+    // Remembers where the writer left a document (full path); kept while the
+    // document is in RecentFiles.
+    void StorePlace(const QString& path, const TDocumentPlace& place);
 
 private:
     void ReadFrom(TSuperIniFile& ini);
     // Every field, the lists and the per-document sections, into the store.
     void WriteTo(TSuperIniFile& ini) const;
-    void PutRecentFile(const QString& path, bool atEnd);
 };
 
 // The list encodings of the configuration file.

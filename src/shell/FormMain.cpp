@@ -10,6 +10,7 @@
 #include "desktop/Questions.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentSession.h"
+#include "document/RecentlyUsed.h"
 #include "editor/Autocorrect.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorText.h"
@@ -96,15 +97,14 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     LastImportantTime = Clock::Now().addDays(-1);
     FSession->NewUntitled(AppSettings.Encoding, AppSettings.LineEndings);
 
-    // The first document: the one named on the command line, else the last one.
+    // The first document: the one named on the command line, else the last
+    // one. Either opens where the writer left it, else at the start.
     if (!arguments.isEmpty()) {
         AppSettings.EditingFilename = arguments.first(); // as typed
-        if (LoadDocument())
-            rchMain->SetSelStart(0);
+        LoadDocument();
     } else if (AppSettings.OpenLastFile && !AppSettings.EditingFilename.isEmpty() &&
                IsRegularFile(AppSettings.EditingFilename)) {
-        if (LoadDocument())
-            rchMain->SetSelStart(0);
+        LoadDocument();
     }
     OfferRecoveryCopies();
 
@@ -187,14 +187,21 @@ void TfrmMain::MinimizeApp() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
+        // The one thing written at the end: where the writer left off.
+        TakePlace();
+        SaveSettings();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The editor is shown, and sized, before the window.
+    if (PendingTopLine >= 0)
+        ShowTopLine(PendingTopLine);
     FormShow();
 }
 
@@ -439,7 +446,10 @@ bool TfrmMain::LoadDocument() {
         rchMain->SetText(doc.Text);
     }
     Alarm->Cancel(); // another document: a pending alarm is gone
+    // In the recent files (written with the settings below) and the desktop's list.
+    NoteDocumentUsed();
     EnterDocument();
+    RestorePlace();
     // Shown once the document is in place and unmodified, so that nothing, the
     // auto-save included, can write the file while the warning is open.
     if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding); !warning.isEmpty())
@@ -448,6 +458,7 @@ bool TfrmMain::LoadDocument() {
 }
 
 void TfrmMain::EnterDocument() {
+    PendingTopLine = -1; // of the document before
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);
     if (FSession->IsUntitled()) {
         AppSettings.TargetCount = 0;
@@ -473,6 +484,7 @@ void TfrmMain::MarkUnmodified() {
 void TfrmMain::NewDocument() {
     if (FSession->IsModified() && !AskSaveChanges(tr("Save changes before creating a new file?")))
         return;
+    TakePlace(); // written with the settings
     {
         const QScopedValueRollback untracked(TrackChanges, false);
         rchMain->ClearText();
@@ -492,6 +504,7 @@ void TfrmMain::OpenDocument(const QString& fileName) {
     QString name = fileName;
     if (name.isEmpty() && !AskOpenFileName(name))
         return;
+    TakePlace(); // written with the settings
     const QString previous = AppSettings.EditingFilename;
     AppSettings.EditingFilename = name;
     try {

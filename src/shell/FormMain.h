@@ -20,6 +20,7 @@ class TDocumentSession;
 class TSlicedReadText;
 class TAlarm;
 class TLiveSpelling;
+class TRecentlyUsed;
 struct TRecoveryOffer;
 
 // The program's one window: frameless and full screen, holding the editor.
@@ -268,6 +269,18 @@ private:
     QString RecoveryQuestion(const TRecoveryOffer& offer) const;
     void OpenRecoveryCopy(const TRecoveryOffer& offer);
     TDocumentSession* FSession = nullptr;
+    // Back where the writer left off (FormMainPlaces.cpp): the place in the
+    // document being left is remembered; a document read gets its place back
+    // when its file is as it was then. A document opened or saved goes first
+    // in the recent files and into the desktop's recently used list.
+    void TakePlace();
+    void RestorePlace();
+    void ShowTopLine(int position);
+    void NoteDocumentUsed();
+    std::unique_ptr<TRecentlyUsed> RecentlyUsed;
+    // The top line of a place restored before the window showed: the view
+    // has no size before, and scrolls the caret into view at its first show.
+    int PendingTopLine = -1;
     // Reads the text for the recovery copies in slices.
     TSlicedReadText* RecoveryReader = nullptr;
 };

@@ -63,6 +63,9 @@ void TfrmMain::CreateSession() {
     connect(FSession, &TDocumentSession::CaptionChanged, this, &TfrmMain::UpdateCaption);
     connect(FSession, &TDocumentSession::Important, this, &TfrmMain::ShowImportant);
     connect(FSession, &TDocumentSession::Saved, this, [this] {
+        // The place goes with the file as now written.
+        TakePlace();
+        NoteDocumentUsed();
         SaveSettings();
         UpdateCaption();
     });

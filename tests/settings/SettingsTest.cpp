@@ -594,3 +594,92 @@ TEST_F(SettingsTest, OnlyARegularFileOfAtMostOneMegabyteIsRead) {
     s.Load();
     EXPECT_EQ(s.LineSpacing, 150);
 }
+
+// Where the writer left each recent document: in a section of the program's
+// own after the spelling, for documents of the recent list only.
+TEST_F(SettingsTest, PlacesOfRecentDocumentsSurviveSaveAndLoad) {
+    const QString a = Touch("A.txt"), b = Touch("B.txt"), c = Touch("C.txt");
+    TSettings s;
+    s.Load();
+    s.RecentFiles = {b, a};
+    s.StorePlace(a, {120, 80, 5000, 1765950000123456789});
+    s.StorePlace(c, {1, 1, 10, 20}); // not a recent document
+    s.StorePlace(b, {7, 0, 9, 10});
+    s.StorePlace(a, {130, 90, 5001, 1765950000123456790}); // taken again
+    s.Save();
+    const QByteArray file = ReadBytes(Ini());
+    EXPECT_TRUE(file.startsWith(SpecifiedDefaultConfigBytes().left(200)));
+    EXPECT_TRUE(file.endsWith("[Places]\r\nFile1={0}B.txt\r\nCaret1=7\r\nTop1=0\r\nSize1=9\r\n"
+                              "Time1=10\r\nFile2={0}A.txt\r\nCaret2=130\r\nTop2=90\r\n"
+                              "Size2=5001\r\nTime2=1765950000123456790\r\n\r\n"))
+        << file.right(300).toStdString();
+    EXPECT_LT(file.indexOf("[Spelling]"), file.indexOf("[Places]"));
+
+    TSettings back;
+    back.Load();
+    ASSERT_NE(back.FindPlace(a), nullptr);
+    EXPECT_EQ(*back.FindPlace(a), (TDocumentPlace{130, 90, 5001, 1765950000123456790}));
+    ASSERT_NE(back.FindPlace(b), nullptr);
+    EXPECT_EQ(*back.FindPlace(b), (TDocumentPlace{7, 0, 9, 10}));
+    EXPECT_EQ(back.FindPlace(c), nullptr);
+
+    // A document that leaves the list takes its place along; with none left
+    // the section goes.
+    back.RecentFiles = {b};
+    back.Save();
+    EXPECT_FALSE(ReadBytes(Ini()).contains("A.txt\r\nCaret"));
+    back.RecentFiles.clear();
+    back.Save();
+    EXPECT_FALSE(ReadBytes(Ini()).contains("[Places]"));
+}
+
+TEST_F(SettingsTest, PlacesWithNumbersThatCannotBeOneAreForgotten) {
+    const QString a = Touch("A.txt");
+    struct Case {
+        const char* Lines;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {"Caret1=5\nTop1=3\nSize1=40\nTime1=77\n", true},
+        {"Caret1=-5\nTop1=3\nSize1=40\nTime1=77\n", false},
+        {"Caret1=abc\nTop1=3\nSize1=40\nTime1=77\n", false},
+        {"Caret1=5\nTop1=99999999999\nSize1=40\nTime1=77\n", false},
+        {"Caret1=5\nTop1=3\nSize1=-1\nTime1=77\n", false},
+        {"Caret1=5\nTop1=3\nSize1=40\n", false},
+        {"Caret1=5\nTop1=3\nSize1=40x\nTime1=77\n", false},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Ini(), QByteArray("[RecentFiles]\nFile1={0}A.txt\n[Places]\nFile1={0}A.txt\n") +
+                              c.Lines);
+        TSettings s;
+        s.Load();
+        EXPECT_EQ(s.FindPlace(a) != nullptr, c.Kept) << c.Lines;
+        EXPECT_EQ(s.RecentFiles, QStringList({a})) << c.Lines; // nothing else changes
+    }
+    // A bad entry does not hide the good ones after it; a removed file's
+    // place goes with its recent entry.
+    const QString b = Touch("B.txt");
+    WriteBytes(Ini(), "[RecentFiles]\nFile1={0}A.txt\nFile2={0}B.txt\nFile3={0}gone.txt\n"
+                      "[Places]\nFile1={0}gone.txt\nCaret1=1\nTop1=1\nSize1=1\nTime1=1\n"
+                      "File2={0}A.txt\nCaret2=x\nFile3={0}B.txt\nCaret3=2\nTop3=0\nSize3=3\n"
+                      "Time3=4\n");
+    TSettings s;
+    s.Load();
+    EXPECT_EQ(s.FindPlace(a), nullptr);
+    ASSERT_NE(s.FindPlace(b), nullptr);
+    EXPECT_EQ(*s.FindPlace(b), (TDocumentPlace{2, 0, 3, 4}));
+    EXPECT_EQ(s.Places.size(), 1);
+}
+
+TEST(DocumentPlace, FitsOnlyTheFileAsItWasAndItsText) {
+    const TDocumentPlace place{50, 40, 1000, 123};
+    EXPECT_TRUE(place.Fits(1000, 123, 50));
+    EXPECT_TRUE(place.Fits(1000, 123, 900));
+    EXPECT_FALSE(place.Fits(1001, 123, 900));                              // another size
+    EXPECT_FALSE(place.Fits(1000, 124, 900));                              // another time
+    EXPECT_FALSE(place.Fits(1000, 123, 49));                               // the caret past the end
+    EXPECT_FALSE((TDocumentPlace{10, 60, 1000, 123}).Fits(1000, 123, 50)); // the top past it
+    EXPECT_FALSE((TDocumentPlace{-1, 0, 1000, 123}).Fits(1000, 123, 50));
+    EXPECT_FALSE((TDocumentPlace{0, -1, 1000, 123}).Fits(1000, 123, 50));
+    EXPECT_FALSE((TDocumentPlace{0, 0, -1, 123}).Fits(-1, 123, 50)); // never taken
+}
