@@ -11,6 +11,7 @@ namespace {
 
 // The section of the settings this program adds to the configuration file.
 const QString SpellingSection = QStringLiteral("Spelling");
+const QString TypewriterSection = QStringLiteral("Typewriter");
 
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
@@ -267,6 +268,14 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     IgnoreWordsInCapitals = ini.ReadFlag(QStringLiteral("IgnoreWordsInCapitals"), true);
     SpellAsYouType = ini.ReadFlag(QStringLiteral("SpellAsYouType"), true);
     SpellUnderlineColor = ini.ReadColor(QStringLiteral("UnderlineColor"), ExtraForegroundColor);
+
+    // A height out of the range is brought into it; a negative one is off.
+    ini.Section = TypewriterSection;
+    const int typingLine = ini.ReadInt(QStringLiteral("TypingLine"), 0);
+    TypingLine = typingLine <= 0 ? 0 : std::clamp(typingLine, MinTypingLine, MaxTypingLine);
+    const int chosen = ini.ReadInt(QStringLiteral("TypingLineChosen"), MiddleTypingLine);
+    TypingLineChosen =
+        chosen <= 0 ? MiddleTypingLine : std::clamp(chosen, MinTypingLine, MaxTypingLine);
 }
 
 void TSettings::Save() {
@@ -371,6 +380,11 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
     ini.WriteFlag(QStringLiteral("SpellAsYouType"), SpellAsYouType);
     ini.WriteColor(QStringLiteral("UnderlineColor"), SpellUnderlineColor);
     ini.MoveSectionToEnd(SpellingSection);
+
+    ini.Section = TypewriterSection;
+    ini.WriteInt(QStringLiteral("TypingLine"), TypingLine);
+    ini.WriteInt(QStringLiteral("TypingLineChosen"), TypingLineChosen);
+    ini.MoveSectionToEnd(TypewriterSection);
 }
 
 void TSettings::SelectFileEntry(const QString& path) {
