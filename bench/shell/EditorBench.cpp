@@ -3,6 +3,7 @@
 //   - open: SetText + ApplyDocumentFormat + the first paint of the view;
 //   - typing: CPU time of one typed character through keyPressEvent, its change
 //     callback and the repaint that follows, at the end and in the middle;
+//     again with typewriter scrolling at the middle, and as a ratio to the first;
 //   - peak memory (ru_maxrss).
 // Usage: bench_editor [folder for the documents]  (default: a temporary folder)
 #include "editor/SuperRichEdit.h"
@@ -87,6 +88,15 @@ int RunOne(const QString& path) {
 
     const double atEnd = TypingCost(*edit, edit->document()->characterCount() - 1, 40);
     const double inMiddle = TypingCost(*edit, edit->document()->characterCount() / 2, 40);
+    edit->SetTypingLine(50);
+    const double typewriterEnd = TypingCost(*edit, edit->document()->characterCount() - 1, 40);
+    const double typewriterMiddle = TypingCost(*edit, edit->document()->characterCount() / 2, 40);
+    // Off again, measured once more: the ratio takes the mean of both.
+    edit->SetTypingLine(0);
+    const double atEndAgain = TypingCost(*edit, edit->document()->characterCount() - 1, 40);
+    const double inMiddleAgain = TypingCost(*edit, edit->document()->characterCount() / 2, 40);
+    const double offEnd = (atEnd + atEndAgain) / 2;
+    const double offMiddle = (inMiddle + inMiddleAgain) / 2;
 
     const double peakMb = PeakMb();
     delete edit;
@@ -102,9 +112,10 @@ int RunOne(const QString& path) {
     const double plainEnd = TypingCost(*plain, plain->document()->characterCount() - 1, 10);
     const double plainMiddle = TypingCost(*plain, plain->document()->characterCount() / 2, 10);
 
-    std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.1f\t%.3f\t%.3f\n",
+    std::printf("%s\t%.1f\t%.1f\t%.3f\t%.3f\t%.1f\t%.3f\t%.3f\t%.3f (%.2fx)\t%.3f (%.2fx)\n",
                 qPrintable(QFileInfo(path).fileName()), openWall, openCpu, atEnd, inMiddle, peakMb,
-                plainEnd, plainMiddle);
+                plainEnd, plainMiddle, typewriterEnd, typewriterEnd / offEnd, typewriterMiddle,
+                typewriterMiddle / offMiddle);
     std::fflush(stdout);
     return modified && recountRequested ? 0 : 2;
 }
@@ -117,7 +128,8 @@ int main(int argc, char** argv) {
     return RunForEachDocument(
         app.arguments(), RunOne,
         "document\topen ms (wall)\topen ms (cpu)\tchar at end ms\tchar in middle ms\t"
-        "peak MB\tstock QTextEdit: char at end ms\tchar in middle ms",
+        "peak MB\tstock QTextEdit: char at end ms\tchar in middle ms\t"
+        "typewriter scrolling: char at end ms\tchar in middle ms",
         "targets: char at end <= 0.5 ms (all), char in middle <= 1 ms (1 MB), "
-        "10 MB open < 1000 ms, 10 MB peak < 150 MB");
+        "10 MB open < 1000 ms, 10 MB peak < 150 MB, typewriter scrolling <= 1.15x off");
 }

@@ -195,7 +195,10 @@ void TFindReplace::Select(int start, int length) {
     cursor.setPosition(start);
     cursor.setPosition(start + length, QTextCursor::KeepAnchor);
     FEditor->setTextCursor(cursor);
-    FEditor->ensureCursorVisible();
+    if (OnShowFound)
+        OnShowFound();
+    else
+        FEditor->ensureCursorVisible();
 }
 
 bool TFindReplace::SelectionMatches(const QString& text, const TSearchOptions& options) const {

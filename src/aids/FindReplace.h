@@ -44,6 +44,8 @@ public:
     TfrmFindReplace* LastSearch() const { return FLastSearch; }
 
     std::function<void(const QString& text)> OnTextNotFound;
+    // Shows what a search selected; the editor's own scrolling when not set.
+    std::function<void()> OnShowFound;
 
     // The searches behind the dialogs' buttons, for the given dialog.
     bool FindNext(TfrmFindReplace& dialog, bool moveDialog);

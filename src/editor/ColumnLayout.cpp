@@ -364,6 +364,22 @@ double TColumnLayout::LineTop(const QTextBlock& block, int line) const {
     return rect.top() + textLine.y() + SlotOf(block.blockFormat(), textLine, FScale).Adjustment;
 }
 
+double TColumnLayout::LineHeight(const QTextBlock& block, int line) const {
+    const QRectF rect = blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (!layout || line < 0 || line >= layout->lineCount())
+        return rect.height();
+    return SlotOf(block.blockFormat(), layout->lineAt(line), FScale).Height;
+}
+
+void TColumnLayout::SetRoomBelow(double room) {
+    room = std::max(0.0, room);
+    if (room == FRoomBelow)
+        return;
+    FRoomBelow = room;
+    EmitSizeIfChanged();
+}
+
 int TColumnLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
     if (!FValid || FHeights.Count() == 0)
         return -1;

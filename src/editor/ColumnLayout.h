@@ -126,7 +126,7 @@ public:
     QSizeF documentSize() const override {
         if (!FValid)
             return QSizeF();
-        return QSizeF(FPageWidth, FHeights.Total() + 2 * FMargin);
+        return QSizeF(FPageWidth, FHeights.Total() + 2 * FMargin + FRoomBelow);
     }
     QRectF frameBoundingRect(QTextFrame* frame) const override {
         if (frame != document()->rootFrame())
@@ -153,6 +153,13 @@ public:
 
     // The top of a line's slot in document coordinates.
     double LineTop(const QTextBlock& block, int line) const;
+    // The height of a line's slot.
+    double LineHeight(const QTextBlock& block, int line) const;
+
+    // Empty room below the text, so that the view can scroll the last line
+    // up from the bottom edge. It is the view's: no paragraph, no position.
+    void SetRoomBelow(double room);
+    double RoomBelow() const { return FRoomBelow; }
 
     // --- The view's anchor ------------------------------------------------
     // When a paragraph before the anchor gets its exact height in place of an
@@ -210,6 +217,7 @@ private:
     bool FValid = false;
     double FPageWidth = 0;
     double FMargin = 0;
+    double FRoomBelow = 0;
     double FScale = 1;       // logical dpi / 96, as Qt scales margins and line heights
     double FAverageChar = 8; // estimates only
     double FEstimatedLine = 16;

@@ -182,6 +182,7 @@ void TSuperRichEdit::SetSelLength(int length) {
                 bar->setValue(top);
         }
     }
+    KeepTypingLine();
 }
 
 QString TSuperRichEdit::SelectedText() const {
@@ -265,6 +266,12 @@ void TSuperRichEdit::PasteReformatted() {
     // The clipboard keeps the text as pasted, without what formatting it brought.
     clipboard->setText(text);
     InsertPlain(text, &FCharFormat);
+    KeepTypingLine();
+}
+
+void TSuperRichEdit::CutSelection() {
+    cut();
+    KeepTypingLine();
 }
 
 bool TSuperRichEdit::canInsertFromMimeData(const QMimeData* source) const {
@@ -286,6 +293,16 @@ QMimeData* TSuperRichEdit::createMimeDataFromSelection() const {
 }
 
 // ---------------------------------------------------------------- Undo
+
+void TSuperRichEdit::Undo() {
+    undo();
+    KeepTypingLine();
+}
+
+void TSuperRichEdit::Redo() {
+    redo();
+    KeepTypingLine();
+}
 
 bool TSuperRichEdit::CanUndo() const {
     return document()->isUndoAvailable();
@@ -401,6 +418,91 @@ void TSuperRichEdit::ScrollLines(int lines) {
         y = target;
     }
     bar->setValue(qRound(std::max(y, 0.0)));
+}
+
+void TSuperRichEdit::SetTypingLine(int percent) {
+    FTypingLine = std::clamp(percent, 0, 100);
+    UpdateRoomBelow();
+    KeepTypingLine();
+}
+
+void TSuperRichEdit::UpdateRoomBelow() {
+    TColumnLayout* layout = ColumnLayout();
+    if (!layout)
+        return;
+    // Enough for the middle of the last line to reach the typing line.
+    const double room =
+        FTypingLine > 0 ? std::ceil(viewport()->height() * (100 - FTypingLine) / 100.0) : 0.0;
+    layout->SetRoomBelow(room);
+}
+
+void TSuperRichEdit::KeepTypingLine() {
+    TColumnLayout* layout = ColumnLayout();
+    if (FTypingLine <= 0 || !layout)
+        return;
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    layout->blockBoundingRect(block); // lays the paragraph out
+    const QTextLayout* lines = block.layout();
+    if (!lines || lines->lineCount() == 0)
+        return;
+    const QTextLine line = lines->lineForTextPosition(cursor.positionInBlock());
+    if (!line.isValid())
+        return;
+    const double middle = layout->LineTop(block, line.lineNumber()) +
+                          layout->LineHeight(block, line.lineNumber()) / 2;
+    QScrollBar* bar = verticalScrollBar();
+    const int value =
+        std::clamp(qRound(middle - viewport()->height() * FTypingLine / 100.0), 0, bar->maximum());
+    if (value != bar->value())
+        bar->setValue(value);
+}
+
+void TSuperRichEdit::ShowCaretAfterJump() {
+    if (FTypingLine > 0)
+        KeepTypingLine();
+    else
+        ShowContextBelowCaret();
+}
+
+void TSuperRichEdit::ShowContextBelowCaret() {
+    TColumnLayout* layout = ColumnLayout();
+    if (!layout)
+        return;
+    const QTextCursor cursor = textCursor();
+    QTextBlock block = cursor.block();
+    layout->blockBoundingRect(block);
+    if (!block.layout() || block.layout()->lineCount() == 0)
+        return;
+    const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+    if (!line.isValid())
+        return;
+    const double caretTop = layout->LineTop(block, line.lineNumber());
+    // The line JumpContextLines below, or the text's last one.
+    int index = line.lineNumber();
+    for (int n = 0; n < JumpContextLines; ++n) {
+        if (index + 1 < block.layout()->lineCount()) {
+            ++index;
+            continue;
+        }
+        const QTextBlock next = block.next();
+        if (!next.isValid())
+            break;
+        layout->blockBoundingRect(next);
+        if (!next.layout() || next.layout()->lineCount() == 0)
+            break;
+        block = next;
+        index = 0;
+    }
+    const double bottom = layout->LineTop(block, index) + layout->LineHeight(block, index);
+    QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height();
+    if (bottom <= bar->value() + height)
+        return;
+    // A view too low for all of it keeps the caret's line at its top.
+    const int value = std::min(int(std::ceil(bottom)) - height, int(std::floor(caretTop)));
+    if (value > bar->value())
+        bar->setValue(std::min(value, bar->maximum()));
 }
 
 TColumnLayout* TSuperRichEdit::ColumnLayout() const {
@@ -519,11 +621,14 @@ void TSuperRichEdit::resizeEvent(QResizeEvent* event) {
                              FTopAnchor.Position < document()->characterCount();
         anchor = unmoved ? std::pair{FTopAnchor.Position, FTopAnchor.Offset} : TopLine();
     }
+    UpdateRoomBelow(); // before the widget sets the scroll range
     QTextEdit::resizeEvent(event);
     if (anchor.first >= 0) {
         ShowLineAtTop(anchor.first, anchor.second);
         FTopAnchor = {anchor.first, anchor.second, bar->value(), document()->revision()};
     }
+    if (event->oldSize().height() != event->size().height())
+        KeepTypingLine();
 }
 
 void TSuperRichEdit::scrollContentsBy(int dx, int dy) {
@@ -602,6 +707,16 @@ QString TSuperRichEdit::FilterCharacters(const QString& text) {
 }
 
 void TSuperRichEdit::keyPressEvent(QKeyEvent* event) {
+    // A key that moved the caret or changed the text (a command key's undo or
+    // jump included) brings the caret's line back to the typing line.
+    const int caret = textCursor().position();
+    const int revision = document()->revision();
+    HandleKey(event);
+    if (FTypingLine > 0 && (textCursor().position() != caret || document()->revision() != revision))
+        KeepTypingLine();
+}
+
+void TSuperRichEdit::HandleKey(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     static const bool scanCodesArePlaces =
@@ -682,17 +797,16 @@ void TSuperRichEdit::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
     if (commit.isEmpty() || !OnKeyPress) {
         QTextEdit::inputMethodEvent(event);
-        return;
-    }
-    const QString typed = FilterCharacters(commit);
-    if (typed == commit) {
+    } else if (const QString typed = FilterCharacters(commit); typed == commit) {
         QTextEdit::inputMethodEvent(event);
-        return;
+    } else {
+        QInputMethodEvent changed(event->preeditString(), event->attributes());
+        changed.setCommitString(typed, event->replacementStart(), event->replacementLength());
+        QTextEdit::inputMethodEvent(&changed);
+        event->accept();
     }
-    QInputMethodEvent changed(event->preeditString(), event->attributes());
-    changed.setCommitString(typed, event->replacementStart(), event->replacementLength());
-    QTextEdit::inputMethodEvent(&changed);
-    event->accept();
+    if (!commit.isEmpty())
+        KeepTypingLine();
 }
 
 bool TSuperRichEdit::event(QEvent* event) {

@@ -64,7 +64,7 @@ public:
 
     // --- Clipboard ------------------------------------------------------------
     void CopySelection() { copy(); }
-    void CutSelection() { cut(); }
+    void CutSelection();
     // The control's own paste: plain text in the format current at the caret.
     void PasteClipboard() { paste(); }
     // Whether the clipboard holds text (the only thing this editor pastes).
@@ -77,8 +77,8 @@ public:
     // --- Undo -----------------------------------------------------------------
     // Typing, pastes and ReplaceSelection are undo steps. Qt's text document
     // keeps every step: it has no limit to set.
-    void Undo() { undo(); }
-    void Redo() { redo(); }
+    void Undo();
+    void Redo();
     bool CanUndo() const;
     bool CanRedo() const;
     void ClearUndoHistory();
@@ -103,6 +103,18 @@ public:
     // Scrolls so that the line holding the position is the top one in view,
     // laying out no more than that paragraph and what then shows.
     void ScrollToTopLine(int position);
+    // Typewriter scrolling: the height, in percent of the view's height from
+    // its top, at which the caret's line stays while typing, moving, paging,
+    // undoing and after jumps. The text can then scroll past its end until its
+    // last line reaches that height; the room below it is the view's, not the
+    // text's. 0 (off): the caret is only kept in view.
+    void SetTypingLine(int percent);
+    int TypingLine() const { return FTypingLine; }
+    // Shows the caret after a jump (to the end, a found word, a note, a word of
+    // the spell check): at the typing line, or, with that off, in view with at
+    // least JumpContextLines lines below its line, where the text has them.
+    void ShowCaretAfterJump();
+    static constexpr int JumpContextLines = 3;
     // Stops and restarts drawing of the editor; locks nest. TDrawingLock holds
     // one for a scope.
     void LockDrawing();
@@ -147,6 +159,15 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    // The key's three stages, without the typing line.
+    void HandleKey(QKeyEvent* event);
+    // Puts the caret's line at the typing line, when that is on.
+    void KeepTypingLine();
+    // Scrolls down, when needed, until JumpContextLines lines below the caret's
+    // line show (fewer at the end of the text), keeping that line in view.
+    void ShowContextBelowCaret();
+    // The room below the text that lets the last line reach the typing line.
+    void UpdateRoomBelow();
     // Passes each character of text through the character stage; gives the text
     // that remains.
     QString FilterCharacters(const QString& text);
@@ -180,6 +201,7 @@ private:
     // the text was set or the formats applied.
     bool FFormatsUniform = false;
     int FLockCount = 0;
+    int FTypingLine = 0; // percent of the view's height; 0: off
     int FWheelRemainder = 0;
     bool FUpdatingColours = false;
     int FFollowingAnchor = 0; // scroll value changes that keep what shows in place

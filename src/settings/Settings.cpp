@@ -14,6 +14,7 @@ namespace {
 const QString SpellingSection = QStringLiteral("Spelling");
 // Where the writer left each recent document, after the spelling.
 const QString PlacesSection = QStringLiteral("Places");
+const QString TypewriterSection = QStringLiteral("Typewriter");
 
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
@@ -296,6 +297,13 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
             continue;
         StorePlace(path, {int(caret), int(top), size, time});
     }
+    // A height out of the range is brought into it; a negative one is off.
+    ini.Section = TypewriterSection;
+    const int typingLine = ini.ReadInt(QStringLiteral("TypingLine"), 0);
+    TypingLine = typingLine <= 0 ? 0 : std::clamp(typingLine, MinTypingLine, MaxTypingLine);
+    const int chosen = ini.ReadInt(QStringLiteral("TypingLineChosen"), MiddleTypingLine);
+    TypingLineChosen =
+        chosen <= 0 ? MiddleTypingLine : std::clamp(chosen, MinTypingLine, MaxTypingLine);
 }
 
 void TSettings::Save() {
@@ -416,6 +424,11 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
         ini.WriteText(Numbered("Time", n), QString::number(place.FileTimeNs));
     }
     ini.MoveSectionToEnd(PlacesSection);
+
+    ini.Section = TypewriterSection;
+    ini.WriteInt(QStringLiteral("TypingLine"), TypingLine);
+    ini.WriteInt(QStringLiteral("TypingLineChosen"), TypingLineChosen);
+    ini.MoveSectionToEnd(TypewriterSection);
 }
 
 bool TDocumentPlace::Fits(qint64 fileSize, qint64 fileTimeNs, int lastPosition) const {

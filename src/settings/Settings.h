@@ -127,6 +127,11 @@ public:
     // [Places], of this program's own: (full path, place) for documents of
     // RecentFiles only, most recently stored last.
     QList<QPair<QString, TDocumentPlace>> Places;
+    // [Typewriter], of this program's own: the height, in percent of the
+    // editor's, at which the caret's line stays; 0 is off (F8 turns it on at
+    // TypingLineChosen, the height last chosen).
+    int TypingLine = 0;
+    int TypingLineChosen = MiddleTypingLine;
 
     // The current document's state (kept per document in FileSettings).
     int TargetCount = 0;
@@ -158,6 +163,11 @@ public:
     static constexpr int MaxFontSize = 400;
     // Line spacing in percent: below half a line, lines are drawn over each other.
     static constexpr int MinLineSpacing = 50;
+    // Typing line heights in percent: nearer the edges the lines around the
+    // caret do not show.
+    static constexpr int MinTypingLine = 10;
+    static constexpr int MaxTypingLine = 90;
+    static constexpr int MiddleTypingLine = 50;
 
     // Reads every field from the configuration file, then saves. Throws
     // EDralError when the file cannot be read (every field then holds its

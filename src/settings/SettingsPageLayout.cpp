@@ -52,10 +52,25 @@ TSettingsPageLayout::TSettingsPageLayout(TSettingsDialogServices services)
     number(grpVerticalMargins, vertical, lblTopMargin, udTopMargin);
     number(grpVerticalMargins, vertical, lblBottomMargin, udBottomMargin);
 
+    grpTypewriter = new QGroupBox(this);
+    lblTypingLine = new QLabel(grpTypewriter);
+    cbTypingLine = new QComboBox(grpTypewriter);
+    cbTypingLine->addItems({QString(), QString(), QString()});
+    udTypingLine = NewNumber(grpTypewriter, TSettings::MinTypingLine);
+    udTypingLine->setRange(TSettings::MinTypingLine, TSettings::MaxTypingLine);
+    udTypingLine->setValue(TSettings::MiddleTypingLine);
+    auto* typewriter = new QGridLayout(grpTypewriter);
+    typewriter->addWidget(lblTypingLine, 0, 0);
+    typewriter->addWidget(cbTypingLine, 0, 1);
+    typewriter->addWidget(udTypingLine, 0, 2);
+    connect(cbTypingLine, &QComboBox::currentIndexChanged, this,
+            &TSettingsPageLayout::UpdateEnabled);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grpWidth);
     layout->addWidget(grpParagraph);
     layout->addWidget(grpVerticalMargins);
+    layout->addWidget(grpTypewriter);
     layout->addStretch(1);
 
     Bind(udIndent, &TSettings::FirstIndent);
@@ -83,7 +98,11 @@ TSettingsPageLayout::TSettingsPageLayout(TSettingsDialogServices services)
                   {lblTopMargin, "lblTopMargin"},
                   {udTopMargin, "udTopMargin"},
                   {lblBottomMargin, "lblBottomMargin"},
-                  {udBottomMargin, "udBottomMargin"}});
+                  {udBottomMargin, "udBottomMargin"},
+                  {grpTypewriter, "grpTypewriter"},
+                  {lblTypingLine, "lblTypingLine"},
+                  {cbTypingLine, "cbTypingLine"},
+                  {udTypingLine, "udTypingLine"}});
 }
 
 void TSettingsPageLayout::Load(const TSettings& s) {
@@ -97,6 +116,11 @@ void TSettingsPageLayout::Load(const TSettings& s) {
         ->setChecked(true);
     edWidthExact->setText(FormatWidth(s.WidthExact, separator));
     edWidthMargins->setText(FormatWidth(s.WidthMargin, separator));
+    // Off shows the height F8 would choose.
+    cbTypingLine->setCurrentIndex(s.TypingLine <= 0                             ? tlOff
+                                  : s.TypingLine == TSettings::MiddleTypingLine ? tlMiddle
+                                                                                : tlHeight);
+    udTypingLine->setValue(s.TypingLine > 0 ? s.TypingLine : s.TypingLineChosen);
 
     FShown = {edWidthExact->text(),      edWidthMargins->text(),      cbUnits->currentIndex(),
               rbWidthExact->isChecked(), rbWidthMargins->isChecked(), udTopMargin->value(),
@@ -116,6 +140,18 @@ void TSettingsPageLayout::Store(TSettings& s) const {
         s.WidthExact = *exact;
     if (const auto margin = ReadWidth(edWidthMargins->text(), separator))
         s.WidthMargin = *margin;
+    switch (cbTypingLine->currentIndex()) {
+    case tlMiddle:
+        s.TypingLine = s.TypingLineChosen = TSettings::MiddleTypingLine;
+        break;
+    case tlHeight:
+        s.TypingLine = s.TypingLineChosen = udTypingLine->value();
+        break;
+    default:
+        s.TypingLine = 0;
+        s.TypingLineChosen = udTypingLine->value(); // the height F8 turns on
+        break;
+    }
 }
 
 std::optional<TSettingsRefusal> TSettingsPageLayout::Check(int editorFontSize,
@@ -205,6 +241,12 @@ void TSettingsPageLayout::Retranslate() {
     grpVerticalMargins->setTitle(tr("  Vertical margins  "));
     lblTopMargin->setText(tr("Top margin (pixels)"));
     lblBottomMargin->setText(tr("Bottom margin (pixels)"));
+    grpTypewriter->setTitle(tr("  Typewriter scrolling  "));
+    lblTypingLine->setText(tr("Keep the typing line at"));
+    cbTypingLine->setItemText(tlOff, tr("Off"));
+    cbTypingLine->setItemText(tlMiddle, tr("Middle of the screen"));
+    cbTypingLine->setItemText(tlHeight, tr("Height in percent"));
+    udTypingLine->setSuffix(QStringLiteral(" %"));
 }
 
 bool TSettingsPageLayout::KeyAllowed(QObject* control, QChar c) const {
@@ -217,4 +259,5 @@ bool TSettingsPageLayout::KeyAllowed(QObject* control, QChar c) const {
 void TSettingsPageLayout::UpdateEnabled() {
     edWidthExact->setEnabled(rbWidthExact->isChecked());
     edWidthMargins->setEnabled(rbWidthMargins->isChecked());
+    udTypingLine->setEnabled(cbTypingLine->currentIndex() == tlHeight);
 }

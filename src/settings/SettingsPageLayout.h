@@ -1,8 +1,8 @@
 #pragma once
 
-// The page "Layout" of the settings dialog: the text width, the paragraph
-// and the vertical margins. It holds the dialog's copy of the number formats,
-// whose decimal separator the width edits use.
+// The page "Layout" of the settings dialog: the text width, the paragraph,
+// the vertical margins and the height of the typing line. It holds the dialog's copy of the number
+// formats, whose decimal separator the width edits use.
 
 #include "settings/SettingsPage.h"
 
@@ -34,6 +34,12 @@ public:
     QSpinBox* udTopMargin = nullptr;
     QLabel* lblBottomMargin = nullptr;
     QSpinBox* udBottomMargin = nullptr;
+    QGroupBox* grpTypewriter = nullptr;
+    QLabel* lblTypingLine = nullptr;
+    QComboBox* cbTypingLine = nullptr; // the items of TTypingLineChoice
+    QSpinBox* udTypingLine = nullptr;  // the height in percent, for tlHeight
+
+    enum TTypingLineChoice { tlOff, tlMiddle, tlHeight };
 
     explicit TSettingsPageLayout(TSettingsDialogServices services);
 

@@ -17,6 +17,7 @@ enum class TCommand {
     InsertTimeStamp,
     ShowRecentFiles,
     CheckSpelling,
+    ToggleTypewriter,
     // Ctrl keys
     SelectAllText,
     ToggleInfoBar,

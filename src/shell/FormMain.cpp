@@ -348,6 +348,7 @@ void TfrmMain::ApplySettings() {
         // Re-formatting is not an edit of the document.
         const QScopedValueRollback untracked(TrackChanges, false);
         rchMain->ApplyDocumentFormat(s.MainFont, s.FirstIndent, s.SpaceAfter, s.LineSpacing);
+        rchMain->SetTypingLine(s.TypingLine);
         rchMain->SetSelStart(0);
         rchMain->SetSelLength(0);
         rchMain->ClearUndoHistory();
@@ -427,6 +428,22 @@ void TfrmMain::SelectAllText() {
 void TfrmMain::GoToEnd() {
     rchMain->SetSelStart(rchMain->TextLength());
     rchMain->SetSelLength(0);
+    rchMain->ShowCaretAfterJump();
+}
+
+void TfrmMain::ToggleTypewriter() {
+    TSettings& s = AppSettings;
+    if (s.TypingLine > 0) {
+        s.TypingLineChosen = s.TypingLine;
+        s.TypingLine = 0;
+    } else {
+        s.TypingLine = s.TypingLineChosen > 0 ? s.TypingLineChosen : TSettings::MiddleTypingLine;
+    }
+    SaveSettings();
+    rchMain->SetTypingLine(s.TypingLine);
+    ShowImportant(s.TypingLine > 0 ? tr("Typewriter scrolling is on")
+                                   : tr("Typewriter scrolling is off"));
+    UpdateCaption();
 }
 
 // ------------------------------------------------------------------ Documents
@@ -644,6 +661,9 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
         break;
     case TCommand::CheckSpelling:
         CheckSpelling();
+        break;
+    case TCommand::ToggleTypewriter:
+        ToggleTypewriter();
         break;
     case TCommand::ToggleLiveSpelling:
         ToggleLiveSpelling();

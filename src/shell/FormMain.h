@@ -91,6 +91,9 @@ public:
     void DeleteSelection();
     void SelectAllText();
     void GoToEnd();
+    // F8: typewriter scrolling on (at the height last chosen) or off, kept in
+    // the configuration.
+    void ToggleTypewriter();
 
     // --- Documents --------------------------------------------------------------
     // The document's name, state and life on disk.

@@ -42,6 +42,7 @@ void TfrmMain::ShowNotes() {
         if (position >= 0) {
             rchMain->SetSelStart(position);
             rchMain->SetSelLength(0); // brings the note's line into view
+            rchMain->ShowCaretAfterJump();
         }
     }
     AppSettings.NotesWindowWidth = dialog.width();
@@ -55,6 +56,7 @@ TFindReplace& TfrmMain::FindReplaceTool() {
         FindReplace = new TFindReplace(rchMain, this);
         FindReplace->setObjectName(QStringLiteral("FindReplace"));
         FindReplace->OnTextNotFound = [this](const QString& text) { rchMainTextNotFound(text); };
+        FindReplace->OnShowFound = [this] { rchMain->ShowCaretAfterJump(); };
     }
     return *FindReplace;
 }

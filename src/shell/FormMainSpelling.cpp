@@ -47,6 +47,7 @@ public:
     void Select(int start, int length) override {
         Editor.SetSelStart(start);
         Editor.SetSelLength(length);
+        Editor.ShowCaretAfterJump();
     }
 
     void ReplaceSelection(const QString& text) override { Editor.ReplaceSelection(text); }

@@ -100,6 +100,8 @@ void EverythingChanged(TSettings& s) {
     s.Units = luInches;
     s.TopMargin = 10000;
     s.BottomMargin = 7;
+    s.TypingLine = 35;
+    s.TypingLineChosen = 35;
     s.Encoding = teANSI;
     s.LineEndings = tleMac;
     s.AutoAfterTimeActive = true;
@@ -148,6 +150,16 @@ TEST_F(SettingsDialogTest, EverySettingRoundTripsThroughTheControls) {
         {"a quick text that is empty",
          [](TSettings& s) {
              s.QuickTexts = {"", "a"};
+         }},
+        {"typing line in the middle",
+         [](TSettings& s) {
+             s.TypingLine = 50;
+             s.TypingLineChosen = 50;
+         }},
+        {"typing line off, a height chosen before",
+         [](TSettings& s) {
+             s.TypingLine = 0;
+             s.TypingLineChosen = 70;
          }},
     };
     for (const auto& [name, change] : cases) {
@@ -239,6 +251,10 @@ TEST_F(SettingsDialogTest, EveryControlAnswersToItsName) {
                              "udTopMargin",
                              "lblBottomMargin",
                              "udBottomMargin",
+                             "grpTypewriter",
+                             "lblTypingLine",
+                             "cbTypingLine",
+                             "udTypingLine",
                              "grpInfoBar",
                              "chkStatisticsVisible",
                              "rbStatisticsTop",
@@ -403,6 +419,15 @@ TEST_F(SettingsDialogTest, BoxesEnableWhatDependsOnThem) {
         EXPECT_FALSE(w->isEnabled());
     Child<QCheckBox>(d, "chkStatisticsVisible")->click();
     EXPECT_TRUE(Child<QCheckBox>(d, "chkClock")->isEnabled());
+
+    // The height in percent counts only when chosen.
+    auto* typingLine = Child<QComboBox>(d, "cbTypingLine");
+    EXPECT_EQ(typingLine->currentIndex(), 0);
+    EXPECT_FALSE(Child<QSpinBox>(d, "udTypingLine")->isEnabled());
+    typingLine->setCurrentIndex(2);
+    EXPECT_TRUE(Child<QSpinBox>(d, "udTypingLine")->isEnabled());
+    typingLine->setCurrentIndex(1);
+    EXPECT_FALSE(Child<QSpinBox>(d, "udTypingLine")->isEnabled());
 }
 
 TEST_F(SettingsDialogTest, SpinBoxesKeepToTheirRanges) {
@@ -416,6 +441,9 @@ TEST_F(SettingsDialogTest, SpinBoxesKeepToTheirRanges) {
     for (QSpinBox* box :
          {Child<QSpinBox>(d, "udAutoAfterTime"), Child<QSpinBox>(d, "udAutoAfterParagraphs")})
         EXPECT_EQ(std::make_pair(box->minimum(), box->maximum()), std::make_pair(1, 10000));
+    EXPECT_EQ(std::make_pair(Child<QSpinBox>(d, "udTypingLine")->minimum(),
+                             Child<QSpinBox>(d, "udTypingLine")->maximum()),
+              std::make_pair(TSettings::MinTypingLine, TSettings::MaxTypingLine));
     EXPECT_EQ(std::make_pair(Child<QSlider>(d, "tbVolume")->minimum(),
                              Child<QSlider>(d, "tbVolume")->maximum()),
               std::make_pair(1, 1000));

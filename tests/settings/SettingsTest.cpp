@@ -45,7 +45,8 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
     // The specified file, byte for byte, then the program's own section.
     EXPECT_EQ(ReadBytes(Ini()), SpecifiedDefaultConfigBytes() +
                                     "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
-                                    "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n");
+                                    "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
+                                    "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n");
     EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
     EXPECT_TRUE(settings.IgnoreWordsInCapitals);
     EXPECT_TRUE(settings.SpellAsYouType);
@@ -149,7 +150,7 @@ TEST_F(SettingsTest, TheProgramsOwnSectionComesLastAndKeepsKeysItDoesNotKnow) {
     s.SpellUnderlineColor = 0x123456;
     s.Save();
     const QByteArray file = ReadBytes(Ini());
-    EXPECT_TRUE(file.endsWith("[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n"
+    EXPECT_TRUE(file.contains("[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n"
                               "SpellAsYouType=False\r\nUnderlineColor=563412\r\n\r\n"))
         << file.right(200).toStdString();
     TSettings back;
@@ -157,6 +158,50 @@ TEST_F(SettingsTest, TheProgramsOwnSectionComesLastAndKeepsKeysItDoesNotKnow) {
     EXPECT_FALSE(back.SpellAsYouType);
     EXPECT_EQ(back.SpellUnderlineColor, 0x123456u);
     EXPECT_LT(file.indexOf("[File1]"), file.indexOf("[Spelling]"));
+    // The sections of our own follow in the order they came.
+    EXPECT_TRUE(file.endsWith("UnderlineColor=563412\r\n\r\n"
+                              "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"))
+        << file.right(200).toStdString();
+}
+
+TEST_F(SettingsTest, TheTypingLineReadsWithinItsRangeAndGarbageAsTheDefault) {
+    struct TCase {
+        const char* Section; // the [Typewriter] section's lines, or none
+        int TypingLine;
+        int Chosen;
+    };
+    for (const TCase& c : std::initializer_list<TCase>{
+             {"", 0, 50}, // a file of an older build
+             {"TypingLine=50\r\n", 50, 50},
+             {"TypingLine=30\r\nTypingLineChosen=30\r\n", 30, 30},
+             {"TypingLine=0\r\nTypingLineChosen=70\r\n", 0, 70},
+             {"TypingLine=middle\r\nTypingLineChosen=\r\n", 0, 50},
+             {"TypingLine=-20\r\nTypingLineChosen=-1\r\n", 0, 50},
+             {"TypingLine=3\r\nTypingLineChosen=250\r\n", 10, 90},
+             {"TypingLine=99999999999\r\nTypingLineChosen=1e3\r\n", 0, 50},
+         }) {
+        QByteArray file = "[Spelling]\r\nSpellAsYouType=False\r\n\r\n";
+        if (*c.Section)
+            file += QByteArray("[Typewriter]\r\n") + c.Section + "\r\n";
+        WriteBytes(Ini(), file);
+        TSettings s;
+        s.Load();
+        EXPECT_EQ(s.TypingLine, c.TypingLine) << c.Section;
+        EXPECT_EQ(s.TypingLineChosen, c.Chosen) << c.Section;
+        EXPECT_FALSE(s.SpellAsYouType) << c.Section;
+    }
+
+    TSettings s;
+    s.Load();
+    s.TypingLine = 35;
+    s.TypingLineChosen = 35;
+    s.Save();
+    EXPECT_EQ(SectionText("Typewriter"),
+              "[Typewriter]\r\nTypingLine=35\r\nTypingLineChosen=35\r\n\r\n");
+    TSettings back;
+    back.Load();
+    EXPECT_EQ(back.TypingLine, 35);
+    EXPECT_EQ(back.TypingLineChosen, 35);
 }
 
 TEST_F(SettingsTest, UnknownKeysAndLooseLinesSurviveCommentsDoNot) {
@@ -478,7 +523,8 @@ TEST_F(SettingsTest, PerDocumentSections) {
     // The last of the specified sections; only the program's own follow.
     EXPECT_TRUE(ReadBytes(Ini()).endsWith(
         "TargetCountUnits=Lines\r\n\r\n[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
-        "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"));
+        "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
+        "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"));
 
     s.SelectFileEntry(doc);
     EXPECT_EQ(s.TargetCount, 200);
@@ -609,7 +655,7 @@ TEST_F(SettingsTest, PlacesOfRecentDocumentsSurviveSaveAndLoad) {
     s.Save();
     const QByteArray file = ReadBytes(Ini());
     EXPECT_TRUE(file.startsWith(SpecifiedDefaultConfigBytes().left(200)));
-    EXPECT_TRUE(file.endsWith("[Places]\r\nFile1={0}B.txt\r\nCaret1=7\r\nTop1=0\r\nSize1=9\r\n"
+    EXPECT_TRUE(file.contains("[Places]\r\nFile1={0}B.txt\r\nCaret1=7\r\nTop1=0\r\nSize1=9\r\n"
                               "Time1=10\r\nFile2={0}A.txt\r\nCaret2=130\r\nTop2=90\r\n"
                               "Size2=5001\r\nTime2=1765950000123456790\r\n\r\n"))
         << file.right(300).toStdString();

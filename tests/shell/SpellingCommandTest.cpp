@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QUrl>
 
 namespace {
@@ -411,6 +413,26 @@ TEST_F(SpellingTest, AnUnreadableUserDictionaryIsNamedAndChangesNothing) {
     EXPECT_EQ(Editor().ReadText(), "blarg");
     EXPECT_FALSE(Window->Session().IsModified());
     EXPECT_TRUE(QFileInfo(DictFolder() + "user.dic").isDir());
+}
+
+TEST_F(SpellingTest, AWordFarDownShowsWithThreeLinesBelowIt) {
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += i == 150 ? QString("The word Zorblat is here\r\n") : QString("The cat sat\r\n");
+    int lowestBelow = -1;
+    int caretTop = -1;
+    Answer([&](TfrmSpellSuggestions& d) {
+        // While the word shows: the three lines after its line are in view.
+        QTextCursor below(Editor().document()->findBlockByNumber(153));
+        lowestBelow = Editor().cursorRect(below).bottom();
+        caretTop = Editor().cursorRect().top();
+        Click(d.btnCancel);
+    });
+    Check(text, false);
+    EXPECT_EQ(Shown, QStringList({"Zorblat"}));
+    EXPECT_GE(caretTop, 0);
+    EXPECT_GE(lowestBelow, 0);
+    EXPECT_LE(lowestBelow, Editor().viewport()->height());
 }
 
 } // namespace
