@@ -11,6 +11,7 @@ namespace {
 
 // The section of the settings this program adds to the configuration file.
 const QString SpellingSection = QStringLiteral("Spelling");
+const QString HistorySection = QStringLiteral("History");
 
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
@@ -87,6 +88,11 @@ const TEnumType& TextLineEndingType() {
 const TEnumType& CountUnitsType() {
     static const TEnumType type{
         {"cuWords", "cuPages", "cuParagraphs", "cuLines", "cuCharacters", "cuNonSpaces"}};
+    return type;
+}
+
+const TEnumType& GoalUnitsType() {
+    static const TEnumType type{{"guWords", "guMinutes"}};
     return type;
 }
 
@@ -267,6 +273,12 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     IgnoreWordsInCapitals = ini.ReadFlag(QStringLiteral("IgnoreWordsInCapitals"), true);
     SpellAsYouType = ini.ReadFlag(QStringLiteral("SpellAsYouType"), true);
     SpellUnderlineColor = ini.ReadColor(QStringLiteral("UnderlineColor"), ExtraForegroundColor);
+
+    ini.Section = HistorySection;
+    DailyGoal = ReadIntIn(ini, QStringLiteral("DailyGoal"), 0, 0, MaxDailyGoal);
+    DailyGoalUnits =
+        TGoalUnits(ini.ReadEnum(QStringLiteral("DailyGoalUnits"), GoalUnitsType(), {}, guWords));
+    GoalInfo = ini.ReadFlag(QStringLiteral("GoalInfo"), true);
 }
 
 void TSettings::Save() {
@@ -371,6 +383,12 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
     ini.WriteFlag(QStringLiteral("SpellAsYouType"), SpellAsYouType);
     ini.WriteColor(QStringLiteral("UnderlineColor"), SpellUnderlineColor);
     ini.MoveSectionToEnd(SpellingSection);
+
+    ini.Section = HistorySection;
+    ini.WriteInt(QStringLiteral("DailyGoal"), DailyGoal);
+    ini.WriteEnum(QStringLiteral("DailyGoalUnits"), GoalUnitsType(), DailyGoalUnits);
+    ini.WriteFlag(QStringLiteral("GoalInfo"), GoalInfo);
+    ini.MoveSectionToEnd(HistorySection);
 }
 
 void TSettings::SelectFileEntry(const QString& path) {
