@@ -46,7 +46,7 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
     EXPECT_EQ(ReadBytes(Ini()), SpecifiedDefaultConfigBytes() +
                                     "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
                                     "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
-                                    "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=guWords\r\n"
+                                    "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\n"
                                     "GoalInfo=True\r\n\r\n");
     EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
     EXPECT_TRUE(settings.IgnoreWordsInCapitals);
@@ -162,7 +162,7 @@ TEST_F(SettingsTest, TheProgramsOwnSectionComesLastAndKeepsKeysItDoesNotKnow) {
     const QByteArray file = ReadBytes(Ini());
     EXPECT_TRUE(file.endsWith("[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n"
                               "SpellAsYouType=False\r\nUnderlineColor=563412\r\n\r\n"
-                              "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=guWords\r\n"
+                              "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\n"
                               "GoalInfo=True\r\n\r\n"))
         << file.right(200).toStdString();
     TSettings back;
@@ -181,7 +181,7 @@ TEST_F(SettingsTest, TheDailyGoalReadsItsDefaultsFromNothingOrGarbage) {
     };
     const TCase cases[] = {
         {"", 0, guWords, true}, // written by a build without the daily goal
-        {"[History]\r\nDailyGoal=1000\r\nDailyGoalUnits=guMinutes\r\nGoalInfo=False\r\n", 1000,
+        {"[History]\r\nDailyGoal=1000\r\nDailyGoalUnits=Minutes\r\nGoalInfo=False\r\n", 1000,
          guMinutes, false},
         {"[History]\r\nDailyGoal=lots\r\nDailyGoalUnits=hours\r\nGoalInfo=\r\n", 0, guWords, true},
         {"[History]\r\nDailyGoal=-20\r\n", 0, guWords, true},
@@ -521,7 +521,8 @@ TEST_F(SettingsTest, PerDocumentSections) {
     // The last of the specified sections; only the program's own follow.
     EXPECT_TRUE(ReadBytes(Ini()).endsWith(
         "TargetCountUnits=Lines\r\n\r\n[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
-        "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"));
+        "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
+        "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\nGoalInfo=True\r\n\r\n"));
 
     s.SelectFileEntry(doc);
     EXPECT_EQ(s.TargetCount, 200);

@@ -66,7 +66,7 @@ QByteArray DefaultConfigBytes() {
     return SpecifiedDefaultConfigBytes() +
            "[Spelling]\r\nIgnoreWordsInCapitals=True\r\nSpellAsYouType=True\r\n"
            "UnderlineColor=78B900\r\n\r\n"
-           "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=guWords\r\nGoalInfo=True\r\n\r\n";
+           "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\nGoalInfo=True\r\n\r\n";
 }
 
 QByteArray CompileCatalogue(const QString& poText, const char* endianness) {
