@@ -118,6 +118,10 @@ void THistoryChart::paintEvent(QPaintEvent*) {
         painter.setPen(pen);
         const int y = YOf(FGoalLine, plot);
         painter.drawLine(plot.left(), y, plot.right(), y);
+        // Its value on the scale, in its colour.
+        painter.drawText(QRect(0, y - metrics.height() / 2, plot.left() - 4, metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         FormatNumber(double(FGoalLine), FFormat));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "statistics/FormStatistics.h"
 #include "TestUtils.h"
+#include "settings/ApplyLanguage.h"
 #include "statistics/HistoryChart.h"
 
 #include <QClipboard>
@@ -213,6 +214,42 @@ TEST(FormStatistics, ClosingKeysCloseTheHistoryPageToo) {
         EXPECT_FALSE(form.isVisible()) << key;
         EXPECT_TRUE(form.rbHistoryDays->isChecked()) << key; // Space did not press the switch
     }
+}
+
+// The built German catalogue: every text of the page and the goal box in the
+// language, the plural forms by the number.
+TEST(FormStatistics, HistoryPageAndGoalBoxInGerman) {
+    ASSERT_EQ(BindCatalogue(BuiltCatalogue(QStringLiteral("german"))).Status,
+              TMoCatalogue::csLoaded);
+    struct TUnbind {
+        ~TUnbind() { BindCatalogue(QString()); }
+    } unbind;
+    TFormatSettings format;
+    format.ThousandSeparator = u'.';
+    TfrmStatistics form;
+    form.SetHistory(ExampleHistory(), format);
+    EXPECT_EQ(form.pgStatistics->tabText(1), "&Verlauf");
+    EXPECT_EQ(form.lblLabelCurrentStreak->text(), "Aktuelle Serie");
+    EXPECT_EQ(form.lblCurrentStreak->text(), "3 Tage");
+    EXPECT_EQ(form.lblToday->text(), "120 Wörter, 9 Minuten");
+    form.pgStatistics->setCurrentWidget(form.tsHistory);
+    EXPECT_TRUE(form.ClipboardText().startsWith("Datum\tWörter\tMinuten\n"));
+
+    THistoryView one;
+    one.Today = {QDate(2026, 12, 17), 1, 0, 1};
+    one.Goal = {1, guWords};
+    form.SetHistory(one, format);
+    EXPECT_EQ(form.lblCurrentStreak->text(), "1 Tag");
+    EXPECT_EQ(form.lblToday->text(), "1 Wort, 1 Minute");
+
+    TSettings settings;
+    settings.FormatSettings = format;
+    settings.DailyGoal = 1000;
+    EXPECT_EQ(GoalInfoFor({QDate(2026, 12, 17), 1500, 0, 3}, settings).Text,
+              "Heute: 1.500 / 1.000");
+    settings.DailyGoalUnits = guMinutes;
+    settings.DailyGoal = 1;
+    EXPECT_EQ(GoalInfoFor({QDate(2026, 12, 17), 0, 0, 3}, settings).Text, "Heute: 3 / 1 Minute");
 }
 
 } // namespace
