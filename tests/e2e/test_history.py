@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """The writing history's screens in the real program: the daily goal in the
 info bar, in the alerts colour once met, and the History page's table of
-days copied from Ctrl+K."""
+days copied from Ctrl+K. Needs the history joined to the main window (the
+goal box and the History page are fed from it)."""
 import datetime
 import os
 
 from dral_e2e import DralTestCase, main, wait_until
 from test_spelling import Screen, _XImage  # noqa: F401  (the screen reader)
 
-# The alerts colour pure red (BBGGRR), the bar's text grey: the only red of
+# The alerts colour pure red, the bar's text grey: the only red of
 # the bar's left half is the goal box once met (the start-up hint, also in
 # the alerts colour, is drawn at the right).
-INI = {"Theme": {"ExtraForegroundColor": "0000FF", "InfoFont": "Verdana:12:[]:C0C0C0"},
+INI = {"Theme": {"ExtraForegroundColor": "FF0000", "InfoFont": "Verdana:12:[]:C0C0C0"},
        "History": {"DailyGoal": "10", "DailyGoalUnits": "guWords", "GoalInfo": "True"}}
 TWELVE = "one two three four five six seven eight nine ten eleven twelve "
 
