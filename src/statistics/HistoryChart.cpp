@@ -66,9 +66,12 @@ int THistoryChart::BarAt(const QPoint& point) const {
     const QRect plot = PlotRect();
     if (FBars.isEmpty() || point.x() < plot.left() || point.x() > plot.right())
         return -1;
-    const int index =
-        int(qint64(point.x() - plot.left()) * FBars.size() / std::max(1, plot.width()));
-    return std::clamp(index, 0, int(FBars.size()) - 1);
+    // The columns as paintEvent lays them.
+    const double step = double(plot.width()) / FBars.size();
+    for (qsizetype i = 0; i < FBars.size(); ++i)
+        if (point.x() < plot.left() + int((i + 1) * step))
+            return int(i);
+    return int(FBars.size()) - 1;
 }
 
 void THistoryChart::paintEvent(QPaintEvent*) {
