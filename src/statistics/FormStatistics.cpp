@@ -83,7 +83,7 @@ void TfrmStatistics::TranslateForm() {
     lblLabelNonSpaces->setText(tr("Non spaces"));
     btnClipboard->setText(tr("&Copy to clipboard"));
     btnClose->setText(tr("Close"));
-    pgStatistics->setTabText(pgStatistics->indexOf(tsCounts), tr("&Document"));
+    pgStatistics->setTabText(pgStatistics->indexOf(tsCounts), tr("C&ounts"));
     if (tsHistory) {
         pgStatistics->setTabText(pgStatistics->indexOf(tsHistory), tr("&History"));
         rbHistoryDays->setText(
