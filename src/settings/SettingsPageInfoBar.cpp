@@ -60,6 +60,7 @@ TSettingsPageInfoBar::TSettingsPageInfoBar(TSettingsDialogServices services)
     udDailyGoal->setMaximum(TSettings::MaxDailyGoal);
     cbDailyGoalUnits = new QComboBox(grpDailyGoal);
     cbDailyGoalUnits->addItems({QString(), QString()}); // guWords, guMinutes
+    cbDailyGoalUnits->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* goal = new QVBoxLayout(grpDailyGoal);
     goal->addWidget(udDailyGoal);
     goal->addWidget(cbDailyGoalUnits);
@@ -174,8 +175,8 @@ void TSettingsPageInfoBar::Retranslate() {
     chkGoalInfo->setText(tr("Today's goal"));
     grpDailyGoal->setTitle(tr("  Daily goal  "));
     udDailyGoal->setSpecialValueText(tr("Off"));
-    cbDailyGoalUnits->setItemText(guWords, tr("words a day"));
-    cbDailyGoalUnits->setItemText(guMinutes, tr("minutes a day"));
+    cbDailyGoalUnits->setItemText(guWords, tr("words"));
+    cbDailyGoalUnits->setItemText(guMinutes, tr("minutes"));
     grpFormula->setTitle(tr("  Page count formula  "));
     lblExamplesTitle->setText(tr("Examples:"));
     lblExamples->setText(tr("lines / 24, words / 250"));

@@ -329,7 +329,7 @@ TEST_F(SettingsDialogTest, ControlsShowTheSettings) {
     EXPECT_EQ(Child<QLineEdit>(d, "edPageCountExpression")->text(), "words / 250");
     EXPECT_EQ(Child<QSpinBox>(d, "udTopMargin")->value(), 10000);
     EXPECT_EQ(Child<QSpinBox>(d, "udDailyGoal")->value(), 45);
-    EXPECT_EQ(Child<QComboBox>(d, "cbDailyGoalUnits")->currentText(), "minutes a day");
+    EXPECT_EQ(Child<QComboBox>(d, "cbDailyGoalUnits")->currentText(), "minutes");
     EXPECT_FALSE(Child<QCheckBox>(d, "chkGoalInfo")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(d, "chkGoalInfo")->isEnabled()); // a box of the info bar
     EXPECT_TRUE(Child<QSpinBox>(d, "udDailyGoal")->isEnabled());   // the history uses it too
