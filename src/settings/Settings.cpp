@@ -15,6 +15,7 @@ const QString SpellingSection = QStringLiteral("Spelling");
 // Where the writer left each recent document, after the spelling.
 const QString PlacesSection = QStringLiteral("Places");
 const QString TypewriterSection = QStringLiteral("Typewriter");
+const QString HistorySection = QStringLiteral("History");
 
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
@@ -98,6 +99,11 @@ const TEnumType& TextLineEndingType() {
 const TEnumType& CountUnitsType() {
     static const TEnumType type{
         {"cuWords", "cuPages", "cuParagraphs", "cuLines", "cuCharacters", "cuNonSpaces"}};
+    return type;
+}
+
+const TEnumType& GoalUnitsType() {
+    static const TEnumType type{{"guWords", "guMinutes"}};
     return type;
 }
 
@@ -297,6 +303,7 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
             continue;
         StorePlace(path, {int(caret), int(top), size, time});
     }
+
     // A height out of the range is brought into it; a negative one is off.
     ini.Section = TypewriterSection;
     const int typingLine = ini.ReadInt(QStringLiteral("TypingLine"), 0);
@@ -304,6 +311,12 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     const int chosen = ini.ReadInt(QStringLiteral("TypingLineChosen"), MiddleTypingLine);
     TypingLineChosen =
         chosen <= 0 ? MiddleTypingLine : std::clamp(chosen, MinTypingLine, MaxTypingLine);
+
+    ini.Section = HistorySection;
+    DailyGoal = ReadIntIn(ini, QStringLiteral("DailyGoal"), 0, 0, MaxDailyGoal);
+    DailyGoalUnits =
+        TGoalUnits(ini.ReadEnum(QStringLiteral("DailyGoalUnits"), GoalUnitsType(), {}, guWords));
+    GoalInfo = ini.ReadFlag(QStringLiteral("GoalInfo"), true);
 }
 
 void TSettings::Save() {
@@ -429,6 +442,12 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
     ini.WriteInt(QStringLiteral("TypingLine"), TypingLine);
     ini.WriteInt(QStringLiteral("TypingLineChosen"), TypingLineChosen);
     ini.MoveSectionToEnd(TypewriterSection);
+
+    ini.Section = HistorySection;
+    ini.WriteInt(QStringLiteral("DailyGoal"), DailyGoal);
+    ini.WriteEnum(QStringLiteral("DailyGoalUnits"), GoalUnitsType(), DailyGoalUnits);
+    ini.WriteFlag(QStringLiteral("GoalInfo"), GoalInfo);
+    ini.MoveSectionToEnd(HistorySection);
 }
 
 bool TDocumentPlace::Fits(qint64 fileSize, qint64 fileTimeNs, int lastPosition) const {

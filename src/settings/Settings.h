@@ -14,6 +14,8 @@ enum TLayoutUnits { luPixels, luCentimeters, luInches };
 enum TCountUnits { cuWords, cuPages, cuParagraphs, cuLines, cuCharacters, cuNonSpaces };
 // The toolkit-style alignment; only alTop and alBottom are used for the info bar.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// What the daily goal counts: words written or minutes spent writing.
+enum TGoalUnits { guWords, guMinutes };
 
 // The member names of the enumerations, as the configuration store needs them.
 const TEnumType& WidthStyleType();
@@ -22,6 +24,7 @@ const TEnumType& TextEncodingType();
 const TEnumType& TextLineEndingType();
 const TEnumType& CountUnitsType();
 const TEnumType& AlignType();
+const TEnumType& GoalUnitsType();
 
 // The remembered state of one document: its target and four partial-count bases.
 struct TFileSettingsEntry {
@@ -132,6 +135,10 @@ public:
     // TypingLineChosen, the height last chosen).
     int TypingLine = 0;
     int TypingLineChosen = MiddleTypingLine;
+    // [History], a section of this program's own, after [Spelling]
+    int DailyGoal = 0; // words or minutes a day; 0: no daily goal
+    TGoalUnits DailyGoalUnits = guWords;
+    bool GoalInfo = true; // the info bar shows today's progress towards the goal
 
     // The current document's state (kept per document in FileSettings).
     int TargetCount = 0;
@@ -153,6 +160,7 @@ public:
     static constexpr int MinAutoSave = 1;        // AutoAfterTime, AutoAfterParagraphs
     static constexpr int MaxAutoSave = 10000;
     static constexpr int MinSoundsVolume = 1;
+    static constexpr int MaxDailyGoal = 1000000; // words; minutes beyond a day are never met
     static constexpr int MaxSoundsVolume = 1000;
     // Column widths in any unit, from 0: far wider than any screen, and small
     // enough that their pixels fit the layout's integers.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 TSettingsPageInfoBar::TSettingsPageInfoBar(TSettingsDialogServices services)
@@ -42,6 +43,7 @@ TSettingsPageInfoBar::TSettingsPageInfoBar(TSettingsDialogServices services)
     chkCharactersInfo = new QCheckBox(grpInfoContents);
     chkFilePath = new QCheckBox(grpInfoContents);
     chkClock = new QCheckBox(grpInfoContents);
+    chkGoalInfo = new QCheckBox(grpInfoContents);
     auto* contents = new QGridLayout(grpInfoContents);
     contents->addWidget(chkWordsInfo, 0, 0);
     contents->addWidget(chkPagesInfo, 1, 0);
@@ -50,6 +52,19 @@ TSettingsPageInfoBar::TSettingsPageInfoBar(TSettingsDialogServices services)
     contents->addWidget(chkCharactersInfo, 4, 0);
     contents->addWidget(chkFilePath, 0, 1);
     contents->addWidget(chkClock, 1, 1);
+    contents->addWidget(chkGoalInfo, 2, 1);
+
+    // Words written, or minutes spent writing, each day; 0 switches it off.
+    grpDailyGoal = new QGroupBox(this);
+    udDailyGoal = NewNumber(grpDailyGoal, 0);
+    udDailyGoal->setMaximum(TSettings::MaxDailyGoal);
+    cbDailyGoalUnits = new QComboBox(grpDailyGoal);
+    cbDailyGoalUnits->addItems({QString(), QString()}); // guWords, guMinutes
+    cbDailyGoalUnits->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* goal = new QVBoxLayout(grpDailyGoal);
+    goal->addWidget(udDailyGoal);
+    goal->addWidget(cbDailyGoalUnits);
+    goal->addStretch(1);
 
     grpFormula = new QGroupBox(this);
     lblExamplesTitle = new QLabel(grpFormula);
@@ -74,7 +89,11 @@ TSettingsPageInfoBar::TSettingsPageInfoBar(TSettingsDialogServices services)
     top->addWidget(grpPartialNames, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(grpInfoContents);
+    // Side by side, so that the page grows no taller.
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(grpInfoContents, 1);
+    middle->addWidget(grpDailyGoal);
+    layout->addLayout(middle);
     layout->addWidget(grpFormula);
     layout->addStretch(1);
 
@@ -86,6 +105,9 @@ TSettingsPageInfoBar::TSettingsPageInfoBar(TSettingsDialogServices services)
     Bind(chkCharactersInfo, &TSettings::CharactersInfo);
     Bind(chkFilePath, &TSettings::ShowFilePath);
     Bind(chkClock, &TSettings::ShowClock);
+    Bind(chkGoalInfo, &TSettings::GoalInfo);
+    Bind(udDailyGoal, &TSettings::DailyGoal);
+    Bind(cbDailyGoalUnits, &TSettings::DailyGoalUnits);
     NameControls({{grpInfoBar, "grpInfoBar"},
                   {chkStatisticsVisible, "chkStatisticsVisible"},
                   {rbStatisticsTop, "rbStatisticsTop"},
@@ -103,6 +125,10 @@ TSettingsPageInfoBar::TSettingsPageInfoBar(TSettingsDialogServices services)
                   {chkCharactersInfo, "chkCharactersInfo"},
                   {chkFilePath, "chkFilePath"},
                   {chkClock, "chkClock"},
+                  {chkGoalInfo, "chkGoalInfo"},
+                  {grpDailyGoal, "grpDailyGoal"},
+                  {udDailyGoal, "udDailyGoal"},
+                  {cbDailyGoalUnits, "cbDailyGoalUnits"},
                   {grpFormula, "grpFormula"},
                   {lblExamplesTitle, "lblExamplesTitle"},
                   {lblExamples, "lblExamples"},
@@ -146,6 +172,11 @@ void TSettingsPageInfoBar::Retranslate() {
     chkCharactersInfo->setText(tr("Characters"));
     chkFilePath->setText(tr("Show full file path"));
     chkClock->setText(tr("Show clock"));
+    chkGoalInfo->setText(tr("Today's goal"));
+    grpDailyGoal->setTitle(tr("  Daily goal  "));
+    udDailyGoal->setSpecialValueText(tr("Off"));
+    cbDailyGoalUnits->setItemText(guWords, tr("words"));
+    cbDailyGoalUnits->setItemText(guMinutes, tr("minutes"));
     grpFormula->setTitle(tr("  Page count formula  "));
     lblExamplesTitle->setText(tr("Examples:"));
     lblExamples->setText(tr("lines / 24, words / 250"));
@@ -158,7 +189,7 @@ void TSettingsPageInfoBar::UpdateEnabled() {
     const bool visible = chkStatisticsVisible->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{
              rbStatisticsTop, rbStatisticsBottom, chkWordsInfo, chkPagesInfo, chkParagraphsInfo,
-             chkLinesInfo, chkCharactersInfo, chkFilePath, chkClock})
+             chkLinesInfo, chkCharactersInfo, chkFilePath, chkClock, chkGoalInfo})
         w->setEnabled(visible);
 }
 

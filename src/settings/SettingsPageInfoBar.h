@@ -1,12 +1,13 @@
 #pragma once
 
 // The page "Info bar" of the settings dialog: whether and where the bar is
-// shown, what it counts, the names of the partial counts and the page count
-// formula.
+// shown, what it counts, the names of the partial counts, the daily goal and
+// the page count formula.
 
 #include "settings/SettingsPage.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -33,6 +34,10 @@ public:
     QCheckBox* chkCharactersInfo = nullptr;
     QCheckBox* chkFilePath = nullptr;
     QCheckBox* chkClock = nullptr;
+    QCheckBox* chkGoalInfo = nullptr;
+    QGroupBox* grpDailyGoal = nullptr;
+    QSpinBox* udDailyGoal = nullptr;
+    QComboBox* cbDailyGoalUnits = nullptr;
     QGroupBox* grpFormula = nullptr;
     QLabel* lblExamplesTitle = nullptr;
     QLabel* lblExamples = nullptr;

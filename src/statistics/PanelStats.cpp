@@ -36,6 +36,12 @@ void TPanelStats::Change(T& field, const T& value) {
 void TPanelStats::SetStatistics(const QString& value) {
     Change(FStatistics, value);
 }
+void TPanelStats::SetGoal(const TGoalInfo& value) {
+    if (FGoal.Text == value.Text && FGoal.Met == value.Met)
+        return;
+    FGoal = value;
+    update();
+}
 void TPanelStats::SetClock(const QString& value) {
     Change(FClock, value);
 }
@@ -116,6 +122,15 @@ void TPanelStats::paintEvent(QPaintEvent*) {
 
     painter.setPen(FNormalColor);
     painter.drawText(QPoint(FMargin, baseline), FStatistics);
+    if (!FGoal.Text.isEmpty()) {
+        // Four spaces apart, as the items of the statistics line are.
+        int x = FMargin;
+        if (!FStatistics.isEmpty())
+            x += metrics.horizontalAdvance(FStatistics + QStringLiteral("    "));
+        painter.setPen(FGoal.Met ? FImportantColor : FNormalColor);
+        painter.drawText(QPoint(x, baseline), FGoal.Text);
+        painter.setPen(FNormalColor);
+    }
 
     // Right-hand texts are laid from the right edge leftwards. Nothing is
     // clipped: a long statistics line runs under them.

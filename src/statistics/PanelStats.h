@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Settings.h"
+#include "statistics/HistoryFigures.h"
 
 #include <QColor>
 #include <QString>
@@ -24,6 +25,10 @@ public:
     // Drawn at the left.
     const QString& Statistics() const { return FStatistics; }
     void SetStatistics(const QString& value);
+    // Today's progress towards the daily goal, drawn after the statistics
+    // line, in ImportantColor once the goal is met; nothing with an empty text.
+    const TGoalInfo& Goal() const { return FGoal; }
+    void SetGoal(const TGoalInfo& value);
     // Drawn at the right end; set by the bar's own timer every second.
     const QString& Clock() const { return FClock; }
     void SetClock(const QString& value);
@@ -77,6 +82,7 @@ private:
     void Change(T& field, const T& value);
 
     QString FStatistics;
+    TGoalInfo FGoal;
     QString FClock;
     QString FFileName;
     QString FImportant;

@@ -131,6 +131,9 @@ void EverythingChanged(TSettings& s) {
     s.LinesInfo = true;
     s.CharactersInfo = false;
     s.BaseCountName = {"Chapter", "", "Scene 2", "día"};
+    s.DailyGoal = 45;
+    s.DailyGoalUnits = guMinutes;
+    s.GoalInfo = false;
 }
 
 TEST_F(SettingsDialogTest, EverySettingRoundTripsThroughTheControls) {
@@ -272,6 +275,10 @@ TEST_F(SettingsDialogTest, EveryControlAnswersToItsName) {
                              "chkCharactersInfo",
                              "chkFilePath",
                              "chkClock",
+                             "chkGoalInfo",
+                             "grpDailyGoal",
+                             "udDailyGoal",
+                             "cbDailyGoalUnits",
                              "grpFormula",
                              "lblExamplesTitle",
                              "lblExamples",
@@ -337,6 +344,11 @@ TEST_F(SettingsDialogTest, ControlsShowTheSettings) {
     EXPECT_EQ(Child<QLineEdit>(d, "edPartialCountName4")->text(), "día");
     EXPECT_EQ(Child<QLineEdit>(d, "edPageCountExpression")->text(), "words / 250");
     EXPECT_EQ(Child<QSpinBox>(d, "udTopMargin")->value(), 10000);
+    EXPECT_EQ(Child<QSpinBox>(d, "udDailyGoal")->value(), 45);
+    EXPECT_EQ(Child<QComboBox>(d, "cbDailyGoalUnits")->currentText(), "minutes");
+    EXPECT_FALSE(Child<QCheckBox>(d, "chkGoalInfo")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(d, "chkGoalInfo")->isEnabled()); // a box of the info bar
+    EXPECT_TRUE(Child<QSpinBox>(d, "udDailyGoal")->isEnabled());   // the history uses it too
     EXPECT_EQ(Child<QSlider>(d, "tbVolume")->value(), 321);
     ASSERT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->rowCount(), 4);
     EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->item(0, 0)->text(), "a=b");
@@ -444,6 +456,10 @@ TEST_F(SettingsDialogTest, SpinBoxesKeepToTheirRanges) {
     EXPECT_EQ(std::make_pair(Child<QSpinBox>(d, "udTypingLine")->minimum(),
                              Child<QSpinBox>(d, "udTypingLine")->maximum()),
               std::make_pair(TSettings::MinTypingLine, TSettings::MaxTypingLine));
+    EXPECT_EQ(std::make_pair(Child<QSpinBox>(d, "udDailyGoal")->minimum(),
+                             Child<QSpinBox>(d, "udDailyGoal")->maximum()),
+              std::make_pair(0, TSettings::MaxDailyGoal));
+    EXPECT_EQ(Child<QSpinBox>(d, "udDailyGoal")->text(), "Off"); // 0: no daily goal
     EXPECT_EQ(std::make_pair(Child<QSlider>(d, "tbVolume")->minimum(),
                              Child<QSlider>(d, "tbVolume")->maximum()),
               std::make_pair(1, 1000));

@@ -42,14 +42,19 @@ protected:
 TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
     TSettings settings;
     settings.Load();
-    // The specified file, byte for byte, then the program's own section.
+    // The specified file, byte for byte, then the program's own sections.
     EXPECT_EQ(ReadBytes(Ini()), SpecifiedDefaultConfigBytes() +
                                     "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
                                     "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
-                                    "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n");
+                                    "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"
+                                    "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\n"
+                                    "GoalInfo=True\r\n\r\n");
     EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
     EXPECT_TRUE(settings.IgnoreWordsInCapitals);
     EXPECT_TRUE(settings.SpellAsYouType);
+    EXPECT_EQ(settings.DailyGoal, 0); // no daily goal
+    EXPECT_EQ(settings.DailyGoalUnits, guWords);
+    EXPECT_TRUE(settings.GoalInfo);
     // The underline takes the alerts colour unless one is chosen.
     EXPECT_EQ(settings.SpellUnderlineColor, settings.ExtraForegroundColor);
     EXPECT_EQ(settings.MainFont, (TFontValue{"Courier New", 12, 0, 0x00A0D0}));
@@ -112,6 +117,9 @@ TEST_F(SettingsTest, EveryFieldSurvivesSaveAndLoad) {
     s.AlarmTimer = 11;
     s.EditingFilename = Touch("Story.txt");
     s.IgnoreWordsInCapitals = false;
+    s.DailyGoal = 750;
+    s.DailyGoalUnits = guMinutes;
+    s.GoalInfo = false;
     s.RecentFiles = {Touch("Story.txt"), Touch("Other.txt")};
     s.StoreFileEntry(
         Touch("Story.txt"),
@@ -131,6 +139,9 @@ TEST_F(SettingsTest, EveryFieldSurvivesSaveAndLoad) {
     EXPECT_EQ(back.EditingFilename, Dir.Path("Story.txt"));
     EXPECT_EQ(back.FileSettings, s.FileSettings);
     EXPECT_FALSE(back.IgnoreWordsInCapitals);
+    EXPECT_EQ(back.DailyGoal, 750);
+    EXPECT_EQ(back.DailyGoalUnits, guMinutes);
+    EXPECT_FALSE(back.GoalInfo);
     EXPECT_TRUE(written.contains("EditingFilename={0}Story.txt\r\n"));
 }
 
@@ -202,6 +213,36 @@ TEST_F(SettingsTest, TheTypingLineReadsWithinItsRangeAndGarbageAsTheDefault) {
     back.Load();
     EXPECT_EQ(back.TypingLine, 35);
     EXPECT_EQ(back.TypingLineChosen, 35);
+}
+
+TEST_F(SettingsTest, TheDailyGoalReadsItsDefaultsFromNothingOrGarbage) {
+    struct TCase {
+        const char* Section; // the [History] section as found in the file
+        int Goal;
+        TGoalUnits Units;
+        bool Shown;
+    };
+    const TCase cases[] = {
+        {"", 0, guWords, true}, // written by a build without the daily goal
+        {"[History]\r\nDailyGoal=1000\r\nDailyGoalUnits=Minutes\r\nGoalInfo=False\r\n", 1000,
+         guMinutes, false},
+        {"[History]\r\nDailyGoal=lots\r\nDailyGoalUnits=hours\r\nGoalInfo=\r\n", 0, guWords, true},
+        {"[History]\r\nDailyGoal=-20\r\n", 0, guWords, true},
+        {"[History]\r\nDailyGoal=99999999999\r\n", 0, guWords, true}, // beyond any int
+        {"[History]\r\nDailyGoal=5000000\r\n", TSettings::MaxDailyGoal, guWords, true},
+    };
+    for (const TCase& c : cases) {
+        WriteBytes(Ini(), QByteArray("[Theme]\r\nExtraForegroundColor=0000FF\r\n\r\n") + c.Section);
+        TSettings s;
+        s.Load();
+        EXPECT_EQ(s.DailyGoal, c.Goal) << c.Section;
+        EXPECT_EQ(s.DailyGoalUnits, c.Units) << c.Section;
+        EXPECT_EQ(s.GoalInfo, c.Shown) << c.Section;
+        // Written back as read, after [Spelling].
+        const QByteArray file = ReadBytes(Ini());
+        EXPECT_LT(file.indexOf("[Spelling]"), file.indexOf("[History]"));
+        EXPECT_TRUE(file.contains("DailyGoal=" + QByteArray::number(c.Goal) + "\r\n"));
+    }
 }
 
 TEST_F(SettingsTest, UnknownKeysAndLooseLinesSurviveCommentsDoNot) {
@@ -524,7 +565,8 @@ TEST_F(SettingsTest, PerDocumentSections) {
     EXPECT_TRUE(ReadBytes(Ini()).endsWith(
         "TargetCountUnits=Lines\r\n\r\n[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
         "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
-        "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"));
+        "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"
+        "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\nGoalInfo=True\r\n\r\n"));
 
     s.SelectFileEntry(doc);
     EXPECT_EQ(s.TargetCount, 200);

@@ -238,3 +238,40 @@ TEST_F(PanelStatsTest, SettersRepaintOnlyOnARealChange) {
 }
 
 } // namespace
+
+TEST_F(PanelStatsTest, GoalBoxFollowsTheStatisticsInTheAlertsColourOnceMet) {
+    Bar.SetClockVisible(false);
+    Bar.SetStatistics(QStringLiteral("Words: 1,234"));
+    const QImage plain = Render();
+    const TInk statistics = FindInk(plain, IsWhite);
+    ASSERT_TRUE(statistics.Found());
+
+    Bar.SetGoal({QStringLiteral("Today: 620 / 1,000"), false});
+    QImage image = Render();
+    TInk all = FindInk(image, IsWhite);
+    const QFontMetrics metrics(Bar.font());
+    // Four spaces after the statistics line, in the normal colour while not met.
+    EXPECT_NEAR(all.Left, statistics.Left, 1);
+    EXPECT_GT(all.Right, statistics.Right + metrics.horizontalAdvance(QStringLiteral("    ")));
+    EXPECT_FALSE(FindInk(image, IsRed).Found());
+
+    Bar.SetGoal({QStringLiteral("Today: 1,020 / 1,000"), true});
+    image = Render();
+    const TInk met = FindInk(image, IsRed);
+    ASSERT_TRUE(met.Found());
+    EXPECT_GT(met.Left, statistics.Right);
+    EXPECT_EQ(FindInk(image, IsWhite).Right, statistics.Right); // the line stays white
+
+    Bar.SetGoal({});
+    image = Render();
+    EXPECT_FALSE(FindInk(image, IsRed).Found());
+    EXPECT_EQ(FindInk(image, IsWhite).Right, statistics.Right);
+}
+
+TEST_F(PanelStatsTest, GoalBoxWithoutStatisticsStartsAtTheMargin) {
+    Bar.SetClockVisible(false);
+    Bar.SetGoal({QStringLiteral("Today: 12 / 10"), true});
+    const TInk met = FindInk(Render(), IsRed);
+    ASSERT_TRUE(met.Found());
+    EXPECT_NEAR(met.Left, 10, 3);
+}
