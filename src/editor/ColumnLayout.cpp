@@ -429,6 +429,8 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
             KeepShaped(block);
 
         QList<QTextLayout::FormatRange> selections;
+        if (OnBlockFormats)
+            OnBlockFormats(block, selections);
         for (const Selection& range : context.selections) {
             const int start = range.cursor.selectionStart() - position;
             const int end = range.cursor.selectionEnd() - position;

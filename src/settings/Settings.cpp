@@ -11,6 +11,7 @@ namespace {
 
 // The section of the settings this program adds to the configuration file.
 const QString SpellingSection = QStringLiteral("Spelling");
+const QString FocusSection = QStringLiteral("Focus");
 
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
@@ -93,6 +94,11 @@ const TEnumType& CountUnitsType() {
 const TEnumType& AlignType() {
     static const TEnumType type{
         {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}};
+    return type;
+}
+
+const TEnumType& FocusUnitType() {
+    static const TEnumType type{{"fuParagraph", "fuSentence", "fuLine"}};
     return type;
 }
 
@@ -267,6 +273,15 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     IgnoreWordsInCapitals = ini.ReadFlag(QStringLiteral("IgnoreWordsInCapitals"), true);
     SpellAsYouType = ini.ReadFlag(QStringLiteral("SpellAsYouType"), true);
     SpellUnderlineColor = ini.ReadColor(QStringLiteral("UnderlineColor"), ExtraForegroundColor);
+
+    ini.Section = FocusSection;
+    FocusMode = ini.ReadFlag(QStringLiteral("FocusMode"), false);
+    FocusUnit =
+        TFocusUnit(ini.ReadEnum(QStringLiteral("FocusUnit"), FocusUnitType(), {}, fuParagraph));
+    // A strength outside the offered range is no choice the dialog made.
+    FocusDimPercent = ini.ReadInt(QStringLiteral("FocusDimPercent"), 35);
+    if (FocusDimPercent < MinFocusDim || FocusDimPercent > MaxFocusDim)
+        FocusDimPercent = 35;
 }
 
 void TSettings::Save() {
@@ -371,6 +386,12 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
     ini.WriteFlag(QStringLiteral("SpellAsYouType"), SpellAsYouType);
     ini.WriteColor(QStringLiteral("UnderlineColor"), SpellUnderlineColor);
     ini.MoveSectionToEnd(SpellingSection);
+
+    ini.Section = FocusSection;
+    ini.WriteFlag(QStringLiteral("FocusMode"), FocusMode);
+    ini.WriteEnum(QStringLiteral("FocusUnit"), FocusUnitType(), FocusUnit);
+    ini.WriteInt(QStringLiteral("FocusDimPercent"), FocusDimPercent);
+    ini.MoveSectionToEnd(FocusSection);
 }
 
 void TSettings::SelectFileEntry(const QString& path) {

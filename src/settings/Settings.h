@@ -14,6 +14,8 @@ enum TLayoutUnits { luPixels, luCentimeters, luInches };
 enum TCountUnits { cuWords, cuPages, cuParagraphs, cuLines, cuCharacters, cuNonSpaces };
 // The toolkit-style alignment; only alTop and alBottom are used for the info bar.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// What focus mode leaves lit around the caret.
+enum TFocusUnit { fuParagraph, fuSentence, fuLine };
 
 // The member names of the enumerations, as the configuration store needs them.
 const TEnumType& WidthStyleType();
@@ -22,6 +24,7 @@ const TEnumType& TextEncodingType();
 const TEnumType& TextLineEndingType();
 const TEnumType& CountUnitsType();
 const TEnumType& AlignType();
+const TEnumType& FocusUnitType();
 
 // The remembered state of one document: its target and four partial-count bases.
 struct TFileSettingsEntry {
@@ -110,6 +113,10 @@ public:
     bool IgnoreWordsInCapitals = true;
     bool SpellAsYouType = true;     // misspellings underlined while typing (Shift+F7)
     TColor SpellUnderlineColor = 0; // their underline; the alerts colour unless chosen
+    // [Focus], a section of this program's own, after [Spelling]
+    bool FocusMode = false;             // all but the caret's range dimmed (F9)
+    TFocusUnit FocusUnit = fuParagraph; // the range left lit
+    int FocusDimPercent = 35;           // the text colour blended towards the background
 
     // The current document's state (kept per document in FileSettings).
     int TargetCount = 0;
@@ -141,6 +148,10 @@ public:
     static constexpr int MaxFontSize = 400;
     // Line spacing in percent: below half a line, lines are drawn over each other.
     static constexpr int MinLineSpacing = 50;
+    // Dimming in percent: below 5 nothing shows dimmed, above 95 the dimmed
+    // text cannot be read.
+    static constexpr int MinFocusDim = 5;
+    static constexpr int MaxFocusDim = 95;
 
     // Reads every field from the configuration file, then saves. Throws
     // EDralError when the file cannot be read (every field then holds its

@@ -24,11 +24,12 @@ TEST(HelpCard, OptionalRowsFollowWhatIsInstalled) {
     const QStringList keys = Lines(all.Keys2);
     const QStringList help = Lines(all.Help2);
     ASSERT_EQ(keys.size(), help.size());
-    EXPECT_EQ(keys.size(), 23);
+    EXPECT_EQ(keys.size(), 24);
     EXPECT_EQ(keys.indexOf("Ctrl + L"), help.indexOf("Select language"));
     EXPECT_EQ(keys.indexOf("F7"), help.indexOf("Spell check"));
     EXPECT_EQ(keys.indexOf("Shift + F7"), help.indexOf("Spelling as you type"));
     EXPECT_EQ(keys.indexOf("Shift + F7"), keys.indexOf("F7") + 1);
+    EXPECT_EQ(keys.indexOf("F9"), help.indexOf("Focus mode"));
     EXPECT_EQ(keys.first(), "Ctrl + P");
     EXPECT_EQ(keys.last(), "Ctrl + Q");
     EXPECT_EQ(help.last(), "Exit Dral");
@@ -36,7 +37,7 @@ TEST(HelpCard, OptionalRowsFollowWhatIsInstalled) {
     const struct {
         bool languages, spelling;
         int lines;
-    } cases[] = {{true, false, 21}, {false, true, 22}, {false, false, 20}};
+    } cases[] = {{true, false, 22}, {false, true, 23}, {false, false, 21}};
     for (const auto& c : cases) {
         const THelpColumns columns = BuildHelpColumns({}, c.languages, c.spelling);
         const QStringList k = Lines(columns.Keys2);
@@ -45,6 +46,7 @@ TEST(HelpCard, OptionalRowsFollowWhatIsInstalled) {
         EXPECT_EQ(k.contains("Ctrl + L"), c.languages);
         EXPECT_EQ(k.contains("F7"), c.spelling);
         EXPECT_EQ(k.contains("Shift + F7"), c.spelling);
+        EXPECT_TRUE(k.contains("F9"));
         // The rows below move up: "Ctrl + B" follows the gap or "Ctrl + L".
         EXPECT_EQ(k[k.indexOf("Ctrl + B") - 1], c.languages ? "Ctrl + L" : "");
     }

@@ -118,6 +118,9 @@ void EverythingChanged(TSettings& s) {
     s.IgnoreWordsInCapitals = false;
     s.SpellAsYouType = false;
     s.SpellUnderlineColor = 0x00FF8800;
+    s.FocusMode = true;
+    s.FocusUnit = fuSentence;
+    s.FocusDimPercent = 60;
     // "=" and the list's own separators in both texts; an empty FromText.
     s.Autocorrections = {{"a=b", "c=d"}, {"x;y", "p:q"}, {"", "empty"}, {"teh", "the"}};
     s.QuickTexts = {"apple pie", "Dear Sir", "zebra"};
@@ -208,6 +211,11 @@ TEST_F(SettingsDialogTest, EveryControlAnswersToItsName) {
                              "shpMainFg",
                              "lblSpellUnderline",
                              "shpSpellUnderline",
+                             "chkFocusMode",
+                             "lblFocusUnit",
+                             "cbFocusUnit",
+                             "lblFocusDim",
+                             "udFocusDim",
                              "grpInfo",
                              "fcbStatistics",
                              "cbStatisticsFontSize",
@@ -321,6 +329,9 @@ TEST_F(SettingsDialogTest, ControlsShowTheSettings) {
     EXPECT_EQ(Child<QLineEdit>(d, "edPartialCountName4")->text(), "día");
     EXPECT_EQ(Child<QLineEdit>(d, "edPageCountExpression")->text(), "words / 250");
     EXPECT_EQ(Child<QSpinBox>(d, "udTopMargin")->value(), 10000);
+    EXPECT_TRUE(Child<QCheckBox>(d, "chkFocusMode")->isChecked());
+    EXPECT_EQ(Child<QComboBox>(d, "cbFocusUnit")->currentText(), "Sentence");
+    EXPECT_EQ(Child<QSpinBox>(d, "udFocusDim")->value(), 60);
     EXPECT_EQ(Child<QSlider>(d, "tbVolume")->value(), 321);
     ASSERT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->rowCount(), 4);
     EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->item(0, 0)->text(), "a=b");

@@ -45,7 +45,9 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
     // The specified file, byte for byte, then the program's own section.
     EXPECT_EQ(ReadBytes(Ini()), SpecifiedDefaultConfigBytes() +
                                     "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
-                                    "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n");
+                                    "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
+                                    "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\n"
+                                    "FocusDimPercent=35\r\n\r\n");
     EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
     EXPECT_TRUE(settings.IgnoreWordsInCapitals);
     EXPECT_TRUE(settings.SpellAsYouType);
@@ -149,14 +151,53 @@ TEST_F(SettingsTest, TheProgramsOwnSectionComesLastAndKeepsKeysItDoesNotKnow) {
     s.SpellUnderlineColor = 0x123456;
     s.Save();
     const QByteArray file = ReadBytes(Ini());
-    EXPECT_TRUE(file.endsWith("[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n"
-                              "SpellAsYouType=False\r\nUnderlineColor=563412\r\n\r\n"))
+    EXPECT_TRUE(file.contains("[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n"
+                              "SpellAsYouType=False\r\nUnderlineColor=563412\r\n\r\n[Focus]\r\n"))
         << file.right(200).toStdString();
     TSettings back;
     back.Load();
     EXPECT_FALSE(back.SpellAsYouType);
     EXPECT_EQ(back.SpellUnderlineColor, 0x123456u);
     EXPECT_LT(file.indexOf("[File1]"), file.indexOf("[Spelling]"));
+}
+
+TEST_F(SettingsTest, FocusModeSettingsReadTheirDefaultsUnlessValid) {
+    const struct {
+        const char* section; // the [Focus] section's lines, or none
+        bool mode;
+        TFocusUnit unit;
+        int percent;
+    } cases[] = {
+        {nullptr, false, fuParagraph, 35},
+        {"", false, fuParagraph, 35},
+        {"FocusMode=True\r\nFocusUnit=Sentence\r\nFocusDimPercent=60\r\n", true, fuSentence, 60},
+        {"FocusMode=true\r\nFocusUnit=line\r\nFocusDimPercent=95\r\n", true, fuLine, 95},
+        {"FocusMode=yes\r\nFocusUnit=Chapter\r\nFocusDimPercent=lots\r\n", false, fuParagraph, 35},
+        {"FocusUnit=fuLine\r\nFocusDimPercent=150\r\n", false, fuParagraph, 35},
+        {"FocusDimPercent=-3\r\n", false, fuParagraph, 35},
+        {"FocusDimPercent=4\r\n", false, fuParagraph, 35},
+        {"FocusDimPercent=5\r\n", false, fuParagraph, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section ? c.section : "(no section)");
+        QByteArray file = "[Misc]\r\nOpenLastFile=False\r\n\r\n";
+        if (c.section)
+            file += QByteArray("[Focus]\r\n") + c.section + "\r\n";
+        WriteBytes(Ini(), file);
+        TSettings s;
+        s.Load();
+        EXPECT_EQ(s.FocusMode, c.mode);
+        EXPECT_EQ(s.FocusUnit, c.unit);
+        EXPECT_EQ(s.FocusDimPercent, c.percent);
+        // Written back as read, after the program's spelling section.
+        const QByteArray written = ReadBytes(Ini());
+        EXPECT_LT(written.indexOf("[Spelling]"), written.indexOf("[Focus]"));
+        TSettings back;
+        back.Load();
+        EXPECT_EQ(back.FocusMode, c.mode);
+        EXPECT_EQ(back.FocusUnit, c.unit);
+        EXPECT_EQ(back.FocusDimPercent, c.percent);
+    }
 }
 
 TEST_F(SettingsTest, UnknownKeysAndLooseLinesSurviveCommentsDoNot) {
@@ -478,7 +519,8 @@ TEST_F(SettingsTest, PerDocumentSections) {
     // The last of the specified sections; only the program's own follow.
     EXPECT_TRUE(ReadBytes(Ini()).endsWith(
         "TargetCountUnits=Lines\r\n\r\n[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
-        "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"));
+        "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n[Focus]\r\nFocusMode=False\r\n"
+        "FocusUnit=Paragraph\r\nFocusDimPercent=35\r\n\r\n"));
 
     s.SelectFileEntry(doc);
     EXPECT_EQ(s.TargetCount, 200);

@@ -65,7 +65,8 @@ QByteArray SpecifiedDefaultConfigBytes() {
 QByteArray DefaultConfigBytes() {
     return SpecifiedDefaultConfigBytes() +
            "[Spelling]\r\nIgnoreWordsInCapitals=True\r\nSpellAsYouType=True\r\n"
-           "UnderlineColor=78B900\r\n\r\n";
+           "UnderlineColor=78B900\r\n\r\n"
+           "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\nFocusDimPercent=35\r\n\r\n";
 }
 
 QByteArray CompileCatalogue(const QString& poText, const char* endianness) {
