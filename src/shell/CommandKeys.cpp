@@ -17,6 +17,8 @@ TCommand PlainCommand(int key) {
         return TCommand::ShowRecentFiles;
     case VirtualKey::VK_F7:
         return TCommand::CheckSpelling;
+    case VirtualKey::VK_F9:
+        return TCommand::ToggleFocusMode;
     default:
         return TCommand::None;
     }

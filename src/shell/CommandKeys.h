@@ -17,6 +17,7 @@ enum class TCommand {
     InsertTimeStamp,
     ShowRecentFiles,
     CheckSpelling,
+    ToggleFocusMode,
     // Ctrl keys
     SelectAllText,
     ToggleInfoBar,
