@@ -85,6 +85,7 @@ THelpColumns BuildHelpColumns(const std::array<QString, 4>& baseCountNames, bool
         second.Row("Shift + F7", Tr("Spelling as you type"));
     }
     second.Row("F8", Tr("Typewriter scrolling"));
+    second.Row("F9", Tr("Focus mode"));
     second.Gap();
     second.Row("Ctrl + Q", Tr("Exit Dral"));
 

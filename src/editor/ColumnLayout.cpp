@@ -33,6 +33,48 @@ TLineSlot SlotOf(const QTextBlockFormat& format, const QTextLine& line, double s
     return slot;
 }
 
+// Keeps of the ranges only what lies on the lines that the clip shows (at
+// offset, as the layout is drawn). A range on the paragraph's other lines, or
+// one that only touches them, changes nothing drawn but would still send the
+// paint through the slower way of drawing formats.
+void KeepRangesInClip(const QTextLayout* layout, const QPointF& offset, const QRectF& clip,
+                      QList<QTextLayout::FormatRange>& ranges) {
+    if (ranges.isEmpty())
+        return;
+    const int count = layout->lineCount();
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const double top = offset.y() + line.y();
+        if (top >= clip.bottom())
+            break;
+        if (top + line.height() <= clip.top())
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    if (first < 0) {
+        ranges.clear();
+        return;
+    }
+    const int start = layout->lineAt(first).textStart();
+    const QTextLine lastLine = layout->lineAt(last);
+    const int end = lastLine.textStart() + lastLine.textLength() + (last == count - 1 ? 1 : 0);
+    QList<QTextLayout::FormatRange> kept;
+    for (QTextLayout::FormatRange range : ranges) {
+        const int from = std::max(range.start, start);
+        const int to = std::min(range.start + range.length, end);
+        if (to <= from)
+            continue;
+        range.start = from;
+        range.length = to - from;
+        kept.append(range);
+    }
+    ranges.swap(kept);
+}
+
 } // namespace
 
 std::vector<TColumnLayout::TLineSpan> TColumnLayout::LineSpans(const QTextLayout* layout) {
@@ -445,6 +487,10 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
             KeepShaped(block);
 
         QList<QTextLayout::FormatRange> selections;
+        if (OnBlockFormats) {
+            OnBlockFormats(block, selections);
+            KeepRangesInClip(layout, offset, clip, selections);
+        }
         for (const Selection& range : context.selections) {
             const int start = range.cursor.selectionStart() - position;
             const int end = range.cursor.selectionEnd() - position;

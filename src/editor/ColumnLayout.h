@@ -172,6 +172,11 @@ public:
     std::function<void(QPainter* painter, const QTextBlock& block, const QPointF& offset,
                        const QRectF& clip)>
         OnDrawBlock;
+    // Called for each paragraph painted, before its selections are added:
+    // formats for parts of its text (the dimmed parts of focus mode). The
+    // selections come after them and win where they overlap.
+    std::function<void(const QTextBlock& block, QList<QTextLayout::FormatRange>& ranges)>
+        OnBlockFormats;
     // Anchors the view that shows document y from top to bottom: at the first
     // laid-out paragraph in it (what the user has seen), else at the
     // paragraph at top.

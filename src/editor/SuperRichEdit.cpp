@@ -4,6 +4,7 @@
 #include "editor/ColumnLayout.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorText.h"
+#include "editor/FocusMode.h"
 #include "editor/WordMarks.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -70,6 +71,11 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
     layout->OnDrawBlock = [marks = FWordMarks](QPainter* painter, const QTextBlock& block,
                                                const QPointF& offset, const QRectF& clip) {
         marks->Draw(painter, block, offset, clip);
+    };
+    FFocusMode = new TFocusMode(this);
+    layout->OnBlockFormats = [focus = FFocusMode](const QTextBlock& block,
+                                                  QList<QTextLayout::FormatRange>& ranges) {
+        focus->AddDimRanges(block, ranges);
     };
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (FFollowingAnchor == 0)

@@ -11,6 +11,7 @@
 #include <utility>
 
 class TColumnLayout;
+class TFocusMode;
 class TWordMarks;
 
 // The editor surface: a rich-text edit used for plain text in one document
@@ -124,6 +125,9 @@ public:
     // The marks under words (misspellings), drawn over the text; off until
     // switched on.
     TWordMarks& WordMarks() const { return *FWordMarks; }
+    // Focus mode: the text around the caret's paragraph, sentence or line
+    // dimmed; off until switched on.
+    TFocusMode& FocusMode() const { return *FFocusMode; }
 
     // --- Events ---------------------------------------------------------------
     // Key-down stage: virtual-key number (VK_PACKET for a key that types text
@@ -195,6 +199,7 @@ private:
     void ShowLineAtTop(int position, double offset);
 
     TWordMarks* FWordMarks = nullptr;
+    TFocusMode* FFocusMode = nullptr;
     QTextCharFormat FCharFormat;
     QTextBlockFormat FBlockFormat;
     // Every paragraph and character has the two formats above: no edit since

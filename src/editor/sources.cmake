@@ -8,4 +8,5 @@ target_sources(dral_editor PRIVATE
     editor/SuperRichEdit.cpp
     editor/ColumnLayout.cpp
     editor/WordMarks.cpp
+    editor/FocusMode.cpp
 )

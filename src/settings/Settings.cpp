@@ -16,6 +16,7 @@ const QString SpellingSection = QStringLiteral("Spelling");
 const QString PlacesSection = QStringLiteral("Places");
 const QString TypewriterSection = QStringLiteral("Typewriter");
 const QString HistorySection = QStringLiteral("History");
+const QString FocusSection = QStringLiteral("Focus");
 
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
@@ -110,6 +111,11 @@ const TEnumType& GoalUnitsType() {
 const TEnumType& AlignType() {
     static const TEnumType type{
         {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}};
+    return type;
+}
+
+const TEnumType& FocusUnitType() {
+    static const TEnumType type{{"fuParagraph", "fuSentence", "fuLine"}};
     return type;
 }
 
@@ -317,6 +323,15 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     DailyGoalUnits =
         TGoalUnits(ini.ReadEnum(QStringLiteral("DailyGoalUnits"), GoalUnitsType(), {}, guWords));
     GoalInfo = ini.ReadFlag(QStringLiteral("GoalInfo"), true);
+
+    ini.Section = FocusSection;
+    FocusMode = ini.ReadFlag(QStringLiteral("FocusMode"), false);
+    FocusUnit =
+        TFocusUnit(ini.ReadEnum(QStringLiteral("FocusUnit"), FocusUnitType(), {}, fuParagraph));
+    // A strength outside the offered range is no choice the dialog made.
+    FocusDimPercent = ini.ReadInt(QStringLiteral("FocusDimPercent"), 35);
+    if (FocusDimPercent < MinFocusDim || FocusDimPercent > MaxFocusDim)
+        FocusDimPercent = 35;
 }
 
 void TSettings::Save() {
@@ -448,6 +463,12 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
     ini.WriteEnum(QStringLiteral("DailyGoalUnits"), GoalUnitsType(), DailyGoalUnits);
     ini.WriteFlag(QStringLiteral("GoalInfo"), GoalInfo);
     ini.MoveSectionToEnd(HistorySection);
+
+    ini.Section = FocusSection;
+    ini.WriteFlag(QStringLiteral("FocusMode"), FocusMode);
+    ini.WriteEnum(QStringLiteral("FocusUnit"), FocusUnitType(), FocusUnit);
+    ini.WriteInt(QStringLiteral("FocusDimPercent"), FocusDimPercent);
+    ini.MoveSectionToEnd(FocusSection);
 }
 
 bool TDocumentPlace::Fits(qint64 fileSize, qint64 fileTimeNs, int lastPosition) const {

@@ -16,6 +16,8 @@ enum TCountUnits { cuWords, cuPages, cuParagraphs, cuLines, cuCharacters, cuNonS
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 // What the daily goal counts: words written or minutes spent writing.
 enum TGoalUnits { guWords, guMinutes };
+// What focus mode leaves lit around the caret.
+enum TFocusUnit { fuParagraph, fuSentence, fuLine };
 
 // The member names of the enumerations, as the configuration store needs them.
 const TEnumType& WidthStyleType();
@@ -25,6 +27,7 @@ const TEnumType& TextLineEndingType();
 const TEnumType& CountUnitsType();
 const TEnumType& AlignType();
 const TEnumType& GoalUnitsType();
+const TEnumType& FocusUnitType();
 
 // The remembered state of one document: its target and four partial-count bases.
 struct TFileSettingsEntry {
@@ -139,6 +142,10 @@ public:
     int DailyGoal = 0; // words or minutes a day; 0: no daily goal
     TGoalUnits DailyGoalUnits = guWords;
     bool GoalInfo = true; // the info bar shows today's progress towards the goal
+    // [Focus], a section of this program's own, after [Spelling]
+    bool FocusMode = false;             // all but the caret's range dimmed (F9)
+    TFocusUnit FocusUnit = fuParagraph; // the range left lit
+    int FocusDimPercent = 35;           // the text colour blended towards the background
 
     // The current document's state (kept per document in FileSettings).
     int TargetCount = 0;
@@ -176,6 +183,10 @@ public:
     static constexpr int MinTypingLine = 10;
     static constexpr int MaxTypingLine = 90;
     static constexpr int MiddleTypingLine = 50;
+    // Dimming in percent: below 5 nothing shows dimmed, above 95 the dimmed
+    // text cannot be read.
+    static constexpr int MinFocusDim = 5;
+    static constexpr int MaxFocusDim = 95;
 
     // Reads every field from the configuration file, then saves. Throws
     // EDralError when the file cannot be read (every field then holds its

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,6 +89,25 @@ TSettingsPageVisual::TSettingsPageVisual(TSettingsDialogServices services, QWidg
     editorColors->addLayout(NewSwatch(grpEditor, lblMainFg, shpMainFg));
     editorColors->addLayout(NewSwatch(grpEditor, lblSpellUnderline, shpSpellUnderline));
     editor->addLayout(editorColors);
+    // Focus mode (F9): what stays lit and how far the rest is dimmed.
+    chkFocusMode = new QCheckBox(grpEditor);
+    lblFocusUnit = new QLabel(grpEditor);
+    cbFocusUnit = new QComboBox(grpEditor);
+    cbFocusUnit->addItems({QString(), QString(), QString()}); // texts in Retranslate
+    lblFocusUnit->setBuddy(cbFocusUnit);
+    lblFocusDim = new QLabel(grpEditor);
+    udFocusDim = new QSpinBox(grpEditor);
+    udFocusDim->setRange(TSettings::MinFocusDim, TSettings::MaxFocusDim);
+    udFocusDim->setSuffix(QStringLiteral(" %"));
+    lblFocusDim->setBuddy(udFocusDim);
+    auto* focus = new QHBoxLayout;
+    focus->addWidget(chkFocusMode);
+    focus->addStretch(1);
+    focus->addWidget(lblFocusUnit);
+    focus->addWidget(cbFocusUnit);
+    focus->addWidget(lblFocusDim);
+    focus->addWidget(udFocusDim);
+    editor->addLayout(focus);
 
     grpInfo = new QGroupBox(this);
     auto* info = new QVBoxLayout(grpInfo);
@@ -112,6 +132,9 @@ TSettingsPageVisual::TSettingsPageVisual(TSettingsDialogServices services, QWidg
     Bind(shpStatisticsBg, &TSettings::InfoBackgroundColor);
     Bind(shpAlarmFg, &TSettings::ExtraForegroundColor);
     Bind(shpSpellUnderline, &TSettings::SpellUnderlineColor);
+    Bind(chkFocusMode, &TSettings::FocusMode);
+    Bind(cbFocusUnit, &TSettings::FocusUnit);
+    Bind(udFocusDim, &TSettings::FocusDimPercent);
     NameControls({{grpEditor, "grpEditor"},
                   {fcbMain, "fcbMain"},
                   {cbMainFontSize, "cbMainFontSize"},
@@ -123,6 +146,11 @@ TSettingsPageVisual::TSettingsPageVisual(TSettingsDialogServices services, QWidg
                   {shpMainFg, "shpMainFg"},
                   {lblSpellUnderline, "lblSpellUnderline"},
                   {shpSpellUnderline, "shpSpellUnderline"},
+                  {chkFocusMode, "chkFocusMode"},
+                  {lblFocusUnit, "lblFocusUnit"},
+                  {cbFocusUnit, "cbFocusUnit"},
+                  {lblFocusDim, "lblFocusDim"},
+                  {udFocusDim, "udFocusDim"},
                   {grpInfo, "grpInfo"},
                   {fcbStatistics, "fcbStatistics"},
                   {cbStatisticsFontSize, "cbStatisticsFontSize"},
@@ -221,6 +249,12 @@ void TSettingsPageVisual::Retranslate() {
     lblMainBg->setText(tr("Background color"));
     lblMainFg->setText(tr("Text color"));
     lblSpellUnderline->setText(tr("Misspelling underline color"));
+    chkFocusMode->setText(tr("Focus mode"));
+    lblFocusUnit->setText(tr("Keep lit"));
+    cbFocusUnit->setItemText(fuParagraph, tr("Paragraph"));
+    cbFocusUnit->setItemText(fuSentence, tr("Sentence"));
+    cbFocusUnit->setItemText(fuLine, tr("Line"));
+    lblFocusDim->setText(tr("Dim the rest by"));
     grpInfo->setTitle(tr("  Info bar  "));
     chkInfoBold->setText(tr("Bold"));
     chkInfoItalic->setText(tr("Italic"));

@@ -56,6 +56,11 @@ public:
     TColorSwatch* shpAlarmFg = nullptr;
     QLabel* lblSpellUnderline = nullptr;
     TColorSwatch* shpSpellUnderline = nullptr;
+    QCheckBox* chkFocusMode = nullptr;
+    QLabel* lblFocusUnit = nullptr;
+    QComboBox* cbFocusUnit = nullptr; // items in the order of TFocusUnit
+    QLabel* lblFocusDim = nullptr;
+    QSpinBox* udFocusDim = nullptr;
 
     // The preview goes below the fonts and colours and takes the room left.
     TSettingsPageVisual(TSettingsDialogServices services, QWidget* preview);

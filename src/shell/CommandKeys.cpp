@@ -19,6 +19,8 @@ TCommand PlainCommand(int key) {
         return TCommand::CheckSpelling;
     case VirtualKey::VK_F8:
         return TCommand::ToggleTypewriter;
+    case VirtualKey::VK_F9:
+        return TCommand::ToggleFocusMode;
     default:
         return TCommand::None;
     }

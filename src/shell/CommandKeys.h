@@ -18,6 +18,7 @@ enum class TCommand {
     ShowRecentFiles,
     CheckSpelling,
     ToggleTypewriter,
+    ToggleFocusMode,
     // Ctrl keys
     SelectAllText,
     ToggleInfoBar,

@@ -356,6 +356,7 @@ void TfrmMain::ApplySettings() {
 
     ApplyLanguage(QString(s.Language)); // a copy: it stores the name it is given
     ApplyLiveSpelling();
+    ApplyFocusMode();
     SetSoundVolume(s.SoundsVolume);
 
     FSession->StartAutoSave(s.AutoAfterTimeActive ? s.AutoAfterTime : 0);
@@ -670,6 +671,9 @@ void TfrmMain::HandleCommandKey(int& key, Qt::KeyboardModifiers shift) {
         break;
     case TCommand::ShowContextMenu:
         ShowContextMenuAtCaret();
+        break;
+    case TCommand::ToggleFocusMode:
+        ToggleFocusMode();
         break;
     case TCommand::InsertTimeStamp:
         InsertTimeStamp();

@@ -169,6 +169,8 @@ public:
     void ChangeSettings(const TSettings& settings);
     // F1: the card of command keys; the next key or click closes it.
     void ShowHelpCard();
+    // F9: focus mode on or off (kept in the configuration).
+    void ToggleFocusMode();
 
     // --- Recovery copies (FormMainRecovery.cpp) ----------------------------------------
     // The recovery timer's tick: once the document has had unsaved changes for
@@ -254,6 +256,8 @@ private:
     void FormDestroy();
     void CreateEditor();
     void ApplyInfoBarSettings();
+    // Focus mode's settings reach the editor (FormMainSettings.cpp).
+    void ApplyFocusMode();
     void CreateEditorMenu();
     void mnuEditorPopup();
     void rchMainKeyDown(int& key, Qt::KeyboardModifiers shift);

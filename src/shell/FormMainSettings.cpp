@@ -3,8 +3,10 @@
 
 #include "aids/FormHelp.h"
 #include "desktop/FileUtilsGui.h"
+#include "desktop/FontColor.h"
 #include "desktop/Questions.h"
 #include "document/DocumentSession.h"
+#include "editor/FocusMode.h"
 #include "editor/SuperRichEdit.h"
 #include "settings/FormSettings.h"
 #include "sound/SoundPlayer.h"
@@ -83,4 +85,21 @@ void TfrmMain::ShowHelpCard() {
     TfrmHelp card([](const QString& link) { ShellOpen(link); }, this);
     card.BuildCard(AppSettings);
     Questions().Exec(card);
+}
+
+void TfrmMain::ToggleFocusMode() {
+    AppSettings.FocusMode = !AppSettings.FocusMode;
+    SaveSettings();
+    ApplyFocusMode();
+    ShowImportant(AppSettings.FocusMode ? tr("Focus mode is on") : tr("Focus mode is off"));
+    UpdateCaption();
+}
+
+void TfrmMain::ApplyFocusMode() {
+    const TSettings& s = AppSettings;
+    TFocusMode& focus = rchMain->FocusMode();
+    focus.SetUnit(s.FocusUnit);
+    focus.SetDimColor(FocusDimColor(ColorOf(s.MainFont.Color), ColorOf(s.MainBackgroundColor),
+                                    s.FocusDimPercent));
+    focus.SetEnabled(s.FocusMode);
 }

@@ -31,6 +31,7 @@ TEST(HelpCard, OptionalRowsFollowWhatIsInstalled) {
     EXPECT_EQ(keys.indexOf("Shift + F7"), keys.indexOf("F7") + 1);
     EXPECT_EQ(keys.indexOf("F8"), help.indexOf("Typewriter scrolling"));
     EXPECT_EQ(keys.indexOf("F8"), keys.indexOf("Shift + F7") + 1);
+    EXPECT_EQ(keys.indexOf("F9"), help.indexOf("Focus mode"));
     EXPECT_EQ(keys.first(), "Ctrl + P");
     EXPECT_EQ(keys.last(), "Ctrl + Q");
     EXPECT_EQ(help.last(), "Exit Dral");
@@ -48,6 +49,7 @@ TEST(HelpCard, OptionalRowsFollowWhatIsInstalled) {
         EXPECT_EQ(k.contains("F7"), c.spelling);
         EXPECT_EQ(k.contains("Shift + F7"), c.spelling);
         EXPECT_TRUE(k.contains("F8"));
+        EXPECT_TRUE(k.contains("F9"));
         // The rows below move up: "Ctrl + B" follows the gap or "Ctrl + L".
         EXPECT_EQ(k[k.indexOf("Ctrl + B") - 1], c.languages ? "Ctrl + L" : "");
     }

@@ -120,6 +120,9 @@ void EverythingChanged(TSettings& s) {
     s.IgnoreWordsInCapitals = false;
     s.SpellAsYouType = false;
     s.SpellUnderlineColor = 0x00FF8800;
+    s.FocusMode = true;
+    s.FocusUnit = fuSentence;
+    s.FocusDimPercent = 60;
     // "=" and the list's own separators in both texts; an empty FromText.
     s.Autocorrections = {{"a=b", "c=d"}, {"x;y", "p:q"}, {"", "empty"}, {"teh", "the"}};
     s.QuickTexts = {"apple pie", "Dear Sir", "zebra"};
@@ -223,6 +226,11 @@ TEST_F(SettingsDialogTest, EveryControlAnswersToItsName) {
                              "shpMainFg",
                              "lblSpellUnderline",
                              "shpSpellUnderline",
+                             "chkFocusMode",
+                             "lblFocusUnit",
+                             "cbFocusUnit",
+                             "lblFocusDim",
+                             "udFocusDim",
                              "grpInfo",
                              "fcbStatistics",
                              "cbStatisticsFontSize",
@@ -349,6 +357,9 @@ TEST_F(SettingsDialogTest, ControlsShowTheSettings) {
     EXPECT_FALSE(Child<QCheckBox>(d, "chkGoalInfo")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(d, "chkGoalInfo")->isEnabled()); // a box of the info bar
     EXPECT_TRUE(Child<QSpinBox>(d, "udDailyGoal")->isEnabled());   // the history uses it too
+    EXPECT_TRUE(Child<QCheckBox>(d, "chkFocusMode")->isChecked());
+    EXPECT_EQ(Child<QComboBox>(d, "cbFocusUnit")->currentText(), "Sentence");
+    EXPECT_EQ(Child<QSpinBox>(d, "udFocusDim")->value(), 60);
     EXPECT_EQ(Child<QSlider>(d, "tbVolume")->value(), 321);
     ASSERT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->rowCount(), 4);
     EXPECT_EQ(Child<QTableWidget>(d, "vleAutocorrect")->item(0, 0)->text(), "a=b");

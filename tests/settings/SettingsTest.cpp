@@ -48,7 +48,9 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
                                     "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
                                     "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"
                                     "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\n"
-                                    "GoalInfo=True\r\n\r\n");
+                                    "GoalInfo=True\r\n\r\n"
+                                    "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\n"
+                                    "FocusDimPercent=35\r\n\r\n");
     EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
     EXPECT_TRUE(settings.IgnoreWordsInCapitals);
     EXPECT_TRUE(settings.SpellAsYouType);
@@ -242,6 +244,45 @@ TEST_F(SettingsTest, TheDailyGoalReadsItsDefaultsFromNothingOrGarbage) {
         const QByteArray file = ReadBytes(Ini());
         EXPECT_LT(file.indexOf("[Spelling]"), file.indexOf("[History]"));
         EXPECT_TRUE(file.contains("DailyGoal=" + QByteArray::number(c.Goal) + "\r\n"));
+    }
+}
+
+TEST_F(SettingsTest, FocusModeSettingsReadTheirDefaultsUnlessValid) {
+    const struct {
+        const char* section; // the [Focus] section's lines, or none
+        bool mode;
+        TFocusUnit unit;
+        int percent;
+    } cases[] = {
+        {nullptr, false, fuParagraph, 35},
+        {"", false, fuParagraph, 35},
+        {"FocusMode=True\r\nFocusUnit=Sentence\r\nFocusDimPercent=60\r\n", true, fuSentence, 60},
+        {"FocusMode=true\r\nFocusUnit=line\r\nFocusDimPercent=95\r\n", true, fuLine, 95},
+        {"FocusMode=yes\r\nFocusUnit=Chapter\r\nFocusDimPercent=lots\r\n", false, fuParagraph, 35},
+        {"FocusUnit=fuLine\r\nFocusDimPercent=150\r\n", false, fuParagraph, 35},
+        {"FocusDimPercent=-3\r\n", false, fuParagraph, 35},
+        {"FocusDimPercent=4\r\n", false, fuParagraph, 35},
+        {"FocusDimPercent=5\r\n", false, fuParagraph, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section ? c.section : "(no section)");
+        QByteArray file = "[Misc]\r\nOpenLastFile=False\r\n\r\n";
+        if (c.section)
+            file += QByteArray("[Focus]\r\n") + c.section + "\r\n";
+        WriteBytes(Ini(), file);
+        TSettings s;
+        s.Load();
+        EXPECT_EQ(s.FocusMode, c.mode);
+        EXPECT_EQ(s.FocusUnit, c.unit);
+        EXPECT_EQ(s.FocusDimPercent, c.percent);
+        // Written back as read, after the program's spelling section.
+        const QByteArray written = ReadBytes(Ini());
+        EXPECT_LT(written.indexOf("[Spelling]"), written.indexOf("[Focus]"));
+        TSettings back;
+        back.Load();
+        EXPECT_EQ(back.FocusMode, c.mode);
+        EXPECT_EQ(back.FocusUnit, c.unit);
+        EXPECT_EQ(back.FocusDimPercent, c.percent);
     }
 }
 
@@ -566,7 +607,8 @@ TEST_F(SettingsTest, PerDocumentSections) {
         "TargetCountUnits=Lines\r\n\r\n[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
         "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
         "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"
-        "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\nGoalInfo=True\r\n\r\n"));
+        "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\nGoalInfo=True\r\n\r\n"
+        "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\nFocusDimPercent=35\r\n\r\n"));
 
     s.SelectFileEntry(doc);
     EXPECT_EQ(s.TargetCount, 200);

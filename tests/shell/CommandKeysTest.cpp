@@ -27,6 +27,7 @@ TEST(CommandKeys, Tables) {
         {VirtualKey::VK_F6, None, TCommand::ShowRecentFiles, false},
         {VirtualKey::VK_F7, None, TCommand::CheckSpelling, false},
         {VirtualKey::VK_F8, None, TCommand::ToggleTypewriter, false},
+        {VirtualKey::VK_F9, None, TCommand::ToggleFocusMode, false},
         {'A', None, TCommand::None, false},
         {'A', Ctrl, TCommand::SelectAllText, true},
         {'B', Ctrl, TCommand::ToggleInfoBar, true},

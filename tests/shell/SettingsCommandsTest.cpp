@@ -1,6 +1,8 @@
 // The settings dialog and the help card run from the main window.
 #include "MainWindowFixture.h"
 #include "aids/FormHelp.h"
+#include "desktop/FontColor.h"
+#include "editor/FocusMode.h"
 #include "settings/FormSettings.h"
 #include "statistics/Statistics.h"
 
@@ -67,6 +69,59 @@ TEST_F(MainWindowTest, SettingsOkSavesAndAppliesAtOnceKeepingTheCaret) {
     // The timed save runs again with the new interval.
     EXPECT_TRUE(w.findChild<QTimer*>("autoSave")->isActive());
     EXPECT_EQ(w.findChild<QTimer*>("autoSave")->interval(), 3 * 60000);
+}
+
+TEST_F(MainWindowTest, F9TurnsFocusModeOnAndOffAndTheConfigurationKeepsIt) {
+    WriteBytes(Doc("a.txt"), "First paragraph.\r\nSecond one.");
+    TfrmMain& w = Start({Doc("a.txt")});
+    const TFocusMode& focus = Editor().FocusMode();
+    EXPECT_FALSE(focus.Enabled());
+    Editor().SetSelStart(20);
+    Type("x");
+    const bool canUndo = Editor().CanUndo();
+    const int revision = Editor().document()->revision();
+
+    Key(Qt::Key_F9);
+    EXPECT_TRUE(focus.Enabled());
+    EXPECT_TRUE(w.Settings().FocusMode);
+    EXPECT_EQ(InfoBar().Important(), "Focus mode is on");
+    EXPECT_TRUE(ReadBytes(Folder.Path("dral.ini")).contains("[Focus]\r\nFocusMode=True\r\n"));
+    // The second paragraph is lit; nothing of the document changed.
+    EXPECT_EQ(focus.LitRange(), std::pair(17, 29));
+    EXPECT_EQ(Editor().ReadText(), "First paragraph.\r\nSecxond one.");
+    EXPECT_EQ(Editor().document()->revision(), revision);
+    EXPECT_EQ(Editor().CanUndo(), canUndo);
+    EXPECT_EQ(focus.DimColor(), FocusDimColor(ColorOf(w.Settings().MainFont.Color),
+                                              ColorOf(w.Settings().MainBackgroundColor), 35));
+
+    // The unit and the dimming come from the settings dialog.
+    Questions.Dialogs.push_back(InSettings([](TfrmSettings& d) {
+        Child<QComboBox>(d, "cbFocusUnit")->setCurrentIndex(fuSentence);
+        Child<QSpinBox>(d, "udFocusDim")->setValue(60);
+        d.btnOK->click();
+    }));
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(w.Settings().FocusUnit, fuSentence);
+    EXPECT_EQ(focus.Unit(), fuSentence);
+    EXPECT_EQ(focus.DimColor(), FocusDimColor(ColorOf(w.Settings().MainFont.Color),
+                                              ColorOf(w.Settings().MainBackgroundColor), 60));
+    EXPECT_TRUE(ReadBytes(Folder.Path("dral.ini"))
+                    .contains("[Focus]\r\nFocusMode=True\r\nFocusUnit=Sentence\r\n"
+                              "FocusDimPercent=60\r\n"));
+
+    Key(Qt::Key_F9);
+    EXPECT_FALSE(focus.Enabled());
+    EXPECT_FALSE(w.Settings().FocusMode);
+    EXPECT_EQ(InfoBar().Important(), "Focus mode is off");
+    EXPECT_TRUE(ReadBytes(Folder.Path("dral.ini")).contains("FocusMode=False"));
+    EXPECT_TRUE(w.Session().IsModified()); // by the typed x only
+    Key(Qt::Key_F9);
+
+    // A new start comes up with focus mode on.
+    Window.reset();
+    Start();
+    EXPECT_TRUE(Editor().FocusMode().Enabled());
+    EXPECT_EQ(Editor().FocusMode().Unit(), fuSentence);
 }
 
 TEST_F(MainWindowTest, SettingsDialogForgetsWhatWasTypedBeforeIt) {

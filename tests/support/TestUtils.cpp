@@ -67,7 +67,8 @@ QByteArray DefaultConfigBytes() {
            "[Spelling]\r\nIgnoreWordsInCapitals=True\r\nSpellAsYouType=True\r\n"
            "UnderlineColor=78B900\r\n\r\n"
            "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"
-           "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\nGoalInfo=True\r\n\r\n";
+           "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\nGoalInfo=True\r\n\r\n"
+           "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\nFocusDimPercent=35\r\n\r\n";
 }
 
 QByteArray CompileCatalogue(const QString& poText, const char* endianness) {
