@@ -9,8 +9,9 @@
 
 namespace {
 
-// The section of the settings this program adds to the configuration file.
+// The sections of the settings this program adds to the configuration file.
 const QString SpellingSection = QStringLiteral("Spelling");
+const QString FindSection = QStringLiteral("Find");
 
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
@@ -267,6 +268,11 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     IgnoreWordsInCapitals = ini.ReadFlag(QStringLiteral("IgnoreWordsInCapitals"), true);
     SpellAsYouType = ini.ReadFlag(QStringLiteral("SpellAsYouType"), true);
     SpellUnderlineColor = ini.ReadColor(QStringLiteral("UnderlineColor"), ExtraForegroundColor);
+
+    ini.Section = FindSection;
+    FindRegularExpression = ini.ReadFlag(QStringLiteral("RegularExpression"), false);
+    FindWrapAround = ini.ReadFlag(QStringLiteral("WrapAround"), false);
+    ReplaceWholeDocument = ini.ReadFlag(QStringLiteral("WholeDocument"), false);
 }
 
 void TSettings::Save() {
@@ -371,6 +377,12 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
     ini.WriteFlag(QStringLiteral("SpellAsYouType"), SpellAsYouType);
     ini.WriteColor(QStringLiteral("UnderlineColor"), SpellUnderlineColor);
     ini.MoveSectionToEnd(SpellingSection);
+
+    ini.Section = FindSection;
+    ini.WriteFlag(QStringLiteral("RegularExpression"), FindRegularExpression);
+    ini.WriteFlag(QStringLiteral("WrapAround"), FindWrapAround);
+    ini.WriteFlag(QStringLiteral("WholeDocument"), ReplaceWholeDocument);
+    ini.MoveSectionToEnd(FindSection);
 }
 
 void TSettings::SelectFileEntry(const QString& path) {

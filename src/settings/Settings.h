@@ -110,6 +110,11 @@ public:
     bool IgnoreWordsInCapitals = true;
     bool SpellAsYouType = true;     // misspellings underlined while typing (Shift+F7)
     TColor SpellUnderlineColor = 0; // their underline; the alerts colour unless chosen
+    // [Find], a section of this program's own: the find and replace dialogs'
+    // remembered choices
+    bool FindRegularExpression = false;
+    bool FindWrapAround = false;
+    bool ReplaceWholeDocument = false; // the scope of Replace All
 
     // The current document's state (kept per document in FileSettings).
     int TargetCount = 0;

@@ -42,10 +42,12 @@ protected:
 TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
     TSettings settings;
     settings.Load();
-    // The specified file, byte for byte, then the program's own section.
+    // The specified file, byte for byte, then the program's own sections.
     EXPECT_EQ(ReadBytes(Ini()), SpecifiedDefaultConfigBytes() +
                                     "[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
-                                    "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n");
+                                    "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
+                                    "[Find]\r\nRegularExpression=False\r\nWrapAround=False\r\n"
+                                    "WholeDocument=False\r\n\r\n");
     EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
     EXPECT_TRUE(settings.IgnoreWordsInCapitals);
     EXPECT_TRUE(settings.SpellAsYouType);
@@ -150,13 +152,45 @@ TEST_F(SettingsTest, TheProgramsOwnSectionComesLastAndKeepsKeysItDoesNotKnow) {
     s.Save();
     const QByteArray file = ReadBytes(Ini());
     EXPECT_TRUE(file.endsWith("[Spelling]\r\nIgnoreWordsInCapitals=False\r\nLater=5\r\n"
-                              "SpellAsYouType=False\r\nUnderlineColor=563412\r\n\r\n"))
+                              "SpellAsYouType=False\r\nUnderlineColor=563412\r\n\r\n"
+                              "[Find]\r\nRegularExpression=False\r\nWrapAround=False\r\n"
+                              "WholeDocument=False\r\n\r\n"))
         << file.right(200).toStdString();
     TSettings back;
     back.Load();
     EXPECT_FALSE(back.SpellAsYouType);
     EXPECT_EQ(back.SpellUnderlineColor, 0x123456u);
     EXPECT_LT(file.indexOf("[File1]"), file.indexOf("[Spelling]"));
+}
+
+TEST_F(SettingsTest, FindChoicesLiveInASectionOfTheirOwnAfterSpelling) {
+    // A file from before the section reads the defaults: all off.
+    WriteBytes(Ini(), "[Spelling]\r\nIgnoreWordsInCapitals=False\r\n\r\n");
+    TSettings s;
+    s.Load();
+    EXPECT_FALSE(s.FindRegularExpression);
+    EXPECT_FALSE(s.FindWrapAround);
+    EXPECT_FALSE(s.ReplaceWholeDocument);
+    s.FindRegularExpression = true;
+    s.FindWrapAround = true;
+    s.Save();
+    EXPECT_EQ(SectionText("Find"), "[Find]\r\nRegularExpression=True\r\nWrapAround=True\r\n"
+                                   "WholeDocument=False\r\n\r\n");
+    EXPECT_LT(ReadBytes(Ini()).indexOf("[Spelling]"), ReadBytes(Ini()).indexOf("[Find]"));
+    TSettings back;
+    back.Load();
+    EXPECT_TRUE(back.FindRegularExpression);
+    EXPECT_TRUE(back.FindWrapAround);
+    EXPECT_FALSE(back.ReplaceWholeDocument);
+
+    // Written by hand at the top of the file, it still reads, and moves last.
+    WriteBytes(Ini(), "[Find]\r\nWholeDocument=true\r\n\r\n[Misc]\r\nOpenLastFile=False\r\n");
+    TSettings moved;
+    moved.Load();
+    EXPECT_TRUE(moved.ReplaceWholeDocument);
+    EXPECT_FALSE(moved.FindWrapAround);
+    EXPECT_TRUE(ReadBytes(Ini()).endsWith("[Find]\r\nWholeDocument=True\r\n"
+                                          "RegularExpression=False\r\nWrapAround=False\r\n\r\n"));
 }
 
 TEST_F(SettingsTest, UnknownKeysAndLooseLinesSurviveCommentsDoNot) {
@@ -478,7 +512,8 @@ TEST_F(SettingsTest, PerDocumentSections) {
     // The last of the specified sections; only the program's own follow.
     EXPECT_TRUE(ReadBytes(Ini()).endsWith(
         "TargetCountUnits=Lines\r\n\r\n[Spelling]\r\nIgnoreWordsInCapitals=True\r\n"
-        "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"));
+        "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n[Find]\r\n"
+        "RegularExpression=False\r\nWrapAround=False\r\nWholeDocument=False\r\n\r\n"));
 
     s.SelectFileEntry(doc);
     EXPECT_EQ(s.TargetCount, 200);

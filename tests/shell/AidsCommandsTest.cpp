@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 #include "statistics/DocumentCounts.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -195,4 +196,44 @@ TEST_F(AidsCommandsTest, CtrlRReplacesAllAsOneStepAndTheCountsFollow) {
     Key(Qt::Key_F3);
     EXPECT_EQ(Editor().SelStart(), 2);
     EXPECT_EQ(Editor().SelLength(), 3);
+}
+
+TEST_F(AidsCommandsTest, FindChoicesAreRememberedAndSearchesReportInTheInfoBar) {
+    WriteBytes(Doc("dral.ini"), "[Find]\r\nWrapAround=True\r\n");
+    Start();
+    Editor().SetText("a cat, a cat\r\nthe cat");
+    Editor().SetSelStart(0);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    TfrmFindReplace* replace = Support().ReplaceDialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_TRUE(replace->chkWrapAround->isChecked());
+    EXPECT_FALSE(replace->chkRegularExpression->isChecked());
+    EXPECT_FALSE(replace->chkWholeDocument->isChecked());
+    replace->edFind->setText("cat");
+    replace->edReplace->setText("dog");
+    replace->btnReplaceAll->click();
+    EXPECT_EQ(Editor().ReadText(), "a dog, a dog\r\nthe dog");
+    EXPECT_EQ(InfoBar().Important(), "Replaced 3 occurrences");
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+    Editor().SetText("one cat");
+    Editor().SetSelStart(0);
+    replace->btnReplaceAll->click();
+    EXPECT_EQ(InfoBar().Important(), "Replaced 1 occurrence");
+
+    // F3 past the last occurrence goes on from the top, and says so.
+    Editor().SetText("cat and cat");
+    Editor().SetSelStart(11);
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Editor().SelStart(), 0);
+    EXPECT_EQ(Editor().SelLength(), 3);
+    EXPECT_EQ(InfoBar().Important(), "Continued from the top");
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+
+    // A box changed is written at once, in the program's own section.
+    replace->chkRegularExpression->setChecked(true);
+    replace->chkWholeDocument->setChecked(true);
+    const QByteArray ini = ReadBytes(Doc("dral.ini"));
+    EXPECT_TRUE(ini.endsWith("[Find]\r\nWrapAround=True\r\nRegularExpression=True\r\n"
+                             "WholeDocument=True\r\n\r\n"))
+        << ini.right(200).toStdString();
 }

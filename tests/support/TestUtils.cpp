@@ -65,7 +65,9 @@ QByteArray SpecifiedDefaultConfigBytes() {
 QByteArray DefaultConfigBytes() {
     return SpecifiedDefaultConfigBytes() +
            "[Spelling]\r\nIgnoreWordsInCapitals=True\r\nSpellAsYouType=True\r\n"
-           "UnderlineColor=78B900\r\n\r\n";
+           "UnderlineColor=78B900\r\n\r\n"
+           "[Find]\r\nRegularExpression=False\r\nWrapAround=False\r\nWholeDocument=False\r\n"
+           "\r\n";
 }
 
 QByteArray CompileCatalogue(const QString& poText, const char* endianness) {
