@@ -6,9 +6,11 @@
 #include "aids/FormNotes.h"
 #include "aids/TimeStamp.h"
 #include "base/Clock.h"
+#include "settings/ApplyLanguage.h"
 #include "statistics/DocumentCounts.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +24,7 @@ public:
     void TearDown() override {
         Clock::SetNowForTesting(QDateTime());
         MainWindowTest::TearDown();
+        BindCatalogue(QString()); // the next test starts in English
     }
     // Answers the notes dialog: acts on it, then gives its result.
     void AnswerNotes(std::function<void(TfrmNotes&)> act) {
@@ -236,4 +239,26 @@ TEST_F(AidsCommandsTest, FindChoicesAreRememberedAndSearchesReportInTheInfoBar) 
     EXPECT_TRUE(ini.endsWith("[Find]\r\nWrapAround=True\r\nRegularExpression=True\r\n"
                              "WholeDocument=True\r\n\r\n"))
         << ini.right(200).toStdString();
+}
+
+TEST_F(AidsCommandsTest, ReplaceAllCountsInTheLanguagesPluralForms) {
+    QByteArray ini = DefaultConfigBytes();
+    ini.replace("Language=english", "Language=spanish");
+    WriteBytes(Doc("dral.ini"), ini);
+    ASSERT_TRUE(QFile::copy(BuiltCatalogue("spanish"), Doc("spanish.lang")));
+    Start();
+    Editor().SetText("gato y gato\r\ngato");
+    Editor().SetSelStart(0);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    TfrmFindReplace* replace = Support().ReplaceDialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(replace->chkWrapAround->text(), "Dar la &vuelta");
+    replace->edFind->setText("gato");
+    replace->edReplace->setText("perro");
+    replace->btnReplaceAll->click();
+    EXPECT_EQ(InfoBar().Important(), "3 coincidencias reemplazadas");
+    Editor().SetText("un gato");
+    Editor().SetSelStart(0);
+    replace->btnReplaceAll->click();
+    EXPECT_EQ(InfoBar().Important(), "1 coincidencia reemplazada");
 }
