@@ -7,7 +7,10 @@
 //   - note extraction from a 10 MB document with 1,000 notes, against reading
 //     the editor's text (which the notes list also does);
 //   - the notes filter over 10,000 notes, against its 250 ms timer and against
-//     the bare substring test of the same notes.
+//     the bare substring test of the same notes;
+//   - Find Next of a word that is nowhere in a 10 MB document (the longest
+//     search there is), as a regular expression and with wrap around, against
+//     the plain search down from the start.
 // Usage: bench_aids
 #include "aids/DocumentMarks.h"
 #include "aids/FindReplace.h"
@@ -20,9 +23,11 @@
 #include "BenchSupport.h"
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTextDocument>
 #include <QTimer>
 #include <cstdio>
@@ -156,6 +161,47 @@ void ReplaceAllBench() {
                 longestStep, catchUp, qlonglong(after.Words));
 }
 
+void FindBench() {
+    int unused = 0;
+    QWidget window;
+    auto* edit = new TSuperRichEdit(&window);
+    edit->SetText(MakeProse(10'000'000, 0, QString(), &unused));
+    TFindReplace support(edit, &window);
+    support.OnTextNotFound = [](const QString&) {};
+    support.ShowFind(QStringLiteral("lantern"));
+    TfrmFindReplace& dialog = *support.FindDialog();
+
+    // Each way in turn, five rounds, the median of each.
+    const auto measure = [&](bool expression, const QString& text, bool wrap, bool down) {
+        dialog.chkRegularExpression->setChecked(expression);
+        dialog.chkWrapAround->setChecked(wrap);
+        (down ? dialog.rbDown : dialog.rbUp)->setChecked(true);
+        dialog.edFind->setText(text);
+        std::vector<double> times;
+        for (int round = 0; round < 5; ++round) {
+            edit->SetSelStart(down ? 0 : edit->TextLength());
+            edit->SetSelLength(0);
+            QElapsedTimer wall;
+            wall.start();
+            support.FindNext(dialog, false);
+            times.push_back(wall.nsecsElapsed() / 1e6);
+        }
+        return Median(times);
+    };
+    const double plain = measure(false, QStringLiteral("lantern"), false, true);
+    const double expression = measure(true, QStringLiteral("lan\\w+rn"), false, true);
+    const double wrapped = measure(false, QStringLiteral("lantern"), true, true);
+    const double both = measure(true, QStringLiteral("lan\\w+rn"), true, true);
+    const double up = measure(true, QStringLiteral("lan\\w+rn"), true, false);
+    std::printf("Find Next of a word not in a 10 MB document\n");
+    std::printf("  plain, down          %8.1f ms\n", plain);
+    std::printf("  regular expression   %8.1f ms   (%.2f x plain)\n", expression,
+                expression / plain);
+    std::printf("  plain, wrap around   %8.1f ms   (%.2f x plain)\n", wrapped, wrapped / plain);
+    std::printf("  both                 %8.1f ms   (%.2f x plain)\n", both, both / plain);
+    std::printf("  both, up             %8.1f ms   (%.2f x plain)\n", up, up / plain);
+}
+
 void NotesBench() {
     // 10 MB with 1,000 notes spread evenly.
     int unused = 0;
@@ -281,6 +327,7 @@ int main(int argc, char** argv) {
     ReplaceAllBench();
     NotesBench();
     FilterBench();
+    FindBench();
     std::printf("targets: replace all < 1000 ms with 1 undo step and 1 notification; "
                 "extract < 100 ms; filter < 250 ms\n");
     return 0;

@@ -16,9 +16,15 @@ class QWidget;
 // their buttons, and repeating the last search.
 //
 // A search starts from the editor's selection: down from its end, up from its
-// start, and never wraps around. What it finds becomes the selection and is
-// scrolled into view. A failed search leaves the selection and raises
-// OnTextNotFound with the text searched for.
+// start. With Wrap around, a search that reaches the end (going up: the start)
+// goes on from the other end, and says so through OnInform. What it finds
+// becomes the selection and is scrolled into view. A failed search leaves the
+// selection and raises OnTextNotFound with the text searched for; with Wrap
+// around that means the document holds no occurrence at all.
+//
+// A regular expression that matches the empty string finds an empty
+// selection; the next search passes over that place by one character, so
+// F3 always moves on.
 class TFindReplace : public QObject {
     Q_OBJECT
 
@@ -43,9 +49,20 @@ public:
     // The dialog of the last search, if any.
     TfrmFindReplace* LastSearch() const { return FLastSearch; }
 
+    // The remembered choices of both dialogs (and of dialogs made later).
+    TFindChoices Choices() const { return FChoices; }
+    void SetChoices(const TFindChoices& choices);
+
     std::function<void(const QString& text)> OnTextNotFound;
     // Shows what a search selected; the editor's own scrolling when not set.
     std::function<void()> OnShowFound;
+    // A short message for the info bar: a search went on from the other end,
+    // or the regular expression to repeat does not compile.
+    std::function<void(const QString& text)> OnInform;
+    // Replace All replaced this many occurrences (at least one).
+    std::function<void(int count)> OnReplacedAll;
+    // The writer changed a remembered choice in one of the dialogs.
+    std::function<void()> OnChoicesChanged;
 
     // The searches behind the dialogs' buttons, for the given dialog.
     bool FindNext(TfrmFindReplace& dialog, bool moveDialog);
@@ -53,18 +70,36 @@ public:
     // one found) and then selects the next.
     void Replace(TfrmFindReplace& dialog);
     // Replaces every occurrence from the selection on, in the dialog's
-    // direction, as one undo step with one change notification.
+    // direction (with Whole document: every occurrence, and the caret stays
+    // at its place in the text), as one undo step with one change
+    // notification. Gives the number replaced.
     int ReplaceAll(TfrmFindReplace& dialog);
 
 private:
+    struct TFound {
+        int Start = -1;
+        int Length = 0;
+        bool Wrapped = false; // went on from the other end
+    };
+
     TfrmFindReplace& Dialog(bool replacing);
     void Show(TfrmFindReplace& dialog, const QString& text);
-    // Searches from position `from`; selects the match. False when none.
-    bool Search(const QString& text, const TSearchOptions& options, int from);
+    void TakeChoices(const TfrmFindReplace& dialog);
+    // Searches from position `from` in the pattern's direction, once round
+    // the document with wrap. skipEmptyAtFrom passes over an empty match
+    // right at `from`.
+    TFound Search(const TSearchPattern& pattern, int from, bool skipEmptyAtFrom, bool wrap) const;
+    // Selects a match, or says why there is none; true when selected.
+    bool ShowFound(const TFound& found, const TSearchPattern& pattern, const QString& text);
     void Select(int start, int length);
-    // The selection is an occurrence of the text (within one paragraph).
-    bool SelectionMatches(const QString& text, const TSearchOptions& options) const;
+    // The selection is the occurrence on show: a match of the pattern, or the
+    // empty match just found.
+    bool SelectionMatches(const TSearchPattern& pattern) const;
+    // A regular expression that does not compile is never searched: false,
+    // after telling why.
+    bool Usable(const TSearchPattern& pattern);
     void NotFound(const QString& text);
+    void Inform(const QString& text);
     // Moves the dialog off the selection when it covers it.
     void MoveDialogOff(TfrmFindReplace& dialog);
 
@@ -73,4 +108,7 @@ private:
     QPointer<TfrmFindReplace> FFind;
     QPointer<TfrmFindReplace> FReplace;
     QPointer<TfrmFindReplace> FLastSearch;
+    TFindChoices FChoices;
+    // Where the last search found an empty match, -1 when it found none.
+    int FEmptyFoundAt = -1;
 };

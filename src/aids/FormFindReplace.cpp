@@ -22,6 +22,12 @@ TfrmFindReplace::TfrmFindReplace(bool replacing, QWidget* parent)
     lblFind->setBuddy(edFind);
     chkWholeWord = new QCheckBox(this);
     chkMatchCase = new QCheckBox(this);
+    chkRegularExpression = new QCheckBox(this);
+    chkWrapAround = new QCheckBox(this);
+    lblError = new QLabel(this);
+    lblError->setObjectName(QStringLiteral("lblError"));
+    lblError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblError->hide();
     FDirection = new QGroupBox(this);
     rbUp = new QRadioButton(FDirection);
     rbDown = new QRadioButton(FDirection);
@@ -61,11 +67,16 @@ TfrmFindReplace::TfrmFindReplace(bool replacing, QWidget* parent)
             if (OnReplaceAll)
                 OnReplaceAll();
         });
+        chkWholeDocument = new QCheckBox(this);
     }
 
     auto* options = new QVBoxLayout;
     options->addWidget(chkWholeWord);
     options->addWidget(chkMatchCase);
+    options->addWidget(chkRegularExpression);
+    options->addWidget(chkWrapAround);
+    if (FReplacing)
+        options->addWidget(chkWholeDocument);
     auto* lower = new QHBoxLayout;
     lower->addLayout(options);
     lower->addWidget(FDirection);
@@ -73,6 +84,7 @@ TfrmFindReplace::TfrmFindReplace(bool replacing, QWidget* parent)
     auto* left = new QVBoxLayout;
     left->addLayout(fields);
     left->addLayout(lower);
+    left->addWidget(lblError);
     left->addStretch();
 
     auto* buttons = new QVBoxLayout;
@@ -89,7 +101,17 @@ TfrmFindReplace::TfrmFindReplace(bool replacing, QWidget* parent)
     layout->addLayout(buttons);
 
     // Nothing to search for: the buttons that search stay disabled.
+    // Nor while the regular expression does not compile.
     connect(edFind, &QLineEdit::textChanged, this, &TfrmFindReplace::UpdateButtons);
+    for (QCheckBox* box : {chkRegularExpression, chkMatchCase, chkWholeWord})
+        connect(box, &QCheckBox::toggled, this, &TfrmFindReplace::UpdateButtons);
+    for (QCheckBox* box : {chkRegularExpression, chkWrapAround, chkWholeDocument}) {
+        if (box)
+            connect(box, &QCheckBox::toggled, this, [this] {
+                if (OnChoicesChanged)
+                    OnChoicesChanged();
+            });
+    }
     UpdateButtons();
     Retranslate();
     setFixedHeight(sizeHint().height());
@@ -100,6 +122,8 @@ void TfrmFindReplace::Retranslate() {
     lblFind->setText(tr("Fi&nd what:"));
     chkWholeWord->setText(tr("Match &whole word only"));
     chkMatchCase->setText(tr("Match &case"));
+    chkRegularExpression->setText(tr("Regular e&xpression"));
+    chkWrapAround->setText(tr("Wrap ar&ound"));
     FDirection->setTitle(tr("Direction"));
     rbUp->setText(tr("&Up"));
     rbDown->setText(tr("&Down"));
@@ -109,17 +133,31 @@ void TfrmFindReplace::Retranslate() {
         lblReplace->setText(tr("Re&place with:"));
         btnReplace->setText(tr("&Replace"));
         btnReplaceAll->setText(tr("Replace &All"));
+        chkWholeDocument->setText(tr("W&hole document"));
+        chkWholeDocument->setToolTip(tr("Replace All replaces in the whole document, not only "
+                                        "from the selection on"));
     }
 }
 
 void TfrmFindReplace::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         Retranslate();
+        UpdateButtons(); // the error in the new language
+    }
 }
 
 void TfrmFindReplace::UpdateButtons() {
-    const bool any = !edFind->text().isEmpty();
+    const TSearchPattern pattern(edFind->text(), Options());
+    const QString error = pattern.ErrorText();
+    const bool any = pattern.IsValid();
+    if (error != lblError->text() || lblError->isHidden() != error.isEmpty()) {
+        lblError->setText(error);
+        lblError->setVisible(!error.isEmpty());
+        // Measured anew (the inner layouts too): room for the error, or none.
+        layout()->activate();
+        setFixedHeight(sizeHint().height());
+    }
     btnFindNext->setEnabled(any);
     if (FReplacing) {
         btnReplace->setEnabled(any);
@@ -144,5 +182,21 @@ TSearchOptions TfrmFindReplace::Options() const {
     options.Down = !rbUp->isChecked();
     options.MatchCase = chkMatchCase->isChecked();
     options.WholeWord = chkWholeWord->isChecked();
+    options.RegularExpression = chkRegularExpression->isChecked();
     return options;
+}
+
+TFindChoices TfrmFindReplace::Choices() const {
+    TFindChoices choices;
+    choices.RegularExpression = chkRegularExpression->isChecked();
+    choices.WrapAround = chkWrapAround->isChecked();
+    choices.WholeDocument = chkWholeDocument && chkWholeDocument->isChecked();
+    return choices;
+}
+
+void TfrmFindReplace::SetChoices(const TFindChoices& choices) {
+    chkRegularExpression->setChecked(choices.RegularExpression);
+    chkWrapAround->setChecked(choices.WrapAround);
+    if (chkWholeDocument)
+        chkWholeDocument->setChecked(choices.WholeDocument);
 }

@@ -10,13 +10,14 @@
 
 namespace {
 
-// The section of the settings this program adds to the configuration file.
+// The sections of the settings this program adds to the configuration file.
 const QString SpellingSection = QStringLiteral("Spelling");
 // Where the writer left each recent document, after the spelling.
 const QString PlacesSection = QStringLiteral("Places");
 const QString TypewriterSection = QStringLiteral("Typewriter");
 const QString HistorySection = QStringLiteral("History");
 const QString FocusSection = QStringLiteral("Focus");
+const QString FindSection = QStringLiteral("Find");
 
 const QString DefaultAutocorrections = QStringLiteral("<<:«;>>:»;--:—;(c):©;(r):®");
 
@@ -332,6 +333,11 @@ void TSettings::ReadFrom(TSuperIniFile& ini) {
     FocusDimPercent = ini.ReadInt(QStringLiteral("FocusDimPercent"), 35);
     if (FocusDimPercent < MinFocusDim || FocusDimPercent > MaxFocusDim)
         FocusDimPercent = 35;
+
+    ini.Section = FindSection;
+    FindRegularExpression = ini.ReadFlag(QStringLiteral("RegularExpression"), false);
+    FindWrapAround = ini.ReadFlag(QStringLiteral("WrapAround"), false);
+    ReplaceWholeDocument = ini.ReadFlag(QStringLiteral("WholeDocument"), false);
 }
 
 void TSettings::Save() {
@@ -469,6 +475,12 @@ void TSettings::WriteTo(TSuperIniFile& ini) const {
     ini.WriteEnum(QStringLiteral("FocusUnit"), FocusUnitType(), FocusUnit);
     ini.WriteInt(QStringLiteral("FocusDimPercent"), FocusDimPercent);
     ini.MoveSectionToEnd(FocusSection);
+
+    ini.Section = FindSection;
+    ini.WriteFlag(QStringLiteral("RegularExpression"), FindRegularExpression);
+    ini.WriteFlag(QStringLiteral("WrapAround"), FindWrapAround);
+    ini.WriteFlag(QStringLiteral("WholeDocument"), ReplaceWholeDocument);
+    ini.MoveSectionToEnd(FindSection);
 }
 
 bool TDocumentPlace::Fits(qint64 fileSize, qint64 fileTimeNs, int lastPosition) const {

@@ -146,6 +146,11 @@ public:
     bool FocusMode = false;             // all but the caret's range dimmed (F9)
     TFocusUnit FocusUnit = fuParagraph; // the range left lit
     int FocusDimPercent = 35;           // the text colour blended towards the background
+    // [Find], a section of this program's own: the find and replace dialogs'
+    // remembered choices
+    bool FindRegularExpression = false;
+    bool FindWrapAround = false;
+    bool ReplaceWholeDocument = false; // the scope of Replace All
 
     // The current document's state (kept per document in FileSettings).
     int TargetCount = 0;

@@ -6,7 +6,9 @@
 #include "base/Clock.h"
 #include "desktop/Questions.h"
 #include "editor/SuperRichEdit.h"
+#include "settings/ApplyLanguage.h"
 #include "shell/FormMain.h"
+#include "statistics/InfoText.h"
 
 #include <QLocale>
 
@@ -57,6 +59,23 @@ TFindReplace& TfrmMain::FindReplaceTool() {
         FindReplace->setObjectName(QStringLiteral("FindReplace"));
         FindReplace->OnTextNotFound = [this](const QString& text) { rchMainTextNotFound(text); };
         FindReplace->OnShowFound = [this] { rchMain->ShowCaretAfterJump(); };
+        // The dialogs' remembered choices, written at once when changed.
+        FindReplace->SetChoices({AppSettings.FindRegularExpression, AppSettings.FindWrapAround,
+                                 AppSettings.ReplaceWholeDocument});
+        FindReplace->OnChoicesChanged = [this] {
+            const TFindChoices choices = FindReplace->Choices();
+            AppSettings.FindRegularExpression = choices.RegularExpression;
+            AppSettings.FindWrapAround = choices.WrapAround;
+            AppSettings.ReplaceWholeDocument = choices.WholeDocument;
+            SaveSettings();
+        };
+        // What a search did on its own goes to the info bar, never a box.
+        FindReplace->OnInform = [this](const QString& text) { ShowImportant(text); };
+        FindReplace->OnReplacedAll = [this](int count) {
+            ShowImportant(
+                TranslatePlural("Replaced %1 occurrence", "Replaced %1 occurrences", count)
+                    .arg(FormatNumber(count, AppSettings.FormatSettings)));
+        };
     }
     return *FindReplace;
 }

@@ -4,10 +4,12 @@
 #include "TestUtils.h"
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -25,6 +27,8 @@ public:
         Editor->setGeometry(0, 0, 800, 600);
         Support = new TFindReplace(Editor, &Window);
         Support->OnTextNotFound = [this](const QString& text) { NotFound << text; };
+        Support->OnInform = [this](const QString& text) { Informed << text; };
+        Support->OnReplacedAll = [this](int count) { ReplacedCounts << count; };
         Window.show();
     }
 
@@ -67,6 +71,8 @@ public:
     QTextEdit* Editor;
     TFindReplace* Support;
     QStringList NotFound;
+    QStringList Informed;
+    QList<int> ReplacedCounts;
 };
 
 } // namespace
@@ -335,4 +341,302 @@ TEST_F(FindReplaceTest, DialogMovesOffTheFoundText) {
     Support->Repeat();
     EXPECT_EQ(d.pos(), covering);
     EXPECT_NE(covering, placed);
+}
+
+TEST_F(FindReplaceTest, WrapAroundGoesOnFromTheOtherEnd) {
+    struct TCase {
+        const char* Name;
+        QString Text;
+        bool Down;
+        int Caret;
+        std::pair<int, int> Expected; // {-1, -1}: not found
+        QString Message;              // in the info bar
+    };
+    const QString top = QStringLiteral("Continued from the top");
+    const QString bottom = QStringLiteral("Continued from the bottom");
+    // "cat dog\ncat" and "a cat." (one occurrence).
+    const std::vector<TCase> cases = {
+        {"two, down past the last", "cat dog\ncat", true, 11, {0, 3}, top},
+        {"two, down from within the last", "cat dog\ncat", true, 9, {0, 3}, top},
+        {"two, down with no need to wrap", "cat dog\ncat", true, 1, {8, 3}, {}},
+        {"two, up before the first", "cat dog\ncat", false, 0, {8, 3}, bottom},
+        {"two, up with no need to wrap", "cat dog\ncat", false, 11, {8, 3}, {}},
+        {"one, down after it", "a cat.", true, 5, {2, 3}, top},
+        {"one, up before it", "a cat.", false, 3, {2, 3}, bottom},
+        {"none, down", "a dog.", true, 3, {-1, -1}, {}},
+        {"none, up", "a dog.", false, 3, {-1, -1}, {}},
+    };
+    for (const TCase& c : cases) {
+        SetText(c.Text, c.Caret);
+        TfrmFindReplace& d = OpenFind("cat", c.Down);
+        d.chkWrapAround->setChecked(true);
+        NotFound.clear();
+        Informed.clear();
+        d.btnFindNext->click();
+        if (c.Expected.first < 0) {
+            EXPECT_EQ(NotFound, QStringList({"cat"})) << c.Name;
+            EXPECT_EQ(Selection(), std::make_pair(c.Caret, 0)) << c.Name;
+        } else {
+            EXPECT_TRUE(NotFound.isEmpty()) << c.Name;
+            EXPECT_EQ(Selection(), c.Expected) << c.Name;
+        }
+        EXPECT_EQ(Informed, c.Message.isEmpty() ? QStringList() : QStringList({c.Message}))
+            << c.Name;
+    }
+}
+
+TEST_F(FindReplaceTest, WrapAroundWithOneOccurrenceFindsItAgainAndRepeatWraps) {
+    SetText("one cat here", 0);
+    TfrmFindReplace& d = OpenFind("cat");
+    d.chkWrapAround->setChecked(true);
+    d.btnFindNext->click();
+    EXPECT_EQ(Selection(), std::make_pair(4, 3));
+    EXPECT_TRUE(Informed.isEmpty());
+    Support->Repeat(); // F3
+    EXPECT_EQ(Selection(), std::make_pair(4, 3));
+    EXPECT_EQ(Informed, QStringList({"Continued from the top"}));
+    EXPECT_TRUE(NotFound.isEmpty());
+    // Without wrap, the end of the document is the end, as ever.
+    d.chkWrapAround->setChecked(false);
+    Support->Repeat();
+    EXPECT_EQ(NotFound, QStringList({"cat"}));
+}
+
+TEST_F(FindReplaceTest, ReplaceWithWrapAroundShowsTheNextFromTheTop) {
+    SetText("cat cat", 4);
+    TfrmFindReplace& d = OpenReplace("cat", "dog");
+    d.chkWrapAround->setChecked(true);
+    d.btnReplace->click(); // the second, then on to the first
+    EXPECT_EQ(Text(), "cat dog");
+    EXPECT_EQ(Selection(), std::make_pair(0, 3));
+    EXPECT_EQ(Informed, QStringList({"Continued from the top"}));
+    d.btnReplace->click(); // none left at all: now the message
+    EXPECT_EQ(Text(), "dog dog");
+    EXPECT_EQ(NotFound, QStringList({"cat"}));
+}
+
+TEST_F(FindReplaceTest, RegularExpressionsSearchParagraphByParagraph) {
+    struct TCase {
+        const char* Name;
+        QString Pattern;
+        int Caret;
+        std::pair<int, int> Expected; // {-1, -1}: not found
+    };
+    // Paragraphs at 0 "The cat sat.", 13 "the end", 21 "" and 22 "last".
+    const std::vector<TCase> cases = {
+        {"groups", "(c|s)at", 5, {8, 3}},
+        {"^ at a paragraph's start", "^the", 1, {13, 3}},
+        {"$ at a paragraph's end", "\\w+$", 0, {17, 3}},
+        {"$ on a later paragraph", "\\w+$", 20, {22, 4}},
+        {"an empty paragraph", "^$", 1, {21, 0}},
+        {"never across a paragraph end", "sat\\.\\s*the", 0, {-1, -1}},
+        {"never across a paragraph end, even with \\n", "end\\n", 0, {-1, -1}},
+    };
+    const QString text = QStringLiteral("The cat sat.\nthe end\n\nlast");
+    for (const TCase& c : cases) {
+        SetText(text, c.Caret);
+        TfrmFindReplace& d = OpenFind(c.Pattern);
+        d.chkRegularExpression->setChecked(true);
+        NotFound.clear();
+        d.btnFindNext->click();
+        if (c.Expected.first < 0) {
+            EXPECT_EQ(NotFound, QStringList({c.Pattern})) << c.Name;
+            EXPECT_EQ(Selection(), std::make_pair(c.Caret, 0)) << c.Name;
+        } else {
+            EXPECT_TRUE(NotFound.isEmpty()) << c.Name;
+            EXPECT_EQ(Selection(), c.Expected) << c.Name;
+        }
+    }
+}
+
+TEST_F(FindReplaceTest, AnInvalidExpressionIsShownInTheDialogAndNeverSearched) {
+    SetText("a (cat", 0);
+    TfrmFindReplace& d = OpenReplace("(cat", "x");
+    EXPECT_TRUE(d.lblError->isHidden());
+    EXPECT_TRUE(d.btnReplaceAll->isEnabled());
+    const int height = d.height();
+    d.chkRegularExpression->setChecked(true);
+    EXPECT_FALSE(d.lblError->isHidden());
+    EXPECT_GT(d.height(), height); // room for the error
+    EXPECT_EQ(d.lblError->text(),
+              "Invalid regular expression: missing closing parenthesis (at character 5)");
+    EXPECT_FALSE(d.btnFindNext->isEnabled());
+    EXPECT_FALSE(d.btnReplace->isEnabled());
+    EXPECT_FALSE(d.btnReplaceAll->isEnabled());
+    // Repeated through F3 all the same: said in the info bar, nothing searched.
+    Support->FindNext(d, false);
+    ASSERT_TRUE(Support->CanRepeat());
+    Support->Repeat();
+    Support->ReplaceAll(d);
+    Support->Replace(d);
+    EXPECT_EQ(Informed.size(), 4);
+    EXPECT_EQ(Informed.value(0), d.lblError->text());
+    EXPECT_TRUE(NotFound.isEmpty());
+    EXPECT_EQ(Text(), "a (cat");
+    EXPECT_EQ(Selection(), std::make_pair(0, 0));
+    // Mended, the error goes and the buttons come back.
+    d.edFind->setText("\\(cat");
+    EXPECT_TRUE(d.lblError->isHidden());
+    EXPECT_EQ(d.height(), height);
+    EXPECT_TRUE(d.btnReplaceAll->isEnabled());
+    d.btnReplaceAll->click();
+    EXPECT_EQ(Text(), "a x");
+}
+
+TEST_F(FindReplaceTest, AnEmptyMatchMovesOnAtEachSearch) {
+    // "^" matches the empty string at each paragraph's start.
+    SetText("ab\ncd\nef", 0);
+    TfrmFindReplace& d = OpenFind("^");
+    d.chkRegularExpression->setChecked(true);
+    d.chkWrapAround->setChecked(true);
+    QList<int> found;
+    for (int i = 0; i < 4; ++i) {
+        d.btnFindNext->click();
+        EXPECT_EQ(Selection().second, 0);
+        found << Selection().first;
+    }
+    EXPECT_EQ(found, (QList<int>{0, 3, 6, 0}));
+    EXPECT_EQ(Informed, QStringList({"Continued from the top"}));
+    // Going up from there: the starts before it, then round from the bottom.
+    d.rbUp->setChecked(true);
+    found.clear();
+    Caret(4);
+    for (int i = 0; i < 3; ++i) {
+        d.btnFindNext->click();
+        found << Selection().first;
+    }
+    EXPECT_EQ(found, (QList<int>{3, 0, 6}));
+    // "x*" matches everywhere, yet each search moves on by one character.
+    SetText("ab", 0);
+    d.edFind->setText("x*");
+    d.rbDown->setChecked(true);
+    d.chkWrapAround->setChecked(false);
+    found.clear();
+    NotFound.clear();
+    for (int i = 0; i < 4; ++i) {
+        d.btnFindNext->click();
+        found << Selection().first;
+    }
+    EXPECT_EQ(found, (QList<int>{0, 1, 2, 2}));
+    EXPECT_EQ(NotFound, QStringList({"x*"}));
+}
+
+TEST_F(FindReplaceTest, RegularExpressionReplacementsUseTheGroups) {
+    SetText("one two\nthree four five", 0);
+    TfrmFindReplace& d = OpenReplace("(\\w+) (\\w+)", "\\2 \\1");
+    d.chkRegularExpression->setChecked(true);
+    d.btnFindNext->click();
+    EXPECT_EQ(Selection(), std::make_pair(0, 7));
+    d.btnReplace->click();
+    EXPECT_EQ(Text(), "two one\nthree four five");
+    EXPECT_EQ(Selection(), std::make_pair(8, 10)); // "three four"
+    Caret(0);
+    d.btnReplaceAll->click();
+    EXPECT_EQ(Text(), "one two\nfour three five");
+    EXPECT_EQ(ReplacedCounts, (QList<int>{2}));
+    Editor->undo();
+    EXPECT_EQ(Text(), "two one\nthree four five");
+}
+
+TEST_F(FindReplaceTest, ReplaceAllOfAnEmptyMatchEnds) {
+    struct TCase {
+        const char* Name;
+        QString Pattern;
+        QString Replacement;
+        QString Expected;
+        int Count;
+    };
+    const std::vector<TCase> cases = {
+        {"every paragraph quoted", "^", "> ", "> ab\n> \n> cd", 3},
+        {"between every character", "x*", "-", "-a-b-\n-\n-c-d-", 7},
+        {"empty paragraphs filled", "^$", "(blank)", "ab\n(blank)\ncd", 1},
+        {"a real match, then the empty one after it", "b*", "B", "BaBB\nB\nBcBdB", 7},
+    };
+    for (const TCase& c : cases) {
+        SetText("ab\n\ncd", 0);
+        TfrmFindReplace& d = OpenReplace(c.Pattern, c.Replacement);
+        d.chkRegularExpression->setChecked(true);
+        ReplacedCounts.clear();
+        EXPECT_EQ(Support->ReplaceAll(d), c.Count) << c.Name;
+        EXPECT_EQ(Text(), c.Expected) << c.Name;
+        EXPECT_EQ(ReplacedCounts, QList<int>({c.Count})) << c.Name;
+    }
+}
+
+TEST_F(FindReplaceTest, ReplaceAllOverTheWholeDocumentCountsAndKeepsTheCaretsPlace) {
+    SetText("cat one\ncat two cat\nthree", 12); // in "two"
+    TfrmFindReplace& d = OpenReplace("cat", "lion");
+    d.chkWholeDocument->setChecked(true);
+    QSignalSpy changes(Editor->document(), &QTextDocument::contentsChange);
+    d.btnReplaceAll->click();
+    EXPECT_EQ(Text(), "lion one\nlion two lion\nthree");
+    EXPECT_EQ(ReplacedCounts, (QList<int>{3}));
+    EXPECT_EQ(changes.count(), 1);
+    // Still in "two": moved by the two replacements before it.
+    EXPECT_EQ(Selection(), std::make_pair(14, 0));
+    // Going up changes nothing about the scope.
+    Editor->undo();
+    EXPECT_EQ(Text(), "cat one\ncat two cat\nthree");
+    d.rbUp->setChecked(true);
+    Caret(0);
+    ReplacedCounts.clear();
+    d.btnReplaceAll->click();
+    EXPECT_EQ(ReplacedCounts, (QList<int>{3}));
+    EXPECT_EQ(Text(), "lion one\nlion two lion\nthree");
+    // Nothing anywhere: the message, no count.
+    NotFound.clear();
+    ReplacedCounts.clear();
+    d.btnReplaceAll->click();
+    EXPECT_EQ(NotFound, QStringList({"cat"}));
+    EXPECT_TRUE(ReplacedCounts.isEmpty());
+    // The scope off: from the selection on, as ever.
+    d.chkWholeDocument->setChecked(false);
+    d.rbDown->setChecked(true);
+    SetText("cat cat cat", 4);
+    d.btnReplaceAll->click();
+    EXPECT_EQ(Text(), "cat lion lion");
+    EXPECT_EQ(ReplacedCounts, (QList<int>{2}));
+}
+
+TEST_F(FindReplaceTest, RememberedChoicesAreSharedByBothDialogs) {
+    int changed = 0;
+    Support->OnChoicesChanged = [&] { ++changed; };
+    Support->SetChoices({true, false, true});
+    TfrmFindReplace& find = OpenFind("x");
+    EXPECT_TRUE(find.chkRegularExpression->isChecked());
+    EXPECT_FALSE(find.chkWrapAround->isChecked());
+    EXPECT_EQ(find.chkWholeDocument, nullptr); // only Replace has a scope
+    EXPECT_EQ(changed, 0);
+    find.chkWrapAround->setChecked(true);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(Support->Choices(), (TFindChoices{true, true, true}));
+    TfrmFindReplace& replace = OpenReplace("x", "y");
+    EXPECT_TRUE(replace.chkWrapAround->isChecked());
+    EXPECT_TRUE(replace.chkWholeDocument->isChecked());
+    replace.chkRegularExpression->setChecked(false);
+    EXPECT_EQ(changed, 2);
+    EXPECT_FALSE(find.chkRegularExpression->isChecked()); // follows at once
+    replace.chkWholeDocument->setChecked(false);
+    EXPECT_EQ(Support->Choices(), (TFindChoices{false, true, false}));
+    EXPECT_EQ(changed, 3);
+    // Each box has its own mnemonic letter in each dialog.
+    for (const TfrmFindReplace* d : {&find, &replace}) {
+        QSet<QChar> letters;
+        int boxes = 0;
+        for (const QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+            const qsizetype at = b->text().indexOf(u'&');
+            if (at < 0)
+                continue;
+            ++boxes;
+            letters.insert(b->text().at(at + 1).toLower());
+        }
+        for (const QLabel* l : d->findChildren<QLabel*>()) {
+            const qsizetype at = l->text().indexOf(u'&');
+            if (at >= 0) {
+                ++boxes;
+                letters.insert(l->text().at(at + 1).toLower());
+            }
+        }
+        EXPECT_EQ(letters.size(), boxes) << d->windowTitle().toStdString();
+    }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The writing aids of the real program: the statistics window's clipboard
-text, the spell check with a real dictionary, the help card and the
-interface language."""
+text, the spell check with a real dictionary, the help card, find and
+replace, and the interface language."""
 import os
 
 from dral_e2e import DralTestCase, main, read_bytes, wait_until
@@ -96,6 +96,50 @@ class WritingAids(DralTestCase):
         dral.type("!")
         dral.save_and_expect("doc.txt", b"card!")
         self.assertEqual(dral.quit(), 0)
+
+    def test_find_wraps_around_and_replaces_with_a_pattern(self):
+        dral = self.open_document(b"cat one cat two")
+        ini = dral.path("dral.ini")
+
+        def remembered(*keys):
+            """Waits for the [Find] keys to be written: a box's mnemonic
+            presses it for a moment, and an Escape then would cancel it."""
+            wait_until(lambda: all(key + "=True" in read_bytes(ini).decode("utf-8")
+                                   for key in keys), f"{keys} on in dral.ini")
+
+        # Wrap around (Alt+O) on; Enter finds the first "cat".
+        dral.keys("ctrl+f")
+        dialog = dral.dialog("Find")
+        dral.type("cat")
+        dral.keys("alt+o")
+        remembered("WrapAround")
+        dral.keys("Return", "Escape")
+        dral.wait_closed(dialog)
+        dral.wait_focus(dral.main)
+        # F3 finds the last; F3 past the last occurrence selects the first:
+        # typing replaces it.
+        dral.keys("F3", "F3")
+        dral.type("dog")
+        dral.save_and_expect("doc.txt", b"dog one cat two")
+
+        # A regular expression (Alt+X) with groups swaps two words, over the
+        # whole document (Alt+H) wherever the caret is. Replace All is the
+        # button before Whole document.
+        dral.keys("ctrl+r")
+        dialog = dral.dialog("Replace")
+        dral.type("(\\w+) (\\w+)")
+        dral.keys("alt+p")
+        dral.type("\\2 \\1")
+        dral.keys("alt+x", "alt+h")
+        remembered("RegularExpression", "WholeDocument")
+        dral.keys("shift+Tab", "space", "Escape")
+        dral.wait_closed(dialog)
+        dral.wait_focus(dral.main)
+        dral.save_and_expect("doc.txt", b"one dog two cat")
+        self.assertEqual(dral.quit(), 0)
+        # The boxes are remembered in a section of the program's own.
+        self.assertIn("[Find]\r\nRegularExpression=True\r\nWrapAround=True\r\n"
+                      "WholeDocument=True\r\n", read_bytes(ini).decode("utf-8"))
 
     def test_ctrl_l_switches_to_german_for_good(self):
         dral = self.open_document(COUNTED, catalogues=True)

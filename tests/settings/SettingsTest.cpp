@@ -50,7 +50,9 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultFile) {
                                     "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\n"
                                     "GoalInfo=True\r\n\r\n"
                                     "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\n"
-                                    "FocusDimPercent=35\r\n\r\n");
+                                    "FocusDimPercent=35\r\n\r\n"
+                                    "[Find]\r\nRegularExpression=False\r\nWrapAround=False\r\n"
+                                    "WholeDocument=False\r\n\r\n");
     EXPECT_EQ(ReadBytes(Ini()), DefaultConfigBytes());
     EXPECT_TRUE(settings.IgnoreWordsInCapitals);
     EXPECT_TRUE(settings.SpellAsYouType);
@@ -284,6 +286,36 @@ TEST_F(SettingsTest, FocusModeSettingsReadTheirDefaultsUnlessValid) {
         EXPECT_EQ(back.FocusUnit, c.unit);
         EXPECT_EQ(back.FocusDimPercent, c.percent);
     }
+}
+
+TEST_F(SettingsTest, FindChoicesLiveInASectionOfTheirOwnAfterSpelling) {
+    // A file from before the section reads the defaults: all off.
+    WriteBytes(Ini(), "[Spelling]\r\nIgnoreWordsInCapitals=False\r\n\r\n");
+    TSettings s;
+    s.Load();
+    EXPECT_FALSE(s.FindRegularExpression);
+    EXPECT_FALSE(s.FindWrapAround);
+    EXPECT_FALSE(s.ReplaceWholeDocument);
+    s.FindRegularExpression = true;
+    s.FindWrapAround = true;
+    s.Save();
+    EXPECT_EQ(SectionText("Find"), "[Find]\r\nRegularExpression=True\r\nWrapAround=True\r\n"
+                                   "WholeDocument=False\r\n\r\n");
+    EXPECT_LT(ReadBytes(Ini()).indexOf("[Spelling]"), ReadBytes(Ini()).indexOf("[Find]"));
+    TSettings back;
+    back.Load();
+    EXPECT_TRUE(back.FindRegularExpression);
+    EXPECT_TRUE(back.FindWrapAround);
+    EXPECT_FALSE(back.ReplaceWholeDocument);
+
+    // Written by hand at the top of the file, it still reads, and moves last.
+    WriteBytes(Ini(), "[Find]\r\nWholeDocument=true\r\n\r\n[Misc]\r\nOpenLastFile=False\r\n");
+    TSettings moved;
+    moved.Load();
+    EXPECT_TRUE(moved.ReplaceWholeDocument);
+    EXPECT_FALSE(moved.FindWrapAround);
+    EXPECT_TRUE(ReadBytes(Ini()).endsWith("[Find]\r\nWholeDocument=True\r\n"
+                                          "RegularExpression=False\r\nWrapAround=False\r\n\r\n"));
 }
 
 TEST_F(SettingsTest, UnknownKeysAndLooseLinesSurviveCommentsDoNot) {
@@ -608,7 +640,8 @@ TEST_F(SettingsTest, PerDocumentSections) {
         "SpellAsYouType=True\r\nUnderlineColor=78B900\r\n\r\n"
         "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"
         "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\nGoalInfo=True\r\n\r\n"
-        "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\nFocusDimPercent=35\r\n\r\n"));
+        "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\nFocusDimPercent=35\r\n\r\n"
+        "[Find]\r\nRegularExpression=False\r\nWrapAround=False\r\nWholeDocument=False\r\n\r\n"));
 
     s.SelectFileEntry(doc);
     EXPECT_EQ(s.TargetCount, 200);

@@ -6,8 +6,11 @@
 #include "aids/FormNotes.h"
 #include "aids/TimeStamp.h"
 #include "base/Clock.h"
+#include "settings/ApplyLanguage.h"
 #include "statistics/DocumentCounts.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,6 +24,7 @@ public:
     void TearDown() override {
         Clock::SetNowForTesting(QDateTime());
         MainWindowTest::TearDown();
+        BindCatalogue(QString()); // the next test starts in English
     }
     // Answers the notes dialog: acts on it, then gives its result.
     void AnswerNotes(std::function<void(TfrmNotes&)> act) {
@@ -195,4 +199,66 @@ TEST_F(AidsCommandsTest, CtrlRReplacesAllAsOneStepAndTheCountsFollow) {
     Key(Qt::Key_F3);
     EXPECT_EQ(Editor().SelStart(), 2);
     EXPECT_EQ(Editor().SelLength(), 3);
+}
+
+TEST_F(AidsCommandsTest, FindChoicesAreRememberedAndSearchesReportInTheInfoBar) {
+    WriteBytes(Doc("dral.ini"), "[Find]\r\nWrapAround=True\r\n");
+    Start();
+    Editor().SetText("a cat, a cat\r\nthe cat");
+    Editor().SetSelStart(0);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    TfrmFindReplace* replace = Support().ReplaceDialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_TRUE(replace->chkWrapAround->isChecked());
+    EXPECT_FALSE(replace->chkRegularExpression->isChecked());
+    EXPECT_FALSE(replace->chkWholeDocument->isChecked());
+    replace->edFind->setText("cat");
+    replace->edReplace->setText("dog");
+    replace->btnReplaceAll->click();
+    EXPECT_EQ(Editor().ReadText(), "a dog, a dog\r\nthe dog");
+    EXPECT_EQ(InfoBar().Important(), "Replaced 3 occurrences");
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+    Editor().SetText("one cat");
+    Editor().SetSelStart(0);
+    replace->btnReplaceAll->click();
+    EXPECT_EQ(InfoBar().Important(), "Replaced 1 occurrence");
+
+    // F3 past the last occurrence goes on from the top, and says so.
+    Editor().SetText("cat and cat");
+    Editor().SetSelStart(11);
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Editor().SelStart(), 0);
+    EXPECT_EQ(Editor().SelLength(), 3);
+    EXPECT_EQ(InfoBar().Important(), "Continued from the top");
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+
+    // A box changed is written at once, in the program's own section.
+    replace->chkRegularExpression->setChecked(true);
+    replace->chkWholeDocument->setChecked(true);
+    const QByteArray ini = ReadBytes(Doc("dral.ini"));
+    EXPECT_TRUE(ini.endsWith("[Find]\r\nWrapAround=True\r\nRegularExpression=True\r\n"
+                             "WholeDocument=True\r\n\r\n"))
+        << ini.right(200).toStdString();
+}
+
+TEST_F(AidsCommandsTest, ReplaceAllCountsInTheLanguagesPluralForms) {
+    QByteArray ini = DefaultConfigBytes();
+    ini.replace("Language=english", "Language=spanish");
+    WriteBytes(Doc("dral.ini"), ini);
+    ASSERT_TRUE(QFile::copy(BuiltCatalogue("spanish"), Doc("spanish.lang")));
+    Start();
+    Editor().SetText("gato y gato\r\ngato");
+    Editor().SetSelStart(0);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    TfrmFindReplace* replace = Support().ReplaceDialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(replace->chkWrapAround->text(), "Dar la &vuelta");
+    replace->edFind->setText("gato");
+    replace->edReplace->setText("perro");
+    replace->btnReplaceAll->click();
+    EXPECT_EQ(InfoBar().Important(), "3 coincidencias reemplazadas");
+    Editor().SetText("un gato");
+    Editor().SetSelStart(0);
+    replace->btnReplaceAll->click();
+    EXPECT_EQ(InfoBar().Important(), "1 coincidencia reemplazada");
 }

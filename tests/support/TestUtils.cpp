@@ -68,7 +68,9 @@ QByteArray DefaultConfigBytes() {
            "UnderlineColor=78B900\r\n\r\n"
            "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"
            "[History]\r\nDailyGoal=0\r\nDailyGoalUnits=Words\r\nGoalInfo=True\r\n\r\n"
-           "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\nFocusDimPercent=35\r\n\r\n";
+           "[Focus]\r\nFocusMode=False\r\nFocusUnit=Paragraph\r\nFocusDimPercent=35\r\n\r\n"
+           "[Find]\r\nRegularExpression=False\r\nWrapAround=False\r\nWholeDocument=False\r\n"
+           "\r\n";
 }
 
 QByteArray CompileCatalogue(const QString& poText, const char* endianness) {
