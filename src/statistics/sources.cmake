@@ -12,4 +12,6 @@ target_sources(dral_statistics PRIVATE
     statistics/FormStatistics.cpp
     statistics/StatisticsThread.cpp
     statistics/DocumentCounts.cpp
+    statistics/HistoryStore.cpp
+    statistics/WritingHistory.cpp
 )
