@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,6 +44,40 @@ public:
         return v;
     }
     sqlite3* Db = nullptr;
+};
+
+// A file system mounted over a folder for one scope (root writes into
+// read-only folders and past permissions, not past a read-only mount or a
+// full disk).
+class TMount {
+public:
+    static std::unique_ptr<TMount> SmallDisk(const QString& folder, const QString& size) {
+        QDir().mkpath(folder);
+        if (Run({"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder}))
+            return std::unique_ptr<TMount>(new TMount(folder));
+        return nullptr;
+    }
+    static std::unique_ptr<TMount> ReadOnly(const QString& folder) {
+        if (!Run({"--bind", folder, folder}))
+            return nullptr;
+        auto mount = std::unique_ptr<TMount>(new TMount(folder));
+        if (!Run({"-o", "remount,bind,ro", folder}))
+            return nullptr;
+        return mount;
+    }
+    ~TMount() { QProcess::execute("umount", {FFolder}); }
+    TMount(const TMount&) = delete;
+    TMount& operator=(const TMount&) = delete;
+
+private:
+    explicit TMount(QString folder) : FFolder(std::move(folder)) {}
+    static bool Run(const QStringList& arguments) {
+        QProcess mount;
+        mount.start("mount", arguments);
+        return mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
+               mount.exitCode() == 0;
+    }
+    QString FFolder;
 };
 
 class WritingHistoryTest : public ::testing::Test {
@@ -293,7 +327,8 @@ TEST_F(WritingHistoryTest, ADamagedFileIsMovedAsideAndAFreshOneMade) {
     ASSERT_EVENTUALLY(history->Loaded(), 5000);
     ASSERT_EQ(problems.count(), 1);
     const QString aside = QStringLiteral("history.sqlite.corrupt-20260310-100000");
-    EXPECT_TRUE(problems[0][0].toString().contains(aside)) << problems[0][0].toString().toStdString();
+    EXPECT_TRUE(problems[0][0].toString().contains(aside))
+        << problems[0][0].toString().toStdString();
     EXPECT_EQ(ReadBytes(Dir.filePath(aside)), garbage); // kept, never deleted
     EXPECT_TRUE(history->Recording());
 
@@ -397,17 +432,64 @@ TEST_F(WritingHistoryTest, AFileThatCannotBeMadeTurnsTheHistoryOff) {
 }
 
 TEST_F(WritingHistoryTest, AReadOnlyFolderTurnsTheHistoryOff) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     const QString folder = Dir.filePath(QStringLiteral("ro"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    auto history = std::make_unique<TWritingHistory>(folder + "/history.sqlite");
+    const QString path = folder + QStringLiteral("/history.sqlite");
+    {
+        TWritingHistory made(path);
+        made.DocumentEntered(QString());
+        made.WordsCounted(0);
+        Write(made, 2);
+    }
+    const QByteArray before = ReadBytes(path);
+    const auto mount = TMount::ReadOnly(folder);
+    if (!mount)
+        GTEST_SKIP() << "cannot mount a read-only folder here";
+
+    auto history = std::make_unique<TWritingHistory>(path);
     QSignalSpy problems(history.get(), &TWritingHistory::Problem);
     ASSERT_EVENTUALLY(history->Loaded(), 5000);
-    EXPECT_EQ(problems.count(), 1);
+    history->DocumentEntered(QString());
+    history->WordsCounted(0);
+    Write(*history, 6);
+    history->Flush();
+    ASSERT_EVENTUALLY(problems.count() == 1, 5000);
+    EXPECT_TRUE(problems[0][0].toString().contains(QStringLiteral("cannot be written")))
+        << problems[0][0].toString().toStdString();
     EXPECT_FALSE(history->Recording());
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EVENTUALLY(history->Idle(), 5000);
+    // A file in WAL mode cannot even be read where its index cannot be made:
+    // the session's own writing still shows.
+    EXPECT_EQ(history->Today().Added, 6);
+    history->Close();
+    EXPECT_EQ(problems.count(), 1);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(WritingHistoryTest, AFullDiskTurnsTheHistoryOff) {
+    const QString folder = Dir.filePath(QStringLiteral("small"));
+    const auto mount = TMount::SmallDisk(folder, QStringLiteral("64k"));
+    if (!mount)
+        GTEST_SKIP() << "cannot mount a small disk here";
+    auto history = std::make_unique<TWritingHistory>(folder + QStringLiteral("/history.sqlite"));
+    QSignalSpy problems(history.get(), &TWritingHistory::Problem);
+    ASSERT_EVENTUALLY(history->Loaded(), 5000);
+    ASSERT_TRUE(history->Recording());
+    // More rows than the disk holds.
+    const QString longName(200, QLatin1Char('x'));
+    for (int i = 0; i < 1000; ++i) {
+        history->DocumentEntered(longName + QString::number(i));
+        history->WordsCounted(0);
+        Write(*history, 1);
+    }
+    history->Flush();
+    ASSERT_EVENTUALLY(problems.count() == 1, 5000);
+    EXPECT_TRUE(problems[0][0].toString().contains(QStringLiteral("full")))
+        << problems[0][0].toString().toStdString();
+    EXPECT_FALSE(history->Recording());
+    EXPECT_EVENTUALLY(history->Idle(), 5000);
+    EXPECT_EQ(history->Today().Added, 1000);
+    history->Close();
 }
 
 TEST_F(WritingHistoryTest, AClockThatJumpsAddsToTheDayItSaysAndLosesNoRows) {
