@@ -27,6 +27,7 @@
 #include "statistics/PanelStats.h"
 #include "statistics/Statistics.h"
 #include "statistics/StatisticsThread.h"
+#include "statistics/WritingHistory.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,6 +37,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+#include <optional>
 
 TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent, TShow show)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -65,6 +67,7 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     Alarm = new TAlarm(this);
     connect(Alarm, &TAlarm::Expired, this, &TfrmMain::AlarmExpired);
     CreateSession();
+    CreateWritingHistory();
     IgnoredWords.clear();
     // Up before the first message can be asked: a message box is placed over
     // the window that owns it. Named at once as the untitled document it
@@ -191,6 +194,7 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::FormDestroy() {
     StopStatistics();
+    CloseWritingHistory(); // after the last count
     rchMain->WordMarks().SetEnabled(false);
     delete LiveSpelling; // its thread ends here
     LiveSpelling = nullptr;
@@ -430,6 +434,13 @@ bool TfrmMain::LoadDocument() {
 }
 
 void TfrmMain::EnterDocument() {
+    // The new text's count is the baseline of the writing in it: taken now,
+    // so that keys typed ahead of the first background count are writing.
+    // A large text is still being read; its first count will be.
+    std::optional<qint64> words;
+    if (DocumentCounts->PendingCharacters() <= DocumentCounts->SliceSize())
+        words = DocumentCounts->Totals().Words;
+    History->DocumentEntered(HistoryDocumentName(), words);
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);
     if (FSession->IsUntitled()) {
         AppSettings.TargetCount = 0;
@@ -711,6 +722,7 @@ void TfrmMain::rchMainChange() {
         return;
     const bool nowModified = FSession->TextChanged();
     RecountRequested = true;
+    History->TextChanged();
     // A keystroke: the caption and the info bar change only with the first
     // change; the counts follow when they are counted.
     if (nowModified)

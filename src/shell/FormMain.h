@@ -20,6 +20,7 @@ class TDocumentSession;
 class TSlicedReadText;
 class TAlarm;
 class TLiveSpelling;
+class TWritingHistory;
 struct TRecoveryOffer;
 
 // The program's one window: frameless and full screen, holding the editor.
@@ -94,6 +95,8 @@ public:
     // --- Documents --------------------------------------------------------------
     // The document's name, state and life on disk.
     const TDocumentSession& Session() const { return *FSession; }
+    // Words and minutes written per day, and this session's figures.
+    const TWritingHistory& WritingHistory() const { return *History; }
     // Tests and benchmarks: the text as if just opened or saved, so that
     // nothing asks to save it.
     void MarkUnmodified();
@@ -264,6 +267,12 @@ private:
     QString RecoveryQuestion(const TRecoveryOffer& offer) const;
     void OpenRecoveryCopy(const TRecoveryOffer& offer);
     TDocumentSession* FSession = nullptr;
+    // The writing history (FormMainHistory.cpp).
+    TWritingHistory* History = nullptr;
+    void CreateWritingHistory();
+    void CloseWritingHistory();
+    // The document's name in the history: its full path, empty when untitled.
+    QString HistoryDocumentName() const;
     // Reads the text for the recovery copies in slices.
     TSlicedReadText* RecoveryReader = nullptr;
 };

@@ -9,6 +9,7 @@ target_sources(dral_shell PRIVATE
     shell/FormMainDisk.cpp
     shell/FormMainLanguage.cpp
     shell/FormMainRecovery.cpp
+    shell/FormMainHistory.cpp
     shell/FormEncoding.cpp
     shell/FormRecovery.cpp
     shell/FormRecentFiles.cpp

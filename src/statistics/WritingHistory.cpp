@@ -76,9 +76,9 @@ void TWritingHistory::SetCounter(std::function<std::optional<qint64>()> counter)
     FCounter = std::move(counter);
 }
 
-void TWritingHistory::DocumentEntered(const QString& document) {
+void TWritingHistory::DocumentEntered(const QString& document, std::optional<qint64> words) {
     FDocument = document;
-    FBaseline.reset();
+    FBaseline = words;
     FChangesPending = false;
     TryBaseline();
 }

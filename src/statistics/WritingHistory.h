@@ -54,9 +54,11 @@ public:
 
     // --- Fed by the window ---------------------------------------------------
     // The editor now holds another text (or the same one read again): it
-    // counts under document (its path; empty for an untitled one), and its
-    // next count is the baseline, not writing.
-    void DocumentEntered(const QString& document);
+    // counts under document (its path; empty for an untitled one). words:
+    // its count when at hand, the baseline from which writing counts;
+    // without it the baseline is the counter's as soon as it gives one, or
+    // else the next count reported.
+    void DocumentEntered(const QString& document, std::optional<qint64> words = std::nullopt);
     // The document was saved under another name: what follows counts under it.
     void DocumentRenamed(const QString& document);
     // The text changed (every keystroke): notes the time only.
