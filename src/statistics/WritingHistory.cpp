@@ -103,11 +103,11 @@ void TWritingHistory::TryBaseline() {
 
 // On every keystroke: the clock is read, and only a new minute does more.
 void TWritingHistory::TextChanged() {
-    const QDateTime now = Clock::Now();
-    const qint64 ms = now.toMSecsSinceEpoch();
+    // The local time (and so the day) is dear to work out: once a minute.
+    const qint64 ms = Clock::NowMSecsSinceEpoch();
     const qint64 minute = ms / 60000;
     if (minute != FLastMinute) {
-        const QDate day = now.date();
+        const QDate day = Clock::Now().date();
         FPending[TKey(FDocument, day)].Minutes += 1;
         // A pause of up to two minutes is writing time; a longer one (or a
         // clock set back) is not.
