@@ -94,7 +94,7 @@ THistoryStatus THistoryStore::Failure(int code) const {
         QString detail = QString::fromUtf8(sqlite3_errstr(code));
         if (FDb && sqlite3_extended_errcode(FDb) == code)
             detail = QString::fromUtf8(sqlite3_errmsg(FDb));
-        return {THistoryFault::Unwritable, detail};
+        return {THistoryFault::Unwritable, detail, code & 0xff};
     }
     }
 }

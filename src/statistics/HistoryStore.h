@@ -47,6 +47,8 @@ enum class THistoryFault {
 struct THistoryStatus {
     THistoryFault Fault = THistoryFault::None;
     QString Detail;
+    // SQLite's primary result code of the failure (0 when none).
+    int Code = 0;
     // The store can go on (None, or Corrupt after a fresh file was made).
     bool Usable() const { return Fault == THistoryFault::None || Fault == THistoryFault::Corrupt; }
 };

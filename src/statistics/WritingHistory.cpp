@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <sqlite3.h>
 
 // Lives on the history's thread and owns the file there. Once a write failed
 // for good it touches the file no more: later batches fail at once with the
@@ -282,11 +283,21 @@ void TWritingHistory::Report(const THistoryStatus& status) {
         emit Problem(tr("The writing history is locked by another program. Writing is not "
                         "recorded until Dral starts again."));
         break;
-    default:
+    default: {
+        // The usual reasons in the writer's language; SQLite's own words for
+        // the rare ones.
+        QString reason = status.Detail;
+        if (status.Code == SQLITE_FULL)
+            reason = tr("the disk is full");
+        else if (status.Code == SQLITE_READONLY || status.Code == SQLITE_PERM)
+            reason = tr("it is read-only");
+        else if (status.Code == SQLITE_CANTOPEN)
+            reason = tr("it cannot be opened or made in its folder");
         emit Problem(tr("The writing history cannot be written (%1). Writing is not recorded "
                         "until Dral starts again.")
-                         .arg(status.Detail));
+                         .arg(reason));
         break;
+    }
     }
 }
 

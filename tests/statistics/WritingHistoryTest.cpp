@@ -427,7 +427,9 @@ TEST_F(WritingHistoryTest, AFileThatCannotBeMadeTurnsTheHistoryOff) {
     QSignalSpy problems(history.get(), &TWritingHistory::Problem);
     ASSERT_EVENTUALLY(history->Loaded(), 5000);
     ASSERT_EQ(problems.count(), 1);
-    EXPECT_TRUE(problems[0][0].toString().contains(QStringLiteral("cannot be written")));
+    EXPECT_EQ(problems[0][0].toString(),
+              "The writing history cannot be written (it cannot be opened or made in its "
+              "folder). Writing is not recorded until Dral starts again.");
     EXPECT_FALSE(history->Recording());
 }
 
@@ -484,7 +486,7 @@ TEST_F(WritingHistoryTest, AFullDiskTurnsTheHistoryOff) {
     }
     history->Flush();
     ASSERT_EVENTUALLY(problems.count() == 1, 5000);
-    EXPECT_TRUE(problems[0][0].toString().contains(QStringLiteral("full")))
+    EXPECT_TRUE(problems[0][0].toString().contains(QStringLiteral("(the disk is full)")))
         << problems[0][0].toString().toStdString();
     EXPECT_FALSE(history->Recording());
     EXPECT_EVENTUALLY(history->Idle(), 5000);
