@@ -43,6 +43,15 @@ public:
         sqlite3_finalize(s);
         return v;
     }
+    QString Text(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(Db, sql, -1, &s, nullptr), SQLITE_OK) << sql;
+        QString v;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return v;
+    }
     sqlite3* Db = nullptr;
 };
 
@@ -314,6 +323,39 @@ TEST_F(WritingHistoryTest, TwoWritersOnOneFileBothCount) {
     const QList<TWritingDay> days = StoredDays();
     ASSERT_EQ(days.size(), 1);
     ExpectDay(days[0], Day1, 60 + 100, 0, 40);
+}
+
+TEST_F(WritingHistoryTest, ThreeProgramsWritingOneFileAtOnceAllCount) {
+    Open()->Close(); // made before the others start, as the first program would
+    // Two other programs, and this one, word by word, a write after each.
+    std::vector<std::unique_ptr<QProcess>> others;
+    for (const char* document : {"/books/a.txt", "/books/b.txt"}) {
+        auto& p = others.emplace_back(std::make_unique<QProcess>());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(DRAL_HISTORY_WRITER), {DbPath(), document, "200"});
+        ASSERT_TRUE(p->waitForStarted());
+    }
+    auto history = Open();
+    history->DocumentEntered(QStringLiteral("/books/a.txt"), 0);
+    for (int i = 1; i <= 200; ++i) {
+        history->TextChanged();
+        history->WordsCounted(i);
+        history->Flush();
+    }
+    history->Close();
+    EXPECT_TRUE(history->Recording());
+    for (auto& p : others) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    // Each program's words, on the days the real clock of each gave them.
+    qint64 added = 0;
+    for (const TWritingDay& day : StoredDays())
+        added += day.Added;
+    EXPECT_EQ(added, 600);
+    TRawDb raw(DbPath());
+    EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(raw.Value("SELECT SUM(added) FROM days WHERE document = '/books/b.txt'"), 200);
 }
 
 TEST_F(WritingHistoryTest, ADamagedFileIsMovedAsideAndAFreshOneMade) {
