@@ -8,6 +8,10 @@ QDateTime Clock::Now() {
     return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
 }
 
+qint64 Clock::NowMSecsSinceEpoch() {
+    return fixedNow.isValid() ? fixedNow.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
 void Clock::SetNowForTesting(const QDateTime& now) {
     fixedNow = now;
 }

@@ -28,6 +28,7 @@
 #include "statistics/PanelStats.h"
 #include "statistics/Statistics.h"
 #include "statistics/StatisticsThread.h"
+#include "statistics/WritingHistory.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +39,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <optional>
 
 TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent, TShow show)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -67,6 +69,7 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     Alarm = new TAlarm(this);
     connect(Alarm, &TAlarm::Expired, this, &TfrmMain::AlarmExpired);
     CreateSession();
+    CreateWritingHistory();
     IgnoredWords.clear();
     // Up before the first message can be asked: a message box is placed over
     // the window that owns it. Named at once as the untitled document it
@@ -216,6 +219,7 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::FormDestroy() {
     StopStatistics();
+    CloseWritingHistory(); // after the last count
     rchMain->WordMarks().SetEnabled(false);
     delete LiveSpelling; // its thread ends here
     LiveSpelling = nullptr;
@@ -477,6 +481,13 @@ bool TfrmMain::LoadDocument() {
 
 void TfrmMain::EnterDocument() {
     PendingTopLine = -1; // of the document before
+    // The new text's count is the baseline of the writing in it: taken now,
+    // so that keys typed ahead of the first background count are writing.
+    // A large text is still being read; its first count will be.
+    std::optional<qint64> words;
+    if (DocumentCounts->PendingCharacters() <= DocumentCounts->SliceSize())
+        words = DocumentCounts->Totals().Words;
+    History->DocumentEntered(HistoryDocumentName(), words);
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);
     if (FSession->IsUntitled()) {
         AppSettings.TargetCount = 0;
@@ -766,6 +777,7 @@ void TfrmMain::rchMainChange() {
         return;
     const bool nowModified = FSession->TextChanged();
     RecountRequested = true;
+    History->TextChanged();
     // A keystroke: the caption and the info bar change only with the first
     // change; the counts follow when they are counted.
     if (nowModified)

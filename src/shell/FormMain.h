@@ -21,6 +21,7 @@ class TSlicedReadText;
 class TAlarm;
 class TLiveSpelling;
 class TRecentlyUsed;
+class TWritingHistory;
 struct TRecoveryOffer;
 
 // The program's one window: frameless and full screen, holding the editor.
@@ -98,6 +99,8 @@ public:
     // --- Documents --------------------------------------------------------------
     // The document's name, state and life on disk.
     const TDocumentSession& Session() const { return *FSession; }
+    // Words and minutes written per day, and this session's figures.
+    const TWritingHistory& WritingHistory() const { return *History; }
     // Tests and benchmarks: the text as if just opened or saved, so that
     // nothing asks to save it.
     void MarkUnmodified();
@@ -288,6 +291,12 @@ private:
     // The top line of a place restored before the window showed: the view
     // has no size before, and scrolls the caret into view at its first show.
     int PendingTopLine = -1;
+    // The writing history (FormMainHistory.cpp).
+    TWritingHistory* History = nullptr;
+    void CreateWritingHistory();
+    void CloseWritingHistory();
+    // The document's name in the history: its full path, empty when untitled.
+    QString HistoryDocumentName() const;
     // Reads the text for the recovery copies in slices.
     TSlicedReadText* RecoveryReader = nullptr;
 };

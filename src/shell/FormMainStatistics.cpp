@@ -15,6 +15,7 @@
 #include "statistics/PanelStats.h"
 #include "statistics/Statistics.h"
 #include "statistics/StatisticsThread.h"
+#include "statistics/WritingHistory.h"
 
 #include <QTimer>
 
@@ -113,14 +114,21 @@ void TfrmMain::ShowImportant(const QString& text) {
 }
 
 void TfrmMain::CountDocument() {
-    PublishCounts(DocumentCounts->Totals());
+    const TTextCounts counts = DocumentCounts->Totals();
+    PublishCounts(counts);
+    if (History)
+        History->WordsCounted(counts.Words);
 }
 
 void TfrmMain::StartStatistics() {
     StopStatistics();
     StatisticsThread = std::make_unique<TStatisticsThread>(TStatisticsThread::TSteps{
         .Fetch = [this] { return DocumentCounts->FetchStep(); },
-        .Publish = [this] { UpdateInfoText(); },
+        .Publish =
+            [this] {
+                UpdateInfoText();
+                History->WordsCounted(CurrentStatistics().Words);
+            },
         .StepQueued = {},
     });
     // Counted at once when the counts are at hand; a document still being

@@ -10,6 +10,7 @@ target_sources(dral_shell PRIVATE
     shell/FormMainLanguage.cpp
     shell/FormMainRecovery.cpp
     shell/FormMainPlaces.cpp
+    shell/FormMainHistory.cpp
     shell/FormEncoding.cpp
     shell/FormRecovery.cpp
     shell/FormRecentFiles.cpp

@@ -75,6 +75,8 @@ public:
 
     // No change waits to be read.
     bool UpToDate() const { return !FPending; }
+    // Characters of the document still to be read (0 when up to date).
+    qint64 PendingCharacters() const { return FPending ? FAdded : 0; }
 
     // Characters of changed paragraphs read per slice (at least 1). A slice
     // ends at a paragraph end, so one long paragraph is read whole.

@@ -14,4 +14,6 @@ target_sources(dral_statistics PRIVATE
     statistics/DocumentCounts.cpp
     statistics/HistoryFigures.cpp
     statistics/HistoryChart.cpp
+    statistics/HistoryStore.cpp
+    statistics/WritingHistory.cpp
 )
