@@ -26,6 +26,8 @@ void TfrmMain::CreateWritingHistory() {
         return DocumentCounts->Totals().Words;
     });
     connect(History, &TWritingHistory::Problem, this, &TfrmMain::ShowImportant);
+    // Today's progress towards the daily goal, in the info bar.
+    connect(History, &TWritingHistory::Changed, this, &TfrmMain::UpdateInfoText);
     connect(FSession, &TDocumentSession::Saved, History, [this] {
         History->DocumentRenamed(HistoryDocumentName()); // Save As
         History->Flush();

@@ -11,6 +11,7 @@
 #include "statistics/FormAlarm.h"
 #include "statistics/FormCount.h"
 #include "statistics/FormStatistics.h"
+#include "statistics/HistoryFigures.h"
 #include "statistics/InfoText.h"
 #include "statistics/PanelStats.h"
 #include "statistics/Statistics.h"
@@ -21,6 +22,7 @@
 
 void TfrmMain::UpdateInfoText() {
     pnlStats->SetStatistics(InfoStatisticsText(CurrentStatistics(), AppSettings));
+    pnlStats->SetGoal(History ? GoalInfoFor(History->Today(), AppSettings) : TGoalInfo{});
 }
 
 void TfrmMain::ShowStatistics() {
@@ -37,6 +39,10 @@ void TfrmMain::ShowStatistics() {
     else
         CountDocument();
     dialog.Fill(CurrentStatistics(), AppSettings.FormatSettings);
+    if (History)
+        dialog.SetHistory(
+            {History->Days({}, {}), History->Today(), History->Session(), DailyGoalOf(AppSettings)},
+            AppSettings.FormatSettings);
     Questions().Exec(dialog);
     // The info bar shows the document's counts again.
     CountDocument();
