@@ -10,10 +10,11 @@
 //     of the resident set while the document was checked;
 //   - the CPU of a typed character at the end and in the middle, with live
 //     spelling on and off in alternated rounds (on and off right after each
-//     other, the document checked again after each switch on, each round
-//     followed by the pause after which the edited paragraph is checked):
-//     the medians, and the median and spread (lowest-highest) of the rounds'
-//     on/off ratios, so that the machine's other work weighs on both alike.
+//     other, in turns first, the document checked again after each switch
+//     on, each round followed by the pause after which the edited paragraph
+//     is checked): the medians, and the median and spread (lowest-highest) of
+//     the rounds' on/off ratios, so that the machine's other work weighs on
+//     both alike.
 // Usage: bench_livespelling [folder for the documents]  (default: a temporary folder)
 #include "BenchSupport.h"
 #include "app/DralApplication.h"
@@ -87,12 +88,7 @@ struct TTypingCost {
     double PerPause = 0; // CPU ms of the pause after the keys (the paragraph checked again)
 };
 
-// One round of keys at a position, followed by the pause after which the
-// edited paragraph is checked again.
-TTypingCost TypingRound(TSuperRichEdit& edit, int position, int count) {
-    edit.SetSelStart(position);
-    QApplication::processEvents();
-    const double start = CpuMs();
+void TypeKeys(TSuperRichEdit& edit, int count) {
     for (int i = 0; i < count; ++i) {
         const QChar c = i % 6 == 5 ? QChar(u' ') : QChar(u'a' + (i * 7 % 26));
         const int key = c == u' ' ? Qt::Key_Space : Qt::Key_A + (c.unicode() - u'a');
@@ -102,6 +98,22 @@ TTypingCost TypingRound(TSuperRichEdit& edit, int position, int count) {
         QApplication::sendEvent(&edit, &release);
         QApplication::processEvents();
     }
+}
+
+// One round of keys at a position, followed by the pause after which the
+// edited paragraph is checked again. Every round comes to its place from
+// the same other place (away), and a few keys typed there first, and a
+// pause, are not counted: what a move of the caret sets off (the view
+// scrolled, paragraphs laid out) would otherwise weigh on whichever round
+// comes first at a place.
+TTypingCost TypingRound(TSuperRichEdit& edit, int position, int away, int count) {
+    edit.SetSelStart(away);
+    WaitMs(100);
+    edit.SetSelStart(position);
+    TypeKeys(edit, 6);
+    WaitMs(700);
+    const double start = CpuMs();
+    TypeKeys(edit, count);
     const double keys = CpuMs();
     WaitMs(700);
     return {(keys - start) / count, CpuMs() - keys};
@@ -144,8 +156,8 @@ struct TOnOff {
     }
 };
 
-constexpr int TypingRounds = 9;
-constexpr int KeysPerRound = 60;
+constexpr int TypingRounds = 10; // even: each order as often
+constexpr int KeysPerRound = 200;
 
 int RunOne(const QString& path) {
     QTemporaryDir programFolder;
@@ -203,20 +215,26 @@ int RunOne(const QString& path) {
     TSettings settings = window->Settings();
     settings.SoundsEnabled = false;
     window->ChangeSettings(settings);
-    // On and off alternate, one right after the other: at the end on then
-    // off, in the middle off then on, so that live spelling is switched on
-    // (and the document checked again) once per round.
+    // On and off alternate, one right after the other, and which comes
+    // first alternates too (whichever comes first costs a little more); at
+    // the end and in the middle in opposite orders, so that live spelling is
+    // switched on (and the document checked again) once per round.
     const int middle = edit.TextLength() / 2;
+    const auto onAndOff = [&](TOnOff& costs, bool atTheEnd, bool onFirst) {
+        TTypingCost cost[2];
+        for (int i = 0; i < 2; ++i) {
+            SetLiveSpelling(*window, edit, onFirst == (i == 0));
+            cost[i] = atTheEnd ? TypingRound(edit, edit.TextLength(), middle, KeysPerRound)
+                               : TypingRound(edit, middle, edit.TextLength(), KeysPerRound);
+        }
+        costs.Add(cost[onFirst ? 0 : 1], cost[onFirst ? 1 : 0]);
+    };
     TOnOff atEnd;
     TOnOff inMiddle;
     for (int round = 0; round < TypingRounds; ++round) {
-        SetLiveSpelling(*window, edit, true);
-        const TTypingCost onEnd = TypingRound(edit, edit.TextLength(), KeysPerRound);
-        SetLiveSpelling(*window, edit, false);
-        atEnd.Add(onEnd, TypingRound(edit, edit.TextLength(), KeysPerRound));
-        const TTypingCost offMiddle = TypingRound(edit, middle, KeysPerRound);
-        SetLiveSpelling(*window, edit, true);
-        inMiddle.Add(TypingRound(edit, middle, KeysPerRound), offMiddle);
+        const bool onFirst = round % 2 == 0;
+        onAndOff(atEnd, true, onFirst);
+        onAndOff(inMiddle, false, !onFirst);
     }
 
     std::printf("%s\t%.0f\t%.0f\t%.0f\t%.1f/%.1f\t%d\t%.1f\t%.1f\t%s\t%s\t%.1f/%.1f\n",
