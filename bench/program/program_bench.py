@@ -3,6 +3,7 @@
 
 usage: program_bench.py --build BUILD_DIR [--program DRAL] [--documents FOLDER]
                         [--only NAME ...]
+                        [--compare CONFIG CONFIG ... [--rounds N] [--keys end mid]]
 
 Starts a private Xvfb (1920x1080) with a window manager (openbox), copies the
 built `dral` into a temporary program folder (its own dral.ini beside it) and,
@@ -34,6 +35,40 @@ The toolkit's stock editors (QPlainTextEdit and QTextEdit, empty, full
 screen) are measured beside it, for what any editor of this toolkit costs per
 key. Timings are noisy on a shared machine: compare ratios, and runs made one
 after the other.
+
+Comparing configurations (--compare): the same documents typed in under two
+or more configurations of the program in one run, which is how a setting's
+cost per key is measured on a noisy machine. Each CONFIG is one configuration:
+settings "Section/Key=Value" joined by ";" (for instance
+"Spelling/SpellAsYouType=False"), written into the program folder's dral.ini
+before the program starts, or "-" for none (the program's defaults). Values
+are given as the program writes them (flags are True and False): the program
+rewrites dral.ini when it opens a document, and a value it read otherwise
+than given stops the run. A key this build does not know is kept by the
+program as it stands and not noticed here: check its spelling.
+
+The rounds are alternated: in each of the N rounds (--rounds, default 7)
+each document's figure is measured under every configuration in turn, one
+right after the other (A B A B ...), each in a start of its own. Only the
+keystroke figures are measured (--keys: end, mid or both; the empty document
+has no middle):
+
+  key end     CPU per typed key as above, per configuration: the median over
+  key mid     the rounds, and the ratio to the first configuration: the
+              median of the per-round ratios and their spread (lowest-highest)
+
+Each round's figures are printed as they come, with the machine's load
+average at the start and at the end. For instance, live spelling's cost per
+key at the end of 1 MB and in the middle of 10 MB:
+
+  scripts/bench-program --compare Spelling/SpellAsYouType=False \\
+      Spelling/SpellAsYouType=True --only prose-1m.txt --keys end --rounds 9
+  scripts/bench-program --compare Spelling/SpellAsYouType=False \\
+      Spelling/SpellAsYouType=True --only prose-10m.txt --keys mid --rounds 9
+
+CPU is the process's own (all its threads, ended ones too), read through its
+CPU clock in nanoseconds: other processes' work is not counted in it, though
+it still slows the program's own (shared cores, caches).
 """
 import argparse
 import ctypes
@@ -67,7 +102,14 @@ def fail(message):
 # ---------------------------------------------------------------- the process
 
 def cpu_ms(pid):
-    """CPU (user + system) of all the process's threads so far, in ms."""
+    """CPU of all the process's threads so far (those that ended too), in ms:
+    from its CPU clock (nanoseconds), else from /proc in clock ticks (10 ms,
+    too coarse for a few hundred keys)."""
+    try:
+        # The kernel's clock id of another process's CPU time (CPUCLOCK_SCHED).
+        return time.clock_gettime(((~pid) << 3) | 2) * 1000.0
+    except OSError:
+        pass
     with open(f"/proc/{pid}/stat") as f:
         text = f.read()
     fields = text[text.rindex(")") + 2:].split()
@@ -222,14 +264,80 @@ def split_in_half(path, folder):
     return first, second
 
 
+# ---------------------------------------------------------------- configurations
+
+def read_ini(path):
+    """{(section, key): value} of an INI file, names in lower case; None when
+    there is no file."""
+    try:
+        with open(path, encoding="utf-8-sig", errors="replace") as f:
+            lines = f.read().splitlines()
+    except FileNotFoundError:
+        return None
+    values, section = {}, ""
+    for line in lines:
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            section = line[1:-1].strip().lower()
+        elif "=" in line and not line.startswith(";"):
+            key, value = line.split("=", 1)
+            values[(section, key.strip().lower())] = value.strip()
+    return values
+
+
+class Configuration:
+    """Settings written into the program folder's dral.ini before a start:
+    "Section/Key=Value" joined by ";", or "-" for none."""
+
+    def __init__(self, text):
+        self.label = text
+        self.settings = []  # (section, key, value)
+        if text.strip() in ("", "-"):
+            return
+        for item in text.split(";"):
+            name, equals, value = item.partition("=")
+            section, slash, key = name.strip().rpartition("/")
+            if not equals or not slash or not section.strip() or not key.strip():
+                fail(f'"{item.strip()}" in --compare is not Section/Key=Value')
+            self.settings.append((section.strip(), key.strip(), value.strip()))
+
+    def write(self, folder):
+        # Sections in the order first named, CRLF and UTF-8 as the program writes them.
+        sections = {}
+        for section, key, value in self.settings:
+            sections.setdefault(section, []).append(f"{key}={value}")
+        text = "".join(f"[{section}]\r\n" + "".join(line + "\r\n" for line in lines) + "\r\n"
+                       for section, lines in sections.items())
+        self.path = os.path.join(folder, "dral.ini")
+        with open(self.path, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        self.written = read_ini(self.path)
+
+    def check(self, folder):
+        """Once the program rewrote dral.ini (it does on opening a document),
+        every setting must stand there as it was given."""
+        saved = read_ini(os.path.join(folder, "dral.ini"))
+        if saved is None or saved == self.written:
+            return  # not rewritten: nothing to tell
+        for section, key, value in self.settings:
+            now = saved.get((section.lower(), key.lower()))
+            if now is not None and now.lower() != value.lower():
+                fail(f'the program read {section}/{key}={value} as "{now}": give the value '
+                     f"as the program writes it")
+
+
 # ---------------------------------------------------------------- runs
 
 class Run:
     """One start of a program in a fresh program folder."""
 
-    def __init__(self, session, program, document=None, folder=None, arguments=()):
+    def __init__(self, session, program, document=None, folder=None, arguments=(),
+                 configuration=None):
         self.session = session
         self.folder, binary = xsession.make_program_folder(program, folder)
+        self.configuration = configuration
+        if configuration:
+            configuration.write(self.folder)
         self.document = None
         arguments = list(arguments)
         if document:
@@ -251,6 +359,11 @@ class Run:
                 fail("the window never showed text")
             time.sleep(0.01)
         return time.monotonic() - self.started
+
+    def check_configuration(self):
+        """Stops the run when the program read a setting otherwise than given."""
+        if self.configuration:
+            self.configuration.check(self.folder)
 
     def typing(self, text=None):
         """CPU ms per key and the longest stall while typing KEYS characters."""
@@ -343,26 +456,99 @@ def measure_document(session, program, document, folder):
     finally:
         run.stop()
 
-    # Typing in the middle: the second half is opened and the first half
-    # pasted in front of it, which leaves the caret in the middle.
+    result["key-mid"], stall = typing_in_middle(session, program, document, folder)
+    if stall is not None:
+        result["stall-typing"] = max(result["stall-typing"] or 0, stall)
+    return result
+
+
+def typing_at_end(session, program, document, folder, configuration=None):
+    """CPU ms per key typed at the end of the document, in a start of its own."""
+    run = Run(session, program, document, folder, configuration=configuration)
+    try:
+        run.wait_shown(with_text=document is not None)
+        wait_quiet(run.process)
+        run.check_configuration()
+        run.session.keys("ctrl+End")
+        per_key, _ = run.typing()
+        return per_key
+    finally:
+        run.stop()
+
+
+def typing_in_middle(session, program, document, folder, configuration=None):
+    """CPU ms per key typed in the middle of the document and the longest
+    stall meanwhile: the second half is opened and the first half pasted in
+    front of it, which leaves the caret in the middle."""
     first, second = split_in_half(document, folder)
-    run = Run(session, program, second, folder)
+    run = Run(session, program, second, folder, configuration=configuration)
     clipboard = None
     try:
         run.wait_shown()
         wait_quiet(run.process)
+        run.check_configuration()
         clipboard = session.offer_clipboard(first)
         run.session.keys("ctrl+v")
         wait_quiet(run.process)
-        result["key-mid"], stall = run.typing()
-        if stall is not None:
-            result["stall-typing"] = max(result["stall-typing"] or 0, stall)
+        return run.typing()
     finally:
         if clipboard and clipboard.poll() is None:
             clipboard.terminate()
             clipboard.wait()
         run.stop()
-    return result
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def load_text():
+    return "load average " + " ".join(f"{v:.2f}" for v in os.getloadavg()) + \
+        f" ({os.cpu_count()} cores)"
+
+
+def compare(session, program, documents, folder, configurations, rounds, keys):
+    """Each figure of each document under every configuration in turn, for
+    the given rounds; then per configuration the median and the ratio to the
+    first one (median and spread of the per-round ratios)."""
+    figures = [(name, path, key) for name, path in documents for key in keys
+               if path is not None or key == "end"]
+    if not figures:
+        fail("nothing to compare: the empty document has no middle")
+    measure = {"end": typing_at_end, "mid": typing_in_middle}
+    # values[(document, key)][configuration] -> the per-key CPU of each round
+    values = {(name, key): [[] for _ in configurations] for name, _, key in figures}
+    print(f"program: {program}")
+    print("configurations: " + "  ".join(f"{chr(65 + i)}: {c.label}"
+                                          for i, c in enumerate(configurations)))
+    print(f"start: {time.strftime('%H:%M:%S')}, {load_text()}", flush=True)
+    for round_number in range(1, rounds + 1):
+        for name, path, key in figures:
+            row = values[(name, key)]
+            for i, configuration in enumerate(configurations):
+                per_key = measure[key](session, program, path, folder, configuration)
+                if key == "mid":
+                    per_key = per_key[0]
+                row[i].append(per_key)
+            print(f"round {round_number}/{rounds} {name} key {key}: " +
+                  "  ".join(f"{chr(65 + i)} {row[i][-1]:.3f}ms" for i in range(len(row))) +
+                  "".join(f"  {chr(65 + i)}/A {row[i][-1] / row[0][-1]:.2f}"
+                          for i in range(1, len(row))), flush=True)
+    print(f"end: {time.strftime('%H:%M:%S')}, {load_text()}")
+    print(f"{'document':20} {'key':4} {'configuration':40} {'median':>9} "
+          f"{'ratio to A: median (spread)':>28}")
+    for name, _, key in figures:
+        row = values[(name, key)]
+        for i, configuration in enumerate(configurations):
+            label = f"{chr(65 + i)}: {configuration.label}"
+            ratio = ""
+            if i > 0:
+                ratios = [b / a for a, b in zip(row[0], row[i])]
+                ratio = f"{median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f})"
+            print(f"{name:20} {key:4} {label:40} {median(row[i]):7.3f}ms {ratio:>28}")
+    sys.stdout.flush()
 
 
 # Figures not measured for a document (the empty one) are shown as "n/a".
@@ -390,7 +576,19 @@ def main():
     parser.add_argument("--documents", help="folder of the generated documents")
     parser.add_argument("--only", nargs="*", help="document names to measure")
     parser.add_argument("--verbose", action="store_true", help="show each longest stall's line")
+    parser.add_argument("--compare", nargs="+", metavar="CONFIG",
+                        help='configurations to compare, each "Section/Key=Value[;...]" or "-" '
+                             "(none); only the keystroke figures are measured")
+    parser.add_argument("--rounds", type=int, default=7,
+                        help="alternated rounds of --compare (default 7)")
+    parser.add_argument("--keys", nargs="+", choices=("end", "mid"), default=["end", "mid"],
+                        help="keystroke figures of --compare (default both)")
     options = parser.parse_args()
+    if options.rounds < 1:
+        fail("--rounds must be at least 1")
+    configurations = [Configuration(text) for text in options.compare or []]
+    if options.compare is not None and len(configurations) < 2:
+        fail("--compare needs two configurations or more")
     global VERBOSE
     VERBOSE = options.verbose
     program = os.path.abspath(options.program or os.path.join(options.build, "dral"))
@@ -407,9 +605,17 @@ def main():
                                os.path.join(options.build, "bench-documents"))
     documents.insert(0, ("empty", None))
     if options.only:
+        unknown = set(options.only) - {d[0] for d in documents}
+        if unknown:
+            fail("no such document: " + ", ".join(sorted(unknown)) + " (there are " +
+                 ", ".join(d[0] for d in documents) + ")")
         documents = [d for d in documents if d[0] in options.only]
     with tempfile.TemporaryDirectory(prefix="dral-bench-") as folder:
         with open_session(folder) as session:
+            if configurations:
+                compare(session, program, documents, folder, configurations, options.rounds,
+                        options.keys)
+                return
             floor_shown, floor_key = measure_floor(session, floor, folder)
             print(f"program: {program}")
             print(f"floor: {floor_key:.3f} ms CPU per key (bare window, 40-pixel strip); "

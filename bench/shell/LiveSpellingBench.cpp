@@ -9,8 +9,12 @@
 //   - the memory of the kept results: the marks' own estimate and the growth
 //     of the resident set while the document was checked;
 //   - the CPU of a typed character at the end and in the middle, with live
-//     spelling on and off (medians of rounds, each followed by the pause after
-//     which the edited paragraph is checked), and their ratios.
+//     spelling on and off in alternated rounds (on and off right after each
+//     other, in turns first, the document checked again after each switch
+//     on, each round followed by the pause after which the edited paragraph
+//     is checked): the medians, and the median and spread (lowest-highest) of
+//     the rounds' on/off ratios, so that the machine's other work weighs on
+//     both alike.
 // Usage: bench_livespelling [folder for the documents]  (default: a temporary folder)
 #include "BenchSupport.h"
 #include "app/DralApplication.h"
@@ -84,31 +88,76 @@ struct TTypingCost {
     double PerPause = 0; // CPU ms of the pause after the keys (the paragraph checked again)
 };
 
-// Medians of rounds of keys at a position, each round followed by the pause
-// after which the edited paragraph is checked again.
-TTypingCost TypingCost(TSuperRichEdit& edit, int position, int count) {
-    edit.SetSelStart(position);
-    QApplication::processEvents();
-    std::vector<double> perChar;
-    std::vector<double> perPause;
-    for (int round = 0; round < 7; ++round) {
-        const double start = CpuMs();
-        for (int i = 0; i < count; ++i) {
-            const QChar c = i % 6 == 5 ? QChar(u' ') : QChar(u'a' + (i * 7 % 26));
-            const int key = c == u' ' ? Qt::Key_Space : Qt::Key_A + (c.unicode() - u'a');
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(&edit, &press);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(&edit, &release);
-            QApplication::processEvents();
-        }
-        const double keys = CpuMs();
-        perChar.push_back((keys - start) / count);
-        WaitMs(700);
-        perPause.push_back(CpuMs() - keys);
+void TypeKeys(TSuperRichEdit& edit, int count) {
+    for (int i = 0; i < count; ++i) {
+        const QChar c = i % 6 == 5 ? QChar(u' ') : QChar(u'a' + (i * 7 % 26));
+        const int key = c == u' ' ? Qt::Key_Space : Qt::Key_A + (c.unicode() - u'a');
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&edit, &release);
+        QApplication::processEvents();
     }
-    return {Median(perChar), Median(perPause)};
 }
+
+// One round of keys at a position, followed by the pause after which the
+// edited paragraph is checked again. Every round comes to its place from
+// the same other place (away), and a few keys typed there first, and a
+// pause, are not counted: what a move of the caret sets off (the view
+// scrolled, paragraphs laid out) would otherwise weigh on whichever round
+// comes first at a place.
+TTypingCost TypingRound(TSuperRichEdit& edit, int position, int away, int count) {
+    edit.SetSelStart(away);
+    WaitMs(100);
+    edit.SetSelStart(position);
+    TypeKeys(edit, 6);
+    WaitMs(700);
+    const double start = CpuMs();
+    TypeKeys(edit, count);
+    const double keys = CpuMs();
+    WaitMs(700);
+    return {(keys - start) / count, CpuMs() - keys};
+}
+
+// Live spelling switched on or off as the settings dialog does; switched on,
+// it waits until the whole document was checked again, so that no background
+// checking is counted in the keys that follow.
+void SetLiveSpelling(TfrmMain& window, TSuperRichEdit& edit, bool on) {
+    TSettings settings = window.Settings();
+    if (settings.SpellAsYouType == on)
+        return;
+    settings.SpellAsYouType = on;
+    window.ChangeSettings(settings);
+    QElapsedTimer waited;
+    waited.start();
+    while (on && !AllChecked(edit) && waited.elapsed() < 600000)
+        WaitMs(100);
+    WaitMs(100);
+}
+
+struct TOnOff {
+    std::vector<double> On, Off, Ratio, OnPause, OffPause;
+    void Add(const TTypingCost& on, const TTypingCost& off) {
+        On.push_back(on.PerChar);
+        Off.push_back(off.PerChar);
+        Ratio.push_back(on.PerChar / off.PerChar);
+        OnPause.push_back(on.PerPause);
+        OffPause.push_back(off.PerPause);
+    }
+    // "on/off = median ratio (lowest-highest)"
+    QString Text() const {
+        const auto [low, high] = std::minmax_element(Ratio.begin(), Ratio.end());
+        return QStringLiteral("%1/%2 = %3 (%4-%5)")
+            .arg(Median(On), 0, 'f', 3)
+            .arg(Median(Off), 0, 'f', 3)
+            .arg(Median(Ratio), 0, 'f', 2)
+            .arg(*low, 0, 'f', 2)
+            .arg(*high, 0, 'f', 2);
+    }
+};
+
+constexpr int TypingRounds = 10; // even: each order as often
+constexpr int KeysPerRound = 200;
 
 int RunOne(const QString& path) {
     QTemporaryDir programFolder;
@@ -166,20 +215,32 @@ int RunOne(const QString& path) {
     TSettings settings = window->Settings();
     settings.SoundsEnabled = false;
     window->ChangeSettings(settings);
+    // On and off alternate, one right after the other, and which comes
+    // first alternates too (whichever comes first costs a little more); at
+    // the end and in the middle in opposite orders, so that live spelling is
+    // switched on (and the document checked again) once per round.
     const int middle = edit.TextLength() / 2;
-    const TTypingCost onEnd = TypingCost(edit, edit.TextLength(), 60);
-    const TTypingCost onMiddle = TypingCost(edit, middle, 60);
-    settings.SpellAsYouType = false;
-    window->ChangeSettings(settings);
-    const TTypingCost offEnd = TypingCost(edit, edit.TextLength(), 60);
-    const TTypingCost offMiddle = TypingCost(edit, middle, 60);
+    const auto onAndOff = [&](TOnOff& costs, bool atTheEnd, bool onFirst) {
+        TTypingCost cost[2];
+        for (int i = 0; i < 2; ++i) {
+            SetLiveSpelling(*window, edit, onFirst == (i == 0));
+            cost[i] = atTheEnd ? TypingRound(edit, edit.TextLength(), middle, KeysPerRound)
+                               : TypingRound(edit, middle, edit.TextLength(), KeysPerRound);
+        }
+        costs.Add(cost[onFirst ? 0 : 1], cost[onFirst ? 1 : 0]);
+    };
+    TOnOff atEnd;
+    TOnOff inMiddle;
+    for (int round = 0; round < TypingRounds; ++round) {
+        const bool onFirst = round % 2 == 0;
+        onAndOff(atEnd, true, onFirst);
+        onAndOff(inMiddle, false, !onFirst);
+    }
 
-    std::printf("%s\t%.0f\t%.0f\t%.0f\t%.1f/%.1f\t%d\t%.1f\t%.1f\t%.3f/%.3f = %.2f\t"
-                "%.3f/%.3f = %.2f\t%.1f/%.1f\n",
+    std::printf("%s\t%.0f\t%.0f\t%.0f\t%.1f/%.1f\t%d\t%.1f\t%.1f\t%s\t%s\t%.1f/%.1f\n",
                 qPrintable(QFileInfo(path).fileName()), firstScreenMs, wholeMs, wholeCpu, openStep,
-                longestStep, marked, marksMb, rssGrowth, onEnd.PerChar, offEnd.PerChar,
-                onEnd.PerChar / offEnd.PerChar, onMiddle.PerChar, offMiddle.PerChar,
-                onMiddle.PerChar / offMiddle.PerChar, onEnd.PerPause, offEnd.PerPause);
+                longestStep, marked, marksMb, rssGrowth, qPrintable(atEnd.Text()),
+                qPrintable(inMiddle.Text()), Median(atEnd.OnPause), Median(atEnd.OffPause));
     std::fflush(stdout);
     window->MarkUnmodified(); // no question at the end
     window.reset();
@@ -197,7 +258,8 @@ int main(int argc, char** argv) {
         app.arguments(), RunOne,
         "document\tfirst screen ms\twhole ms (wall)\tcpu ms (open+check)\t"
         "longest step ms (opening/checking)\tmarked paragraphs\tmarks MB\tRSS growth MB\t"
-        "char at end on/off ms\tin middle on/off ms\tpause after keys on/off cpu ms",
+        "char at end on/off ms = ratio (spread)\tin middle on/off ms = ratio (spread)\t"
+        "pause after keys on/off cpu ms",
         "targets: first screen <= 100 ms after the text, longest step <= 16 ms, marks <= 20 MB "
         "for 10 MB, a typed character on/off <= 1.1");
 }

@@ -168,6 +168,9 @@ void TWordMarks::SetMarks(quint64 key, quint64 token, const QList<TWordMark>& ma
     if (!data->Block.isValid() || data->Block.userData() != data ||
         data->Token(generation) != token)
         return; // changed since it was asked for: it is asked for again
+    // Most answers, after a pause in typing above all, bring the marks the
+    // paragraph shows already: then nothing is painted again.
+    const bool shownChange = data->Verify ? !marks.isEmpty() : data->Marks != marks;
     data->Marks = marks;
     data->Hash = data->RequestedHash;
     data->Generation = generation;
@@ -177,7 +180,7 @@ void TWordMarks::SetMarks(quint64 key, quint64 token, const QList<TWordMark>& ma
     // Drawn at the next paint, if it was ever painted: finding out whether
     // it is in view would lay it out, and the whole document with it as the
     // background answers come.
-    if (data->Painted)
+    if (data->Painted && shownChange)
         FEdit->viewport()->update();
     if (FWalkPosition >= 0 && !FWalkTimer->isActive())
         FWalkTimer->start();

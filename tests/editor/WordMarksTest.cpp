@@ -6,6 +6,8 @@
 
 #include "TestUtils.h"
 
+#include <QApplication>
+#include <QPaintEvent>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -129,6 +131,47 @@ TEST_F(WordMarksTest, MarksFollowTheirWordsThroughEditsAndUndo) {
     Marks().CheckEditedNow();
     AnswerAll();
     EXPECT_EQ(Underlined(), (QList<QStringList>{{"brwn", "teh"}}));
+}
+
+// Counts the paints of the whole view.
+class WholeViewPaints : public QObject {
+public:
+    explicit WholeViewPaints(QWidget* view) : View(view) { view->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->region().contains(View->rect()))
+            ++Count;
+        return false;
+    }
+    QWidget* View;
+    int Count = 0;
+};
+
+TEST_F(WordMarksTest, AnAnswerRepaintsTheViewOnlyWhenTheMarksShownChange) {
+    Edit.SetText("a wrod here");
+    ASSERT_EVENTUALLY(Underlined() == (QList<QStringList>{{"wrod"}}), 3000);
+    QTest::qWait(20);        // the paints of the text and of its first marks
+    Marks().SetPause(60000); // asked for below, not by the pause
+    WholeViewPaints paints(Edit.viewport());
+    const struct {
+        QString Typed;
+        QStringList Shown;
+        bool Painted;
+    } answers[] = {
+        {" and more", {"wrod"}, false}, // the same mark: nothing to draw again
+        {" teh ", {"wrod", "teh"}, true},
+        {"end", {"wrod", "teh"}, false},
+    };
+    for (const auto& a : answers) {
+        Edit.SetSelStart(Edit.TextLength());
+        QTest::keyClicks(&Edit, a.Typed);
+        QApplication::processEvents(); // the typing's own paints
+        paints.Count = 0;
+        Marks().CheckEditedNow(); // answered at once
+        QApplication::processEvents();
+        EXPECT_EQ(Underlined(), (QList<QStringList>{a.Shown})) << a.Typed.toStdString();
+        EXPECT_EQ(paints.Count > 0, a.Painted) << a.Typed.toStdString();
+    }
 }
 
 TEST_F(WordMarksTest, DroppedWordsOffAndOnAndAllAgain) {
