@@ -24,7 +24,7 @@ TEST(HelpCard, OptionalRowsFollowWhatIsInstalled) {
     const QStringList keys = Lines(all.Keys2);
     const QStringList help = Lines(all.Help2);
     ASSERT_EQ(keys.size(), help.size());
-    EXPECT_EQ(keys.size(), 24);
+    EXPECT_EQ(keys.size(), 25);
     EXPECT_EQ(keys.indexOf("Ctrl + L"), help.indexOf("Select language"));
     EXPECT_EQ(keys.indexOf("F7"), help.indexOf("Spell check"));
     EXPECT_EQ(keys.indexOf("Shift + F7"), help.indexOf("Spelling as you type"));
@@ -39,7 +39,7 @@ TEST(HelpCard, OptionalRowsFollowWhatIsInstalled) {
     const struct {
         bool languages, spelling;
         int lines;
-    } cases[] = {{true, false, 22}, {false, true, 23}, {false, false, 21}};
+    } cases[] = {{true, false, 23}, {false, true, 24}, {false, false, 22}};
     for (const auto& c : cases) {
         const THelpColumns columns = BuildHelpColumns({}, c.languages, c.spelling);
         const QStringList k = Lines(columns.Keys2);

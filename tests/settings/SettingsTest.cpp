@@ -174,8 +174,9 @@ TEST_F(SettingsTest, TheProgramsOwnSectionComesLastAndKeepsKeysItDoesNotKnow) {
     EXPECT_EQ(back.SpellUnderlineColor, 0x123456u);
     EXPECT_LT(file.indexOf("[File1]"), file.indexOf("[Spelling]"));
     // The sections of our own follow in the order they came.
-    EXPECT_TRUE(file.endsWith("UnderlineColor=563412\r\n\r\n"
-                              "[Typewriter]\r\nTypingLine=0\r\nTypingLineChosen=50\r\n\r\n"))
+    const QByteArray defaults = DefaultConfigBytes();
+    EXPECT_TRUE(file.endsWith("UnderlineColor=563412\r\n\r\n" +
+                              defaults.mid(defaults.indexOf("[Typewriter]"))))
         << file.right(200).toStdString();
 }
 
