@@ -149,9 +149,10 @@ bool DrawRecoloured(QPainter* painter, QTextLayout* layout, const QPointF& offse
         }
     }
     // The toolkit's draw lets a paragraph's shaping go unless the paragraph
-    // keeps it: a draw that takes in no line does only that.
+    // keeps it: a draw whose clip lies above the first line does only that
+    // (near enough for the toolkit's fixed-point coordinates).
     if (!layout->cacheEnabled())
-        layout->draw(painter, offset, {}, QRectF(0, -1e9, 1, 1));
+        layout->draw(painter, offset, {}, QRectF(0, offset.y() - 10000, 1, 1));
     return true;
 }
 
