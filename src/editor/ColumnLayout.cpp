@@ -75,6 +75,87 @@ void KeepRangesInClip(const QTextLayout* layout, const QPointF& offset, const QR
     ranges.swap(kept);
 }
 
+// The colour a range only recolours the text with; invalid when its format
+// does more.
+QColor RecolourOf(const QTextLayout::FormatRange& range) {
+    const QTextCharFormat& format = range.format;
+    if (format.propertyCount() != 1 || !format.hasProperty(QTextFormat::ForegroundBrush))
+        return {};
+    const QBrush brush = format.foreground();
+    return brush.style() == Qt::SolidPattern ? brush.color() : QColor();
+}
+
+// Draws the paragraph's lines in the clip, each in one colour, when every
+// range recolours whole lines (the dimming of focus mode): a line in a range
+// is drawn with that colour as its pen and the formats' colours suppressed;
+// the others as they are. The same glyphs and colours the toolkit draws for
+// the ranges, without its way of drawing formats (clip paths, every line drawn
+// again around them), which costs a typed key far more than its line. False,
+// and nothing drawn, when a range does more or covers part of a line.
+bool DrawRecoloured(QPainter* painter, QTextLayout* layout, const QPointF& offset,
+                    const QRectF& clip, const QList<QTextLayout::FormatRange>& ranges) {
+    if (ranges.isEmpty())
+        return false;
+    std::vector<QColor> colours(size_t(ranges.size()));
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        colours[size_t(i)] = RecolourOf(ranges[i]);
+        if (!colours[size_t(i)].isValid())
+            return false;
+    }
+    // The lines the toolkit draws for this clip (from the last one above it).
+    const int count = layout->lineCount();
+    const double clipTop = clip.top() - offset.y();
+    const double clipBottom = clip.bottom() - offset.y();
+    int first = 0;
+    int last = count;
+    for (int i = 0; i < count; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (line.y() > clipBottom) {
+            last = i;
+            break;
+        }
+        if (line.y() + line.height() < clipTop)
+            first = i;
+    }
+    std::vector<QColor> pens(size_t(std::max(last - first, 0)));
+    for (int i = first; i < last; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        for (qsizetype r = 0; r < ranges.size(); ++r) {
+            const int from = ranges[r].start;
+            const int to = from + ranges[r].length;
+            if (to <= start || from >= end)
+                continue;
+            if (from > start || to < end)
+                return false; // part of the line
+            pens[size_t(i - first)] = colours[size_t(r)];
+        }
+    }
+    const QTextOption plain = layout->textOption();
+    QTextOption recoloured = plain;
+    recoloured.setFlags(plain.flags() | QTextOption::SuppressColors);
+    const QPen pen = painter->pen();
+    for (int i = first; i < last; ++i) {
+        const QColor& colour = pens[size_t(i - first)];
+        if (colour.isValid()) {
+            layout->setTextOption(recoloured);
+            painter->setPen(colour);
+        }
+        layout->lineAt(i).draw(painter, offset);
+        if (colour.isValid()) {
+            layout->setTextOption(plain);
+            painter->setPen(pen);
+        }
+    }
+    // The toolkit's draw lets a paragraph's shaping go unless the paragraph
+    // keeps it: a draw whose clip lies above the first line does only that
+    // (near enough for the toolkit's fixed-point coordinates).
+    if (!layout->cacheEnabled())
+        layout->draw(painter, offset, {}, QRectF(0, offset.y() - 10000, 1, 1));
+    return true;
+}
+
 } // namespace
 
 std::vector<TColumnLayout::TLineSpan> TColumnLayout::LineSpans(const QTextLayout* layout) {
@@ -491,6 +572,7 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
             OnBlockFormats(block, selections);
             KeepRangesInClip(layout, offset, clip, selections);
         }
+        const qsizetype ownRanges = selections.size();
         for (const Selection& range : context.selections) {
             const int start = range.cursor.selectionStart() - position;
             const int end = range.cursor.selectionEnd() - position;
@@ -514,7 +596,10 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
                 selections.append(r);
             }
         }
-        layout->draw(painter, offset, selections, clip);
+        // A selection in the paragraph keeps the toolkit's drawing of formats.
+        if (selections.size() != ownRanges ||
+            !DrawRecoloured(painter, layout, offset, clip, selections))
+            layout->draw(painter, offset, selections, clip);
         if (OnDrawBlock)
             OnDrawBlock(painter, block, offset, clip);
 

@@ -161,8 +161,9 @@ std::pair<int, int> TFocusMode::RangeForCaret() const {
     const int inBlock = caret.position() - position;
     if (FUnit == fuParagraph) // needs no text
         return {position, position + block.length() - 1};
+    const int length = block.length() - 1;
     int lineStart = 0;
-    int lineLength = block.length() - 1;
+    int lineLength = length;
     if (FUnit == fuLine) {
         const QTextLayout* layout = block.layout();
         if (layout && layout->lineCount() == 0)
@@ -174,6 +175,11 @@ std::pair<int, int> TFocusMode::RangeForCaret() const {
                 lineLength = line.textLength();
             }
         }
+        // The line's span as the rule takes it, without a copy of the text:
+        // this runs twice for every typed key.
+        const int start = std::clamp(lineStart, 0, length);
+        const int end = std::clamp(lineStart + std::max(lineLength, 0), start, length);
+        return {position + start, position + end};
     }
     const TFocusRange range = FocusLitRange(block.text(), inBlock, FUnit, lineStart, lineLength);
     return {position + range.Start, position + range.End()};

@@ -271,6 +271,75 @@ TEST_F(FocusModeTest, TheRestIsPaintedInTheDimColour) {
     EXPECT_LT(Darkest(image, Block(2)), 40);
 }
 
+// The dimmed lines are drawn in their colour without the toolkit's drawing of
+// formats; a paragraph that holds a selection keeps that drawing. Both show
+// the same pixels: here every paragraph is made to take the toolkit's way by a
+// selection that changes nothing drawn.
+TEST_F(FocusModeTest, DimmedLinesShowWhatTheToolkitsFormatsShow) {
+    Edit->SetText(ThreeParagraphs);
+    Settle();
+    const QTextBlock second = Block(1);
+    ASSERT_GT(second.layout()->lineCount(), 2);
+    Edit->SetSelStart(second.position() + second.layout()->lineAt(1).textStart() + 3);
+    QList<QTextEdit::ExtraSelection> nothing;
+    for (QTextBlock b = Edit->document()->begin(); b.isValid(); b = b.next()) {
+        QTextEdit::ExtraSelection none;
+        none.cursor = QTextCursor(b);
+        none.cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        nothing.append(none);
+    }
+    for (const TFocusUnit unit : {fuParagraph, fuSentence, fuLine}) {
+        SCOPED_TRACE(QStringLiteral("unit %1").arg(unit).toStdString());
+        Focus().SetUnit(unit);
+        Focus().SetEnabled(true);
+        Settle();
+        const QImage own = Edit->viewport()->grab().toImage();
+        Edit->setExtraSelections(nothing);
+        const QImage toolkits = Edit->viewport()->grab().toImage();
+        Edit->setExtraSelections({});
+        EXPECT_EQ(own, toolkits);
+        // Both dim: the check compares what it should.
+        EXPECT_GE(Darkest(own, Block(0)), 85);
+        Focus().SetEnabled(false);
+    }
+}
+
+// A paint of a strip of the view (a typed line's repaint takes in a little of
+// the lines beside it) shows what the whole view's paint shows there, in each
+// unit, with and without a selection in the lit paragraph.
+TEST_F(FocusModeTest, APaintOfAStripShowsWhatTheWholeViewShows) {
+    Edit->SetText(ThreeParagraphs);
+    Settle();
+    const QTextBlock second = Block(1);
+    ASSERT_GT(second.layout()->lineCount(), 2);
+    const int caret = second.position() + second.layout()->lineAt(1).textStart() + 3;
+    const QRect view = Edit->viewport()->rect();
+    for (const TFocusUnit unit : {fuParagraph, fuSentence, fuLine})
+        for (const int selected : {0, 12}) {
+            SCOPED_TRACE(
+                QStringLiteral("unit %1, selected %2").arg(unit).arg(selected).toStdString());
+            Focus().SetUnit(unit);
+            Focus().SetEnabled(true);
+            Edit->SetSelStart(caret);
+            if (selected > 0) {
+                QTextCursor selection = Edit->textCursor();
+                selection.setPosition(caret - selected, QTextCursor::KeepAnchor);
+                Edit->setTextCursor(selection);
+            }
+            Settle();
+            const QImage whole = Edit->viewport()->grab().toImage();
+            const QRect band = Band(Block(1));
+            for (int y = band.top() - 8; y < band.bottom() + 8; y += 5) {
+                const QRect shown = QRect(0, y, view.width(), 13).intersected(view);
+                QImage part(whole.size(), whole.format());
+                part.fill(Qt::red);
+                Edit->viewport()->render(&part, shown.topLeft(), QRegion(shown));
+                ASSERT_EQ(part.copy(shown), whole.copy(shown)) << "strip at " << y;
+            }
+            Focus().SetEnabled(false);
+        }
+}
+
 // Records what the editor's view paints.
 class PaintRecorder : public QObject {
 public:
