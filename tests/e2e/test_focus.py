@@ -2,11 +2,10 @@
 """Focus mode in the real program: F9 dims every paragraph but the caret's,
 as the screen shows it, the dimming follows the caret, F9 again lights
 everything, and the choice is kept in dral.ini."""
-import ctypes
 import os
 
-from dral_e2e import DralTestCase, SessionError, main, wait_until
-from test_spelling import Screen
+from dral_e2e import main, wait_until
+from xscreen import Screen, ScreenTestCase
 
 # The default look: text D0A000 on black. Dimmed by 35 % towards the black
 # background a fully covered pixel is 87 68 00; at the edges of glyphs the lit
@@ -23,18 +22,7 @@ class FocusScreen(Screen):
     def counts(self, width=1920, height=1080):
         """Pixels of the text colour and of the dimmed colour (within a few
         steps), above the info bar at the bottom."""
-        rows = height - 60
-        image = self.x.XGetImage(self.display, self.root, 0, 0, width, rows, 0xFFFFFFFF, 2)
-        if not image:
-            raise SessionError("XGetImage failed")
-        try:
-            im = image.contents
-            if im.bits_per_pixel != 32:
-                raise SessionError(f"{im.bits_per_pixel} bits per pixel")
-            data = ctypes.string_at(im.data, im.bytes_per_line * im.height)
-        finally:
-            self.x.XFree(im.data)
-            self.x.XFree(image)
+        data, _ = self.grab(width, height - 60)
         blue, green, red = data[0::4], data[1::4], data[2::4]  # BGRX
         full = dimmed = 0
         for r, g, b in zip(red, green, blue):
@@ -47,15 +35,9 @@ class FocusScreen(Screen):
         return full, dimmed
 
 
-class FocusMode(DralTestCase):
+class FocusMode(ScreenTestCase):
 
-    def setUp(self):
-        super().setUp()
-        self.screen = FocusScreen(self.session)
-
-    def tearDown(self):
-        self.screen.close()
-        super().tearDown()
+    screen_class = FocusScreen
 
     def test_f9_dims_and_undims(self):
         binary = self.program_folder(files={"doc.txt": b"\n".join(PARAGRAPHS)})

@@ -6,8 +6,8 @@ goal box and the History page are fed from it)."""
 import datetime
 import os
 
-from dral_e2e import DralTestCase, main, wait_until
-from test_spelling import Screen, _XImage  # noqa: F401  (the screen reader)
+from dral_e2e import main, wait_until
+from xscreen import ScreenTestCase
 
 # The alerts colour pure red, the bar's text grey: the only red of
 # the bar's left half is the goal box once met (the start-up hint, also in
@@ -19,15 +19,7 @@ TWELVE = "one two three four five six seven eight nine ten eleven twelve "
 
 def red_pixels(screen, top, width=1920, height=1080):
     """How many pure red pixels the left half of the screen has below top."""
-    import ctypes
-    image = screen.x.XGetImage(screen.display, screen.root, 0, 0, width, height, 0xFFFFFFFF, 2)
-    im = image.contents
-    try:
-        data = ctypes.string_at(im.data, im.bytes_per_line * im.height)
-        stride = im.bytes_per_line
-    finally:
-        screen.x.XFree(im.data)
-        screen.x.XFree(image)
+    data, stride = screen.grab(width, height)
     count = 0
     for y in range(top, height):
         row = data[y * stride:y * stride + 4 * (width // 2)]
@@ -38,15 +30,7 @@ def red_pixels(screen, top, width=1920, height=1080):
     return count
 
 
-class WritingHistory(DralTestCase):
-
-    def setUp(self):
-        super().setUp()
-        self.screen = Screen(self.session)
-
-    def tearDown(self):
-        self.screen.close()
-        super().tearDown()
+class WritingHistory(ScreenTestCase):
 
     def test_daily_goal_in_the_info_bar_and_the_history_table(self):
         binary = self.program_folder(ini=INI, files={"doc.txt": b""})

@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Typewriter scrolling in the real program: F8 keeps the line being typed in
 the middle of the screen, as the screen shows it, and remembers the choice."""
-import ctypes
 import os
 
-from dral_e2e import DralTestCase, SessionError, main, wait_until
-from test_spelling import Screen
+from dral_e2e import SessionError, main, wait_until
+from xscreen import Screen, ScreenTestCase
 
 WIDTH, HEIGHT = 1920, 1080
 # Courier New 12 points at 110 %: lines 16 points apart, 21 pixels at 96 dpi.
@@ -20,18 +19,7 @@ class TextScreen(Screen):
 
     def text_rows(self):
         """The rows of the screen above the info bar that hold text pixels."""
-        image = self.x.XGetImage(self.display, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, 2)
-        if not image:
-            raise SessionError("XGetImage failed")
-        try:
-            im = image.contents
-            if im.bits_per_pixel != 32:
-                raise SessionError(f"{im.bits_per_pixel} bits per pixel")
-            data = ctypes.string_at(im.data, im.bytes_per_line * im.height)
-            stride = im.bytes_per_line
-        finally:
-            self.x.XFree(im.data)
-            self.x.XFree(image)
+        data, stride = self.grab(WIDTH, HEIGHT)
         rows = []
         for y in range(HEIGHT - INFO_BAR):
             line = data[y * stride:y * stride + 4 * WIDTH]
@@ -48,15 +36,9 @@ class TextScreen(Screen):
         return rows
 
 
-class TypewriterScrolling(DralTestCase):
+class TypewriterScrolling(ScreenTestCase):
 
-    def setUp(self):
-        super().setUp()
-        self.screen = TextScreen(self.session)
-
-    def tearDown(self):
-        self.screen.close()
-        super().tearDown()
+    screen_class = TextScreen
 
     def ini_section(self, dral, name):
         with open(dral.path("dral.ini"), encoding="utf-8") as f:

@@ -25,40 +25,6 @@
 
 namespace {
 
-// A file system mounted over a folder for one scope.
-class TMount {
-public:
-    // A tmpfs of the given size ("64k").
-    static std::unique_ptr<TMount> SmallDisk(const QString& folder, const QString& size) {
-        QDir().mkpath(folder);
-        if (Run({"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder}))
-            return std::unique_ptr<TMount>(new TMount(folder));
-        return nullptr;
-    }
-    // The folder itself, bound over itself read-only.
-    static std::unique_ptr<TMount> ReadOnly(const QString& folder) {
-        if (!Run({"--bind", folder, folder}))
-            return nullptr;
-        auto mount = std::unique_ptr<TMount>(new TMount(folder));
-        if (!Run({"-o", "remount,bind,ro", folder}))
-            return nullptr;
-        return mount;
-    }
-    ~TMount() { QProcess::execute("umount", {FFolder}); }
-    TMount(const TMount&) = delete;
-    TMount& operator=(const TMount&) = delete;
-
-private:
-    explicit TMount(QString folder) : FFolder(std::move(folder)) {}
-    static bool Run(const QStringList& arguments) {
-        QProcess mount;
-        mount.start("mount", arguments);
-        return mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
-               mount.exitCode() == 0;
-    }
-    QString FFolder;
-};
-
 // Sets an environment variable for one scope.
 class TEnvironment {
 public:

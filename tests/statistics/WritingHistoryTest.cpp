@@ -55,40 +55,6 @@ public:
     sqlite3* Db = nullptr;
 };
 
-// A file system mounted over a folder for one scope (root writes into
-// read-only folders and past permissions, not past a read-only mount or a
-// full disk).
-class TMount {
-public:
-    static std::unique_ptr<TMount> SmallDisk(const QString& folder, const QString& size) {
-        QDir().mkpath(folder);
-        if (Run({"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder}))
-            return std::unique_ptr<TMount>(new TMount(folder));
-        return nullptr;
-    }
-    static std::unique_ptr<TMount> ReadOnly(const QString& folder) {
-        if (!Run({"--bind", folder, folder}))
-            return nullptr;
-        auto mount = std::unique_ptr<TMount>(new TMount(folder));
-        if (!Run({"-o", "remount,bind,ro", folder}))
-            return nullptr;
-        return mount;
-    }
-    ~TMount() { QProcess::execute("umount", {FFolder}); }
-    TMount(const TMount&) = delete;
-    TMount& operator=(const TMount&) = delete;
-
-private:
-    explicit TMount(QString folder) : FFolder(std::move(folder)) {}
-    static bool Run(const QStringList& arguments) {
-        QProcess mount;
-        mount.start("mount", arguments);
-        return mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
-               mount.exitCode() == 0;
-    }
-    QString FFolder;
-};
-
 class WritingHistoryTest : public ::testing::Test {
 public:
     void SetUp() override { Clock::SetNowForTesting(At(Day1, 10, 0)); }

@@ -104,3 +104,30 @@ QString PoHeader(const QString& charset) {
 QString BuiltCatalogue(const QString& language) {
     return QStringLiteral(DRAL_CATALOGUE_DIR "/") + language + QStringLiteral(".lang");
 }
+
+std::unique_ptr<TMount> TMount::SmallDisk(const QString& folder, const QString& size) {
+    QDir().mkpath(folder);
+    if (Run({"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder}))
+        return std::unique_ptr<TMount>(new TMount(folder));
+    return nullptr;
+}
+
+std::unique_ptr<TMount> TMount::ReadOnly(const QString& folder) {
+    if (!Run({"--bind", folder, folder}))
+        return nullptr;
+    auto mount = std::unique_ptr<TMount>(new TMount(folder));
+    if (!Run({"-o", "remount,bind,ro", folder}))
+        return nullptr;
+    return mount;
+}
+
+TMount::~TMount() {
+    QProcess::execute("umount", {FFolder});
+}
+
+bool TMount::Run(const QStringList& arguments) {
+    QProcess mount;
+    mount.start("mount", arguments);
+    return mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
+           mount.exitCode() == 0;
+}

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,25 @@ void ShiftModified(const QString& path, int seconds);
 QByteArray DefaultConfigBytes();
 // The specified default file alone (tests/data/default-dral.ini).
 QByteArray SpecifiedDefaultConfigBytes();
+
+// A file system mounted over a folder for one scope: root writes into
+// read-only folders and past permissions, not past a read-only mount or a
+// full disk. Null when the mount is refused (no privilege).
+class TMount {
+public:
+    // A tmpfs of the given size ("64k").
+    static std::unique_ptr<TMount> SmallDisk(const QString& folder, const QString& size);
+    // The folder itself, bound over itself read-only.
+    static std::unique_ptr<TMount> ReadOnly(const QString& folder);
+    ~TMount();
+    TMount(const TMount&) = delete;
+    TMount& operator=(const TMount&) = delete;
+
+private:
+    explicit TMount(QString folder) : FFolder(std::move(folder)) {}
+    static bool Run(const QStringList& arguments);
+    QString FFolder;
+};
 
 // A fresh program folder for one test, removed afterwards.
 class TProgramFolder {
