@@ -3,6 +3,7 @@
 #include "aids/HunSpell.h"
 #include "aids/SpellDictionaries.h"
 #include "base/Errors.h"
+#include "base/PostJob.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -123,13 +124,10 @@ void TLiveSpelling::TPrivate::Load(const TOpen& open, quint64 epoch) {
     }
     Loaded.notify_all();
     if (!problem.isEmpty())
-        QMetaObject::invokeMethod(
-            Owner.data(),
-            [owner = Owner, problem] {
-                if (owner && owner->OnProblem)
-                    owner->OnProblem(problem);
-            },
-            Qt::QueuedConnection);
+        PostJob(Owner.data(), [owner = Owner, problem] {
+            if (owner && owner->OnProblem)
+                owner->OnProblem(problem);
+        });
 }
 
 void TLiveSpelling::TPrivate::Run() {
@@ -211,20 +209,17 @@ void TLiveSpelling::TPrivate::Run() {
         }
         if (results.isEmpty())
             continue;
-        QMetaObject::invokeMethod(
-            Owner.data(),
-            [owner = Owner, d = this, epoch, results = std::move(results)] {
-                if (!owner)
-                    return;
-                {
-                    std::lock_guard lock(d->M);
-                    if (d->Epoch != epoch)
-                        return; // another dictionary since
-                }
-                if (owner->OnResults)
-                    owner->OnResults(results);
-            },
-            Qt::QueuedConnection);
+        PostJob(Owner.data(), [owner = Owner, d = this, epoch, results = std::move(results)] {
+            if (!owner)
+                return;
+            {
+                std::lock_guard lock(d->M);
+                if (d->Epoch != epoch)
+                    return; // another dictionary since
+            }
+            if (owner->OnResults)
+                owner->OnResults(results);
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "statistics/WritingHistory.h"
 
 #include "base/Clock.h"
+#include "base/PostJob.h"
 #include "statistics/HistoryStore.h"
 
 #include <QCoreApplication>
@@ -49,22 +50,18 @@ TWritingHistory::TWritingHistory(const QString& path, QObject* parent, int busyT
     FWorker->moveToThread(FThread);
     FThread->start();
     THistoryWorker* worker = FWorker;
-    QMetaObject::invokeMethod(
-        worker,
-        [this, worker] {
-            THistoryStatus status = worker->Store.Open();
-            QList<TWritingDay> days;
-            if (status.Usable()) {
-                // A damaged file found while reading is set aside the same way.
-                const THistoryStatus read = worker->Store.ReadDays(QDate(), QDate(), days);
-                if (read.Fault != THistoryFault::None)
-                    status = read;
-            }
-            worker->Fail(status);
-            QMetaObject::invokeMethod(
-                this, [this, status, days] { DaysLoaded(status, days); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    PostJob(worker, [this, worker] {
+        THistoryStatus status = worker->Store.Open();
+        QList<TWritingDay> days;
+        if (status.Usable()) {
+            // A damaged file found while reading is set aside the same way.
+            const THistoryStatus read = worker->Store.ReadDays(QDate(), QDate(), days);
+            if (read.Fault != THistoryFault::None)
+                status = read;
+        }
+        worker->Fail(status);
+        PostJob(this, [this, status, days] { DaysLoaded(status, days); });
+    });
 }
 
 TWritingHistory::~TWritingHistory() {
@@ -190,21 +187,16 @@ void TWritingHistory::Flush() {
                      it.value().Minutes});
     FInFlight.insert(batch, std::exchange(FPending, {}));
     THistoryWorker* worker = FWorker;
-    QMetaObject::invokeMethod(
-        worker,
-        [this, worker, batch, rows] {
-            QList<TWritingDay> days;
-            THistoryStatus status;
-            if (worker->Failed)
-                status = *worker->Failed;
-            else
-                status = worker->Store.Add(rows, &days);
-            worker->Fail(status);
-            QMetaObject::invokeMethod(
-                this, [this, batch, status, days] { Stored(batch, status, days); },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    PostJob(worker, [this, worker, batch, rows] {
+        QList<TWritingDay> days;
+        THistoryStatus status;
+        if (worker->Failed)
+            status = *worker->Failed;
+        else
+            status = worker->Store.Add(rows, &days);
+        worker->Fail(status);
+        PostJob(this, [this, batch, status, days] { Stored(batch, status, days); });
+    });
 }
 
 void TWritingHistory::Close() {
@@ -217,8 +209,7 @@ void TWritingHistory::Close() {
     if (!FWorker)
         return;
     // After every write posted before it.
-    QMetaObject::invokeMethod(
-        FWorker, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+    PostJob(FWorker, [] { QThread::currentThread()->quit(); });
     FThread->wait();
     // What the worker reported meanwhile.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

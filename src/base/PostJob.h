@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <mutex>
+#include <utility>
+
+namespace PostJobDetail {
+// Qt's queue of posted events is guarded by a lock ThreadSanitizer cannot
+// see (the toolkit is not instrumented), so a job's captures would look
+// unordered against their use on the other thread. This lock, held while
+// posting and taken before the job runs, shows the order the queue already
+// gives; it is never held for longer than a post.
+inline std::mutex Lock;
+} // namespace PostJobDetail
+
+// Runs job in the receiver's thread, after the events posted to it before;
+// nothing runs when the receiver is gone by then.
+template <class TJob>
+void PostJob(QObject* receiver, TJob job) {
+    std::lock_guard lock(PostJobDetail::Lock);
+    QMetaObject::invokeMethod(
+        receiver,
+        [job = std::move(job)]() mutable {
+            { std::lock_guard seen(PostJobDetail::Lock); }
+            job();
+        },
+        Qt::QueuedConnection);
+}
