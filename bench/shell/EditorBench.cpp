@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTextCursor>
@@ -48,13 +47,7 @@ double TypingCost(QTextEdit& edit, int position, int count) {
 }
 
 int RunOne(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        return 1;
-    }
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    const QString text = ReadBenchText(path);
 
     QWidget window;
     window.resize(1280, 1024);

@@ -11,7 +11,6 @@
 #include "BenchSupport.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTextCursor>
@@ -60,13 +59,7 @@ void SetMode(TSuperRichEdit& edit, const TMode& mode) {
 }
 
 int RunOne(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        return 1;
-    }
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    const QString text = ReadBenchText(path);
 
     QWidget window;
     window.resize(1280, 1024);

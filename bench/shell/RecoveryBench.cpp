@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -27,13 +26,8 @@
 namespace {
 
 int RunOne(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        return 1;
-    }
     TSuperRichEdit edit;
-    edit.SetText(QString::fromUtf8(file.readAll()));
+    edit.SetText(ReadBenchText(path));
 
     QString whole;
     const double readTextMs = BestMs(5, [&] { whole = edit.ReadText(); });

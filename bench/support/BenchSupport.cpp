@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,6 +26,15 @@ QString BenchDocument(const QString& folder, const QString& name, qint64 bytes) 
         std::exit(1);
     }
     return path;
+}
+
+QString ReadBenchText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    return QString::fromUtf8(file.readAll());
 }
 
 QStringList StandardBenchDocuments(const QString& folder) {

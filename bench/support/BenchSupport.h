@@ -13,6 +13,9 @@
 // generator (support/make_prose.py) unless it is there already. Ends the process with a message
 // when it cannot be made.
 QString BenchDocument(const QString& folder, const QString& name, qint64 bytes);
+// A generated document's text (UTF-8). Ends the process with a message when
+// it cannot be read.
+QString ReadBenchText(const QString& path);
 // The three documents every benchmark compares: 100 KB, 1 MB and 10 MB.
 QStringList StandardBenchDocuments(const QString& folder);
 

@@ -52,6 +52,20 @@ public:
         const QTextCursor c = Editor->textCursor();
         return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
     }
+    // Clicks Find Next: the expected range is selected, or ({-1, -1}) the
+    // pattern is told not found and the caret stays where it was.
+    void ExpectFindNext(TfrmFindReplace& d, const QString& pattern, int caret,
+                        std::pair<int, int> expected, const char* name) {
+        NotFound.clear();
+        d.btnFindNext->click();
+        if (expected.first < 0) {
+            EXPECT_EQ(NotFound, QStringList({pattern})) << name;
+            EXPECT_EQ(Selection(), std::make_pair(caret, 0)) << name;
+        } else {
+            EXPECT_TRUE(NotFound.isEmpty()) << name;
+            EXPECT_EQ(Selection(), expected) << name;
+        }
+    }
     QString Text() const { return Editor->toPlainText(); }
 
     TfrmFindReplace& OpenFind(const QString& text, bool down = true) {
@@ -122,15 +136,7 @@ TEST_F(FindReplaceTest, OptionsOfTheDialogAreUsed) {
         TfrmFindReplace& d = OpenFind("cat", c.Down);
         d.chkMatchCase->setChecked(c.MatchCase);
         d.chkWholeWord->setChecked(c.WholeWord);
-        NotFound.clear();
-        d.btnFindNext->click();
-        if (c.Expected.first < 0) {
-            EXPECT_EQ(NotFound, QStringList({"cat"})) << c.Name;
-            EXPECT_EQ(Selection(), std::make_pair(c.Caret, 0)) << c.Name;
-        } else {
-            EXPECT_TRUE(NotFound.isEmpty()) << c.Name;
-            EXPECT_EQ(Selection(), c.Expected) << c.Name;
-        }
+        ExpectFindNext(d, "cat", c.Caret, c.Expected, c.Name);
     }
 }
 
@@ -370,16 +376,8 @@ TEST_F(FindReplaceTest, WrapAroundGoesOnFromTheOtherEnd) {
         SetText(c.Text, c.Caret);
         TfrmFindReplace& d = OpenFind("cat", c.Down);
         d.chkWrapAround->setChecked(true);
-        NotFound.clear();
         Informed.clear();
-        d.btnFindNext->click();
-        if (c.Expected.first < 0) {
-            EXPECT_EQ(NotFound, QStringList({"cat"})) << c.Name;
-            EXPECT_EQ(Selection(), std::make_pair(c.Caret, 0)) << c.Name;
-        } else {
-            EXPECT_TRUE(NotFound.isEmpty()) << c.Name;
-            EXPECT_EQ(Selection(), c.Expected) << c.Name;
-        }
+        ExpectFindNext(d, "cat", c.Caret, c.Expected, c.Name);
         EXPECT_EQ(Informed, c.Message.isEmpty() ? QStringList() : QStringList({c.Message}))
             << c.Name;
     }
@@ -437,15 +435,7 @@ TEST_F(FindReplaceTest, RegularExpressionsSearchParagraphByParagraph) {
         SetText(text, c.Caret);
         TfrmFindReplace& d = OpenFind(c.Pattern);
         d.chkRegularExpression->setChecked(true);
-        NotFound.clear();
-        d.btnFindNext->click();
-        if (c.Expected.first < 0) {
-            EXPECT_EQ(NotFound, QStringList({c.Pattern})) << c.Name;
-            EXPECT_EQ(Selection(), std::make_pair(c.Caret, 0)) << c.Name;
-        } else {
-            EXPECT_TRUE(NotFound.isEmpty()) << c.Name;
-            EXPECT_EQ(Selection(), c.Expected) << c.Name;
-        }
+        ExpectFindNext(d, c.Pattern, c.Caret, c.Expected, c.Name);
     }
 }
 
