@@ -131,9 +131,11 @@ void TfrmMain::FormShow() {
 void TfrmMain::PrepareSoundsOnceIdle() {
     // A zero timer fires once the events waiting have been handled; once the
     // window is exposed, its first paint is among them.
+    // A window kept off the screen (started minimised) stops asking after a
+    // few seconds: its first key opens the device, as it always could.
     const QWindow* window = windowHandle();
     if (!window || !window->isExposed()) {
-        if (isVisible())
+        if (isVisible() && ++SoundsPrepareTries < 250)
             QTimer::singleShot(20, this, &TfrmMain::PrepareSoundsOnceIdle);
         return;
     }

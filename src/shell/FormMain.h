@@ -229,6 +229,7 @@ private:
     // The sound device is opened once the window is first on screen and idle,
     // so that neither the first paint nor the first key waits for it.
     bool SoundsPrepareAsked = false;
+    int SoundsPrepareTries = 0;
     QString AutocorrectBuffer;
     // The modifiers of the key whose characters the typing stage sees.
     Qt::KeyboardModifiers KeyDownModifiers;
