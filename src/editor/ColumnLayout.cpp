@@ -210,6 +210,8 @@ void TColumnLayout::Reset() {
     FEstimatedMargins = (format.topMargin() + format.bottomMargin()) * FScale;
 
     ReleaseShaped();
+    FPieces.clear();
+    FPieces.resize(size_t(doc->blockCount()));
     std::vector<double> heights;
     heights.reserve(size_t(doc->blockCount()));
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
@@ -229,12 +231,9 @@ double TColumnLayout::EstimatedHeight(const QTextBlock& block) const {
     return lines * FEstimatedLine + FEstimatedMargins;
 }
 
-double TColumnLayout::LayoutParagraph(const QTextBlock& block) const {
-    const QTextDocument* doc = document();
+QTextOption TColumnLayout::OptionFor(const QTextBlock& block) const {
     const QTextBlockFormat format = block.blockFormat();
-    QTextLayout* layout = block.layout();
-
-    QTextOption option = doc->defaultTextOption();
+    QTextOption option = document()->defaultTextOption();
     const Qt::LayoutDirection direction = block.textDirection();
     option.setTextDirection(direction);
     option.setTabs(format.tabPositions());
@@ -244,15 +243,18 @@ double TColumnLayout::LayoutParagraph(const QTextBlock& block) const {
     option.setAlignment(QStyle::visualAlignment(direction, alignment));
     if (format.nonBreakableLines() || FPageWidth < 0)
         option.setWrapMode(QTextOption::ManualWrap);
-    layout->setTextOption(option);
+    return option;
+}
 
+double TColumnLayout::LayOutLines(
+    QTextLayout* layout, const QTextBlockFormat& format, bool paragraphStart, double y,
+    const std::function<void(const QTextLine& line, double slotTop, double slotHeight)>& each)
+    const {
     const double left = format.leftMargin();
     const double right = format.rightMargin();
     const double width = FPageWidth - 2 * FMargin - left - right;
-    const bool rightToLeft = direction == Qt::RightToLeft;
-
-    double y = 0;
-    bool firstLine = true;
+    const bool rightToLeft = layout->textOption().textDirection() == Qt::RightToLeft;
+    bool firstLine = paragraphStart;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLeadingIncluded(true);
@@ -261,9 +263,113 @@ double TColumnLayout::LayoutParagraph(const QTextBlock& block) const {
         line.setLineWidth(std::max(0.0, width - indent));
         const TLineSlot slot = SlotOf(format, line, FScale);
         line.setPosition(QPointF(left + (rightToLeft ? 0 : indent), y - slot.Adjustment));
+        if (each)
+            each(line, y, slot.Height);
         y += slot.Height;
     }
     layout->endLayout();
+    return y;
+}
+
+bool TColumnLayout::WantsPieces(const QTextBlock& block, bool inPieces) const {
+    // Text being composed by an input method lives in the paragraph's own
+    // layout: the paragraph is laid out whole meanwhile.
+    if (!block.layout()->preeditAreaText().isEmpty())
+        return false;
+    const int length = block.length() - 1;
+    return length >= (inPieces ? FPieceThreshold * 3 / 4 : FPieceThreshold);
+}
+
+void TColumnLayout::SetPieceThreshold(int characters) {
+    FPieceThreshold = std::max(characters, 1);
+    if (FValid)
+        Reset();
+}
+
+std::unique_ptr<QTextLayout> TColumnLayout::MakePiece(const QTextBlock& block, const QString& text,
+                                                      int from, int to) const {
+    auto layout = std::make_unique<QTextLayout>(text.mid(from, to - from),
+                                                document()->defaultFont(), paintDevice());
+    layout->setTextOption(OptionFor(block));
+    // The paragraph's formats over the piece, one range per run of a format.
+    QList<QTextLayout::FormatRange> formats;
+    const int position = block.position();
+    int lastFormat = -1;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int fragmentStart = fragment.position() - position;
+        const int start = std::max(fragmentStart, from) - from;
+        const int end = std::min(fragmentStart + fragment.length(), to) - from;
+        if (end <= start)
+            continue;
+        if (fragment.charFormatIndex() == lastFormat &&
+            formats.last().start + formats.last().length == start) {
+            formats.last().length += end - start;
+            continue;
+        }
+        formats.append({start, end - start, fragment.charFormat()});
+        lastFormat = fragment.charFormatIndex();
+    }
+    layout->setFormats(formats);
+    return layout;
+}
+
+TLongParagraph::TMakeLines TColumnLayout::LineMaker(const QTextBlock& block) const {
+    return [this, block](const QString& text, int from, int to, double top) {
+        const std::unique_ptr<QTextLayout> layout = MakePiece(block, text, from, to);
+        std::vector<TLongParagraph::TLine> lines;
+        LayOutLines(layout.get(), block.blockFormat(), from == 0, top,
+                    [&](const QTextLine& line, double slotTop, double slotHeight) {
+                        lines.push_back({from + line.textStart(), line.textLength(), slotTop,
+                                         slotHeight, line.y(), line.ascent(), line.descent(),
+                                         line.height()});
+                    });
+        return lines;
+    };
+}
+
+std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
+                                                       const TLongParagraph& paragraph, int first,
+                                                       int last, int& textStart) const {
+    const auto& lines = paragraph.Lines();
+    const int count = int(lines.size());
+    first = std::clamp(first, 0, count - 1);
+    last = std::clamp(last + 1, first, count - 1);
+    textStart = lines[size_t(first)].Start;
+    const int end = lines[size_t(last)].Start + lines[size_t(last)].Length;
+    std::unique_ptr<QTextLayout> layout = MakePiece(block, paragraph.Text(), textStart, end);
+    LayOutLines(layout.get(), block.blockFormat(), first == 0, lines[size_t(first)].Top, {});
+    return layout;
+}
+
+const TLongParagraph* TColumnLayout::Pieces(const QTextBlock& block) const {
+    if (!FValid || !block.isValid())
+        return nullptr;
+    const int index = block.blockNumber();
+    if (index < 0 || index >= FHeights.Count())
+        return nullptr;
+    EnsureLaidOut(index, block);
+    return FPieces[size_t(index)].get();
+}
+
+bool TColumnLayout::InPieces(const QTextBlock& block) const {
+    return Pieces(block) != nullptr;
+}
+
+double TColumnLayout::LayoutParagraph(int index, const QTextBlock& block) const {
+    const QTextBlockFormat format = block.blockFormat();
+    std::unique_ptr<TLongParagraph>& pieces = FPieces[size_t(index)];
+    if (WantsPieces(block, pieces != nullptr)) {
+        if (!pieces)
+            pieces = std::make_unique<TLongParagraph>();
+        pieces->LayOut(block.text(), LineMaker(block));
+        QTextBlock(block).clearLayout(); // lines of an earlier whole layout
+        return TopMargin(format) + pieces->Height() + format.bottomMargin() * FScale;
+    }
+    pieces.reset();
+    QTextLayout* layout = block.layout();
+    layout->setTextOption(OptionFor(block));
+    const double y = LayOutLines(layout, format, true, 0, {});
     // Lines are relative to the paragraph; the paragraph's place comes from the
     // heights, so it never needs moving.
     layout->setPosition(QPointF(0, 0));
@@ -271,11 +377,11 @@ double TColumnLayout::LayoutParagraph(const QTextBlock& block) const {
 }
 
 bool TColumnLayout::EnsureLaidOut(int index, const QTextBlock& block) const {
-    if (FHeights.Exact(index) && block.layout()->lineCount() > 0)
+    if (FHeights.Exact(index) && (FPieces[size_t(index)] || block.layout()->lineCount() > 0))
         return false;
     const double before = FHeights.At(index);
     const bool estimated = !FHeights.Exact(index);
-    FHeights.SetExact(index, LayoutParagraph(block));
+    FHeights.SetExact(index, LayoutParagraph(index, block));
     // What the view shows stays in place when an estimate above it turns
     // exact: the view moves with its anchor.
     const double shift = FHeights.At(index) - before;
@@ -404,23 +510,47 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
                        newCount <= EagerParagraphs;
     std::vector<double> heights;
     heights.reserve(size_t(newCount));
+    // The pieces follow their paragraphs. A long paragraph edited in place
+    // keeps its lines and lays out again only those the edit changed.
+    std::unique_ptr<TLongParagraph> edited;
+    if (oldCount == 1 && newCount == 1)
+        edited = std::move(FPieces[size_t(first)]);
+    if (oldCount == newCount) {
+        for (int i = 0; i < newCount; ++i)
+            FPieces[size_t(first + i)].reset();
+    } else {
+        std::vector<std::unique_ptr<TLongParagraph>> none(static_cast<size_t>(newCount));
+        const auto at = FPieces.erase(FPieces.begin() + first, FPieces.begin() + first + oldCount);
+        FPieces.insert(at, std::make_move_iterator(none.begin()),
+                       std::make_move_iterator(none.end()));
+    }
+    const bool inPieces = eager && edited && WantsPieces(firstBlock, true);
+    TLongParagraph::TChange change;
     // The paragraph being typed in keeps its shaped glyphs for the paint that
     // follows; the one that kept them before lets them go at its next paint.
     // A cursor follows that paragraph through edits, unlike a block handle.
     ReleaseShaped();
-    const bool shaped = eager && newCount == 1;
+    const bool shaped = eager && newCount == 1 && !inPieces;
     FShaped = shaped ? QTextCursor(firstBlock) : QTextCursor();
     // An edit inside one laid-out paragraph usually changes a line or two of
     // it: the old lines tell which, so that only those are painted again.
     std::vector<TLineSpan> oldLines;
     if (shaped && oldCount == 1 && FHeights.Exact(first))
         oldLines = LineSpans(firstBlock.layout());
-    QTextBlock block = firstBlock;
-    for (int i = 0; i < newCount; ++i, block = block.next()) {
-        block.clearLayout();
-        if (shaped)
-            block.layout()->setCacheEnabled(true);
-        heights.push_back(eager ? LayoutParagraph(block) : EstimatedHeight(block));
+    if (inPieces) {
+        change = edited->Edit(firstBlock.text(), from - firstBlock.position(), charsRemoved,
+                              charsAdded, LineMaker(firstBlock));
+        const QTextBlockFormat format = firstBlock.blockFormat();
+        heights.push_back(TopMargin(format) + edited->Height() + format.bottomMargin() * FScale);
+        FPieces[size_t(first)] = std::move(edited);
+    } else {
+        QTextBlock block = firstBlock;
+        for (int i = 0; i < newCount; ++i, block = block.next()) {
+            block.clearLayout();
+            if (shaped)
+                block.layout()->setCacheEnabled(true);
+            heights.push_back(eager ? LayoutParagraph(first + i, block) : EstimatedHeight(block));
+        }
     }
     FHeights.Splice(first, oldCount, heights, eager);
     // The anchor stays with its paragraph; in the edited ones, at their start.
@@ -436,7 +566,18 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     if (delta == 0 && newHeight == oldHeight) {
         double top = oldTop;
         double height = oldHeight;
-        if (!oldLines.empty()) {
+        if (inPieces) {
+            height = 0;
+            const auto& lines = FPieces[size_t(first)]->Lines();
+            if (change.Count > 0) {
+                // The lines' slots, and their glyphs where they reach beyond.
+                const TLongParagraph::TLine& a = lines[size_t(change.First)];
+                const TLongParagraph::TLine& b = lines[size_t(change.First + change.Count - 1)];
+                const double blockTop = oldTop + TopMargin(firstBlock.blockFormat());
+                top = blockTop + std::min(a.Top, a.Y);
+                height = blockTop + std::max(b.Top + b.Height, b.Y + b.Natural) - top;
+            }
+        } else if (!oldLines.empty()) {
             const auto [firstChanged, changedCount] =
                 ChangedLines(oldLines, LineSpans(firstBlock.layout()), from - firstBlock.position(),
                              charsRemoved, charsAdded);
@@ -459,6 +600,11 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
         }
         if (height > 0)
             emit update(QRectF(0, top, wide, height));
+    } else if (inPieces && change.Count > 0) {
+        // What follows the changed lines moved.
+        const TLongParagraph::TLine& a = FPieces[size_t(first)]->Lines()[size_t(change.First)];
+        const double top = oldTop + TopMargin(firstBlock.blockFormat()) + std::min(a.Top, a.Y);
+        emit update(QRectF(0, top, wide, 1e9));
     } else
         emit update(QRectF(0, oldTop, wide, 1e9)); // what follows moved
     EmitSizeIfChanged();
@@ -480,6 +626,12 @@ QRectF TColumnLayout::blockBoundingRect(const QTextBlock& block) const {
 
 double TColumnLayout::LineTop(const QTextBlock& block, int line) const {
     const QRectF rect = blockBoundingRect(block);
+    if (const TLongParagraph* pieces = Pieces(block)) {
+        const auto& lines = pieces->Lines();
+        if (line < 0 || line >= int(lines.size()))
+            return rect.top();
+        return rect.top() + lines[size_t(line)].Top;
+    }
     const QTextLayout* layout = block.layout();
     if (!layout || line < 0 || line >= layout->lineCount())
         return rect.top();
@@ -489,10 +641,99 @@ double TColumnLayout::LineTop(const QTextBlock& block, int line) const {
 
 double TColumnLayout::LineHeight(const QTextBlock& block, int line) const {
     const QRectF rect = blockBoundingRect(block);
+    if (const TLongParagraph* pieces = Pieces(block)) {
+        const auto& lines = pieces->Lines();
+        if (line < 0 || line >= int(lines.size()))
+            return rect.height();
+        return lines[size_t(line)].Height;
+    }
     const QTextLayout* layout = block.layout();
     if (!layout || line < 0 || line >= layout->lineCount())
         return rect.height();
     return SlotOf(block.blockFormat(), layout->lineAt(line), FScale).Height;
+}
+
+int TColumnLayout::LineCount(const QTextBlock& block) const {
+    blockBoundingRect(block); // lays it out
+    if (const TLongParagraph* pieces = Pieces(block))
+        return int(pieces->Lines().size());
+    return block.isValid() ? block.layout()->lineCount() : 0;
+}
+
+TColumnLayout::TLine TColumnLayout::Line(const QTextBlock& block, int index) const {
+    const QRectF rect = blockBoundingRect(block);
+    TLine result;
+    if (const TLongParagraph* pieces = Pieces(block)) {
+        const auto& lines = pieces->Lines();
+        if (index < 0 || index >= int(lines.size()))
+            return result;
+        const TLongParagraph::TLine& line = lines[size_t(index)];
+        return {line.Start, line.Length, rect.top() + line.Top, line.Height,
+                line.Y,     line.Ascent, line.Descent};
+    }
+    const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || index < 0 || index >= layout->lineCount())
+        return result;
+    const QTextLine line = layout->lineAt(index);
+    const TLineSlot slot = SlotOf(block.blockFormat(), line, FScale);
+    return {line.textStart(), line.textLength(), rect.top() + line.y() + slot.Adjustment,
+            slot.Height,      line.y(),          line.ascent(),
+            line.descent()};
+}
+
+int TColumnLayout::LineIndexAt(const QTextBlock& block, int positionInBlock) const {
+    blockBoundingRect(block);
+    if (const TLongParagraph* pieces = Pieces(block))
+        return pieces->LineIndexAt(positionInBlock);
+    if (!block.isValid())
+        return -1;
+    const QTextLine line = block.layout()->lineForTextPosition(positionInBlock);
+    return line.isValid() ? line.lineNumber() : -1;
+}
+
+double TColumnLayout::CursorX(const QTextBlock& block, int positionInBlock) const {
+    blockBoundingRect(block);
+    if (const TLongParagraph* pieces = Pieces(block)) {
+        const int index = pieces->LineIndexAt(positionInBlock);
+        int start = 0;
+        const std::unique_ptr<QTextLayout> piece = ShapeLines(block, *pieces, index, index, start);
+        return piece->lineAt(0).cursorToX(positionInBlock - start);
+    }
+    if (!block.isValid())
+        return 0;
+    const QTextLine line = block.layout()->lineForTextPosition(positionInBlock);
+    return line.isValid() ? line.cursorToX(positionInBlock) : 0;
+}
+
+int TColumnLayout::CursorAt(const QTextBlock& block, int index, double x) const {
+    blockBoundingRect(block);
+    if (const TLongParagraph* pieces = Pieces(block)) {
+        int start = 0;
+        const std::unique_ptr<QTextLayout> piece = ShapeLines(block, *pieces, index, index, start);
+        return start + piece->lineAt(0).xToCursor(x);
+    }
+    if (!block.isValid() || index < 0 || index >= block.layout()->lineCount())
+        return 0;
+    return block.layout()->lineAt(index).xToCursor(x);
+}
+
+QRectF TColumnLayout::CaretRect(int position, int width) const {
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return QRectF();
+    const QRectF rect = blockBoundingRect(block);
+    const int inBlock = position - block.position();
+    const int index = LineIndexAt(block, inBlock);
+    if (index < 0)
+        return QRectF(rect.left(), rect.top(), width, 10);
+    if (const TLongParagraph* pieces = Pieces(block)) {
+        const TLongParagraph::TLine& line = pieces->Lines()[size_t(index)];
+        return QRectF(rect.left() + CursorX(block, inBlock), rect.top() + line.Y, width,
+                      line.Natural);
+    }
+    const QTextLine line = block.layout()->lineAt(index);
+    return QRectF(rect.left() + line.cursorToX(inBlock), rect.top() + line.y(), width,
+                  line.height());
 }
 
 void TColumnLayout::SetRoomBelow(double room) {
@@ -512,6 +753,22 @@ int TColumnLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
     const int index = ParagraphAt(point.y());
     const QTextBlock block = doc->findBlockByNumber(index);
     const QRectF rect = blockBoundingRect(block);
+    if (const TLongParagraph* pieces = Pieces(block)) {
+        const int lineIndex = pieces->LineIndexAtY(point.y() - rect.top());
+        const TLongParagraph::TLine& line = pieces->Lines()[size_t(lineIndex)];
+        int start = 0;
+        const std::unique_ptr<QTextLayout> piece =
+            ShapeLines(block, *pieces, lineIndex, lineIndex, start);
+        const QTextLine shaped = piece->lineAt(0);
+        const double x = point.x() - rect.left();
+        if (accuracy == Qt::ExactHit) {
+            const double lineTop = rect.top() + line.Top;
+            if (x < shaped.x() || x > shaped.x() + shaped.naturalTextWidth() ||
+                point.y() < lineTop || point.y() >= lineTop + line.Height)
+                return -1;
+        }
+        return block.position() + start + shaped.xToCursor(x);
+    }
     const QTextLayout* layout = block.layout();
     if (!layout || layout->lineCount() == 0)
         return accuracy == Qt::ExactHit ? -1 : block.position();
@@ -561,6 +818,10 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
         EnsureLaidOut(index, block);
         const QTextBlockFormat format = block.blockFormat();
         const QPointF offset(FMargin, top + TopMargin(format));
+        if (const TLongParagraph* pieces = FPieces[size_t(index)].get()) {
+            DrawPieces(painter, context, block, *pieces, offset, clip, cursorWidth);
+            continue;
+        }
         const int position = block.position();
         const int length = block.length();
         QTextLayout* layout = block.layout();
@@ -601,7 +862,7 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
             !DrawRecoloured(painter, layout, offset, clip, selections))
             layout->draw(painter, offset, selections, clip);
         if (OnDrawBlock)
-            OnDrawBlock(painter, block, offset, clip);
+            OnDrawBlock(painter, block, layout, 0, offset, clip);
 
         int caret = context.cursorPosition;
         if (caret < -1)
@@ -620,4 +881,56 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
                 EmitSizeIfChanged();
             },
             Qt::QueuedConnection);
+}
+
+void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
+                               const QTextBlock& block, const TLongParagraph& paragraph,
+                               const QPointF& offset, const QRectF& clip, int cursorWidth) {
+    // Only the lines in the clip are shaped, and a line more on each side for
+    // glyphs that reach beyond their slots.
+    const auto& lines = paragraph.Lines();
+    const int last = int(lines.size()) - 1;
+    const int from = std::max(paragraph.LineIndexAtY(clip.top() - offset.y()) - 1, 0);
+    const int to = std::min(paragraph.LineIndexAtY(clip.bottom() - offset.y()) + 1, last);
+    int start = 0;
+    const std::unique_ptr<QTextLayout> piece = ShapeLines(block, paragraph, from, to, start);
+    QTextLayout* layout = piece.get();
+    const int pieceLength = int(layout->text().size());
+    const bool endsParagraph = start + pieceLength >= int(paragraph.Text().size());
+    const int position = block.position() + start;
+
+    // Ranges of the paragraph, in the piece.
+    auto clipped = [&](int rangeStart, int rangeLength, const QTextCharFormat& format,
+                       QList<QTextLayout::FormatRange>& ranges) {
+        const int a = std::max(rangeStart, 0);
+        // A range past the paragraph's end covers its end too.
+        const int b = std::min(rangeStart + rangeLength, pieceLength + (endsParagraph ? 1 : 0));
+        if (b > a)
+            ranges.append({a, b - a, format});
+    };
+    QList<QTextLayout::FormatRange> ranges;
+    if (OnBlockFormats) {
+        QList<QTextLayout::FormatRange> own;
+        OnBlockFormats(block, own);
+        for (const QTextLayout::FormatRange& range : own)
+            clipped(range.start - start, range.length, range.format, ranges);
+        KeepRangesInClip(layout, offset, clip, ranges);
+    }
+    const qsizetype ownRanges = ranges.size();
+    for (const Selection& range : context.selections) {
+        const int a = range.cursor.selectionStart() - position;
+        const int b = range.cursor.selectionEnd() - position;
+        if (b > a)
+            clipped(a, b - a, range.format, ranges);
+    }
+    if (ranges.size() != ownRanges || !DrawRecoloured(painter, layout, offset, clip, ranges))
+        layout->draw(painter, offset, ranges, clip);
+    if (OnDrawBlock)
+        OnDrawBlock(painter, block, layout, start, offset, clip);
+
+    // The caret, when it is on one of the piece's lines: a line's end is the
+    // next line's start.
+    const int caret = context.cursorPosition - position;
+    if (caret >= 0 && (caret < pieceLength || (endsParagraph && caret == pieceLength)))
+        layout->drawCursor(painter, offset, caret, cursorWidth);
 }

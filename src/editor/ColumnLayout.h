@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/LongParagraph.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QSizeF>
 #include <QTextBlock>
@@ -8,6 +10,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -156,6 +159,43 @@ public:
     // The height of a line's slot.
     double LineHeight(const QTextBlock& block, int line) const;
 
+    // --- Lines ------------------------------------------------------------
+    // A paragraph of PieceThreshold characters or more is laid out in pieces:
+    // its line breaks are kept, an edit lays out only the lines from the one
+    // before it until the breaks meet the old ones again, and only the lines
+    // that show are shaped, when they are drawn. The toolkit's own layout of
+    // such a paragraph has no lines, so the caret, the keys and the marks go
+    // by these functions, which serve every paragraph alike. Each lays the
+    // paragraph out if it is not yet.
+    struct TLine {
+        int Start = -1;    // in the paragraph; -1: no such line
+        int Length = 0;    // with the spaces that end it
+        double Top = 0;    // the slot's top, in document coordinates
+        double Height = 0; // the slot's height
+        double Y = 0;      // where the line's glyphs start, in the paragraph (QTextLine::y)
+        double Ascent = 0; // of the glyphs
+        double Descent = 0;
+    };
+    int LineCount(const QTextBlock& block) const;
+    TLine Line(const QTextBlock& block, int index) const;
+    // The line that holds the position in the paragraph: a line's end is the
+    // next line's start, the paragraph's end is on its last line.
+    int LineIndexAt(const QTextBlock& block, int positionInBlock) const;
+    // The caret's x at the position, from the paragraph's left (QTextLine::cursorToX).
+    double CursorX(const QTextBlock& block, int positionInBlock) const;
+    // The position in the paragraph on line `index` nearest to x (QTextLine::xToCursor).
+    int CursorAt(const QTextBlock& block, int index, double x) const;
+    // The caret at a document position, in document coordinates: as the
+    // toolkit's edit gives it (the line's glyph top and height, that width).
+    QRectF CaretRect(int position, int width = 1) const;
+    // Whether the paragraph is laid out in pieces.
+    bool InPieces(const QTextBlock& block) const;
+    static constexpr int DefaultPieceThreshold = 4096;
+    // From how many characters on paragraphs are laid out in pieces (a
+    // paragraph in pieces stays so until it is under three quarters of it).
+    void SetPieceThreshold(int characters);
+    int PieceThreshold() const { return FPieceThreshold; }
+
     // Empty room below the text, so that the view can scroll the last line
     // up from the bottom edge. It is the view's: no paragraph, no position.
     void SetRoomBelow(double room);
@@ -168,9 +208,11 @@ public:
     // Never called from inside draw: a shift found there follows it, queued.
     std::function<void(double shift)> OnShiftAboveAnchor;
     // Called for each paragraph painted, after its text and before the caret,
-    // with the paragraph layout's offset: marks drawn over the text.
-    std::function<void(QPainter* painter, const QTextBlock& block, const QPointF& offset,
-                       const QRectF& clip)>
+    // with the layout drawn (the paragraph's own, or the piece of a long one
+    // whose text starts at `textStart` in the paragraph) and its offset:
+    // marks drawn over the text.
+    std::function<void(QPainter* painter, const QTextBlock& block, const QTextLayout* layout,
+                       int textStart, const QPointF& offset, const QRectF& clip)>
         OnDrawBlock;
     // Called for each paragraph painted, before its selections are added:
     // formats for parts of its text (the dimmed parts of focus mode). The
@@ -191,8 +233,34 @@ protected:
 
 private:
     void Reset();
-    // Lays out one paragraph; gives its height with margins.
-    double LayoutParagraph(const QTextBlock& block) const;
+    // Lays out one paragraph, whole or in pieces; gives its height with margins.
+    double LayoutParagraph(int index, const QTextBlock& block) const;
+    // The text option the paragraph's lines are laid out with.
+    QTextOption OptionFor(const QTextBlock& block) const;
+    // Lays out the lines of a layout that holds the paragraph's text from its
+    // start (or from a line start after it), the first slot's top at y; each
+    // line goes to `line` with its slot's top. Gives the bottom of the last slot.
+    double
+    LayOutLines(QTextLayout* layout, const QTextBlockFormat& format, bool paragraphStart, double y,
+                const std::function<void(const QTextLine& line, double slotTop, double slotHeight)>&
+                    line) const;
+    // A layout of the long paragraph's text from `from` to `to` with its formats.
+    std::unique_ptr<QTextLayout> MakePiece(const QTextBlock& block, const QString& text, int from,
+                                           int to) const;
+    TLongParagraph::TMakeLines LineMaker(const QTextBlock& block) const;
+    // The laid-out piece of a long paragraph holding lines [first, last], and
+    // the line after them (a line's end is placed as the toolkit places it only
+    // when another line follows); gives the piece's text start.
+    std::unique_ptr<QTextLayout> ShapeLines(const QTextBlock& block,
+                                            const TLongParagraph& paragraph, int first, int last,
+                                            int& textStart) const;
+    // Whether the paragraph should be laid out in pieces.
+    bool WantsPieces(const QTextBlock& block, bool inPieces) const;
+    // The long paragraph's pieces, when it is laid out in them.
+    const TLongParagraph* Pieces(const QTextBlock& block) const;
+    void DrawPieces(QPainter* painter, const PaintContext& context, const QTextBlock& block,
+                    const TLongParagraph& paragraph, const QPointF& offset, const QRectF& clip,
+                    int cursorWidth);
     double EstimatedHeight(const QTextBlock& block) const;
     // Lays the paragraph out unless it is; reports a shift of the anchor.
     // Gives whether it was laid out now.
@@ -214,6 +282,8 @@ private:
     void FlushShift() const;
 
     mutable TBlockHeights FHeights;
+    // For each paragraph, its pieces when it is laid out in them.
+    mutable std::vector<std::unique_ptr<TLongParagraph>> FPieces;
     mutable int FAnchor = 0;
     mutable double FPendingShift = 0;
     QTextCursor FShaped; // in the paragraph whose glyphs stay cached
@@ -227,4 +297,5 @@ private:
     double FAverageChar = 8; // estimates only
     double FEstimatedLine = 16;
     double FEstimatedMargins = 0;
+    int FPieceThreshold = DefaultPieceThreshold;
 };

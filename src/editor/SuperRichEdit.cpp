@@ -69,8 +69,9 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
     layout->OnShiftAboveAnchor = [this](double shift) { FollowAnchor(shift); };
     FWordMarks = new TWordMarks(this);
     layout->OnDrawBlock = [marks = FWordMarks](QPainter* painter, const QTextBlock& block,
+                                               const QTextLayout* lines, int textStart,
                                                const QPointF& offset, const QRectF& clip) {
-        marks->Draw(painter, block, offset, clip);
+        marks->Draw(painter, block, lines, textStart, offset, clip);
     };
     FFocusMode = new TFocusMode(this);
     layout->OnBlockFormats = [focus = FFocusMode](const QTextBlock& block,

@@ -454,8 +454,8 @@ const QPixmap& TWordMarks::Wave(qreal devicePixelRatio) {
     return FWave;
 }
 
-void TWordMarks::Draw(QPainter* painter, const QTextBlock& block, const QPointF& offset,
-                      const QRectF& clip) {
+void TWordMarks::Draw(QPainter* painter, const QTextBlock& block, const QTextLayout* layout,
+                      int textStart, const QPointF& offset, const QRectF& clip) {
     if (!FEnabled)
         return;
     TData* data = DataOf(block);
@@ -472,15 +472,19 @@ void TWordMarks::Draw(QPainter* painter, const QTextBlock& block, const QPointF&
     const QList<TWordMark> marks = VisibleMarks(block);
     if (marks.isEmpty())
         return;
-    const QTextLayout* layout = block.layout();
     if (!layout || layout->lineCount() == 0)
         return;
+    const int textLength = int(layout->text().size());
 
     const QPixmap& wave = Wave(painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
     const qreal waveHeight = wave.height() / wave.devicePixelRatio();
-    for (const TWordMark& m : marks) {
+    for (const TWordMark& mark : marks) {
+        // In the layout's text.
+        const TWordMark m{mark.Start - textStart, mark.Length};
         const int end = m.Start + m.Length;
-        for (int i = layout->lineForTextPosition(m.Start).lineNumber();
+        if (end <= 0 || m.Start >= textLength)
+            continue;
+        for (int i = layout->lineForTextPosition(std::max(m.Start, 0)).lineNumber();
              i >= 0 && i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             if (line.textStart() >= end)

@@ -89,10 +89,11 @@ public:
     // the background).
     bool AllAsked() const;
 
-    // Draws the marks of a laid-out paragraph whose layout is at offset (the
-    // column layout calls it for each paragraph it paints).
-    void Draw(QPainter* painter, const QTextBlock& block, const QPointF& offset,
-              const QRectF& clip);
+    // Draws the marks of a laid-out paragraph on the layout drawn at offset:
+    // the paragraph's own, or a piece of it whose text starts at textStart
+    // (the column layout calls it for each paragraph it paints).
+    void Draw(QPainter* painter, const QTextBlock& block, const QTextLayout* layout, int textStart,
+              const QPointF& offset, const QRectF& clip);
 
 private:
     struct TData;

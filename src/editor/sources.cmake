@@ -7,6 +7,7 @@ target_sources(dral_editor PRIVATE
     editor/SlicedReadText.cpp
     editor/SuperRichEdit.cpp
     editor/ColumnLayout.cpp
+    editor/LongParagraph.cpp
     editor/WordMarks.cpp
     editor/FocusMode.cpp
 )

@@ -1,0 +1,118 @@
+#include "editor/LongParagraph.h"
+
+#include <algorithm>
+
+std::vector<TLongParagraph::TLine> TLongParagraph::TrustedLines(const QString& text, int from,
+                                                                int to, double top,
+                                                                const TMakeLines& make,
+                                                                bool& reachedEnd) const {
+    const int length = int(text.size());
+    reachedEnd = to >= length;
+    std::vector<TLine> lines = make(text, from, std::min(to, length), top);
+    if (!reachedEnd) {
+        // The last line stops where the window does, and the one before it
+        // was broken looking at the word the window may have cut.
+        lines.resize(lines.size() > 2 ? lines.size() - 2 : 0);
+    }
+    return lines;
+}
+
+void TLongParagraph::LayOut(const QString& text, const TMakeLines& make) {
+    FText = text;
+    FLines.clear();
+    const int length = int(text.size());
+    int from = 0;
+    double top = 0;
+    int window = Window;
+    for (;;) {
+        bool reachedEnd = false;
+        std::vector<TLine> lines = TrustedLines(text, from, from + window, top, make, reachedEnd);
+        if (lines.empty() && !reachedEnd) {
+            window *= 2; // too few lines in it to trust one
+            continue;
+        }
+        FLines.insert(FLines.end(), lines.begin(), lines.end());
+        if (reachedEnd || FLines.empty())
+            break;
+        const TLine& last = FLines.back();
+        from = last.Start + last.Length;
+        top = last.Top + last.Height;
+        window = Window;
+        if (from >= length)
+            break;
+    }
+    if (FLines.empty())
+        FLines.push_back({});
+}
+
+TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int removed, int added,
+                                             const TMakeLines& make) {
+    FText = text;
+    const int length = int(text.size());
+    const int delta = added - removed;
+    at = std::clamp(at, 0, length);
+    // A word that did not fit on its line starts the next one, so shortening
+    // it may bring it back to the line before its start: the lines change
+    // from the line before the one where the unbroken run holding the edit
+    // starts.
+    int runStart = at;
+    while (runStart > 0 && !text.at(runStart - 1).isSpace())
+        --runStart;
+    const int first = std::max(LineIndexAt(runStart) - 1, 0);
+    const int from = FLines[size_t(first)].Start;
+    const double top = FLines[size_t(first)].Top;
+    const int editEnd = at + added;
+    int span = editEnd - from + 1024;
+    for (;;) {
+        bool reachedEnd = false;
+        std::vector<TLine> lines = TrustedLines(text, from, from + span, top, make, reachedEnd);
+        for (size_t j = 0; j < lines.size(); ++j) {
+            const int next = lines[j].Start + lines[j].Length;
+            if (next < editEnd || next >= length)
+                continue;
+            // Where the old lines broke at the same text, the rest is as it was.
+            const int old = next - delta;
+            auto match =
+                std::lower_bound(FLines.begin() + first + 1, FLines.end(), old,
+                                 [](const TLine& line, int start) { return line.Start < start; });
+            if (match == FLines.end() || match->Start != old)
+                continue;
+            const double moved = (lines[j].Top + lines[j].Height) - match->Top;
+            for (auto it = match; it != FLines.end(); ++it) {
+                it->Start += delta;
+                it->Top += moved;
+                it->Y += moved;
+            }
+            const auto kept = FLines.erase(FLines.begin() + first, match);
+            FLines.insert(kept, lines.begin(), lines.begin() + std::ptrdiff_t(j + 1));
+            return {first, int(j + 1), moved};
+        }
+        if (reachedEnd) {
+            const double before = Height();
+            FLines.erase(FLines.begin() + first, FLines.end());
+            FLines.insert(FLines.end(), lines.begin(), lines.end());
+            if (FLines.empty())
+                FLines.push_back({});
+            return {first, int(lines.size()), Height() - before};
+        }
+        span *= 2;
+    }
+}
+
+double TLongParagraph::Height() const {
+    if (FLines.empty())
+        return 0;
+    return FLines.back().Top + FLines.back().Height;
+}
+
+int TLongParagraph::LineIndexAt(int position) const {
+    auto after = std::upper_bound(FLines.begin(), FLines.end(), position,
+                                  [](int p, const TLine& line) { return p < line.Start; });
+    return std::max(int(after - FLines.begin()) - 1, 0);
+}
+
+int TLongParagraph::LineIndexAtY(double y) const {
+    auto after = std::upper_bound(FLines.begin(), FLines.end(), y,
+                                  [](double v, const TLine& line) { return v < line.Top; });
+    return std::max(int(after - FLines.begin()) - 1, 0);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+// The lines of a paragraph too long to lay out whole at every key. Its line
+// breaks are kept; an edit lays out again only from the line before the edit
+// until the new breaks meet the old ones, and the lines after it keep their
+// breaks, moved. Laying text out is the caller's (TMakeLines): this keeps the
+// lines and decides what to lay out.
+class TLongParagraph {
+public:
+    struct TLine {
+        int Start = 0;     // in the paragraph
+        int Length = 0;    // with the spaces that end it
+        double Top = 0;    // the slot's top, from the first slot's top
+        double Height = 0; // the slot's height
+        double Y = 0;      // the glyphs' line (QTextLine::y), from the same origin
+        double Ascent = 0; // of the glyphs
+        double Descent = 0;
+        double Natural = 0; // the glyphs' line height (QTextLine::height)
+    };
+    // Lays out text[from, to) as the paragraph's lines from `from` (a line
+    // start) would be, the first slot's top at `top`. Short of the text's end,
+    // the last lines may come out otherwise than in the whole paragraph.
+    using TMakeLines =
+        std::function<std::vector<TLine>(const QString& text, int from, int to, double top)>;
+
+    // Characters laid out at a time when the whole paragraph is.
+    static constexpr int Window = 8192;
+
+    void LayOut(const QString& text, const TMakeLines& make);
+
+    // What an edit changed: lines [First, First + Count) are new; the lines
+    // after them kept their breaks and moved down by Moved (negative: up).
+    struct TChange {
+        int First = 0;
+        int Count = 0;
+        double Moved = 0;
+    };
+    // After an edit at `at` that removed and added that many characters;
+    // `text` is the paragraph's text after it.
+    TChange Edit(const QString& text, int at, int removed, int added, const TMakeLines& make);
+
+    const std::vector<TLine>& Lines() const { return FLines; }
+    const QString& Text() const { return FText; }
+    // The slots' total height.
+    double Height() const;
+    // The line that holds the position: a line's end is the next line's
+    // start; the text's end is on the last line.
+    int LineIndexAt(int position) const;
+    // The line whose slot holds y (from the first slot's top); above the
+    // first or below the last, those.
+    int LineIndexAtY(double y) const;
+
+private:
+    // The lines laid out from `from` on, whole where the window is cut
+    // short: without the last two, which may change with the text after.
+    std::vector<TLine> TrustedLines(const QString& text, int from, int to, double top,
+                                    const TMakeLines& make, bool& reachedEnd) const;
+
+    std::vector<TLine> FLines;
+    QString FText;
+};
