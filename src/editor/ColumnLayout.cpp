@@ -329,13 +329,15 @@ TLongParagraph::TMakeLines TColumnLayout::LineMaker(const QTextBlock& block) con
 }
 
 std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
-                                                       const TLongParagraph& paragraph, int first,
-                                                       int last, int& textStart) const {
+                                                       const TLongParagraph& paragraph,
+                                                       int first, int last, int& textStart,
+                                                       int& firstLine) const {
     const auto& lines = paragraph.Lines();
     const int count = int(lines.size());
-    first = std::clamp(first, 0, count - 1);
+    first = std::clamp(first - 1, 0, count - 1);
     last = std::clamp(last + 1, first, count - 1);
     textStart = lines[size_t(first)].Start;
+    firstLine = first;
     const int end = lines[size_t(last)].Start + lines[size_t(last)].Length;
     std::unique_ptr<QTextLayout> layout = MakePiece(block, paragraph.Text(), textStart, end);
     LayOutLines(layout.get(), block.blockFormat(), first == 0, lines[size_t(first)].Top, {});
@@ -354,6 +356,21 @@ const TLongParagraph* TColumnLayout::Pieces(const QTextBlock& block) const {
 
 bool TColumnLayout::InPieces(const QTextBlock& block) const {
     return Pieces(block) != nullptr;
+}
+
+bool TColumnLayout::LaidOut(const QTextBlock& block) const {
+    if (!FValid || !block.isValid() || FHeights.Count() != document()->blockCount())
+        return false;
+    const int index = block.blockNumber();
+    return index >= 0 && index < FHeights.Count() && FHeights.Exact(index) &&
+           (FPieces[size_t(index)] != nullptr || block.layout()->lineCount() > 0);
+}
+
+bool TColumnLayout::LaidOutInPieces(const QTextBlock& block) const {
+    if (!FValid || !block.isValid() || FHeights.Count() != document()->blockCount())
+        return false;
+    const int index = block.blockNumber();
+    return index >= 0 && index < FHeights.Count() && FPieces[size_t(index)] != nullptr;
 }
 
 double TColumnLayout::LayoutParagraph(int index, const QTextBlock& block) const {
@@ -669,7 +686,7 @@ TColumnLayout::TLine TColumnLayout::Line(const QTextBlock& block, int index) con
             return result;
         const TLongParagraph::TLine& line = lines[size_t(index)];
         return {line.Start, line.Length, rect.top() + line.Top, line.Height,
-                line.Y,     line.Ascent, line.Descent};
+                line.Y,     line.Ascent, line.Descent,          line.Natural};
     }
     const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
     if (!layout || index < 0 || index >= layout->lineCount())
@@ -678,7 +695,7 @@ TColumnLayout::TLine TColumnLayout::Line(const QTextBlock& block, int index) con
     const TLineSlot slot = SlotOf(block.blockFormat(), line, FScale);
     return {line.textStart(), line.textLength(), rect.top() + line.y() + slot.Adjustment,
             slot.Height,      line.y(),          line.ascent(),
-            line.descent()};
+            line.descent(),   line.height()};
 }
 
 int TColumnLayout::LineIndexAt(const QTextBlock& block, int positionInBlock) const {
@@ -696,8 +713,10 @@ double TColumnLayout::CursorX(const QTextBlock& block, int positionInBlock) cons
     if (const TLongParagraph* pieces = Pieces(block)) {
         const int index = pieces->LineIndexAt(positionInBlock);
         int start = 0;
-        const std::unique_ptr<QTextLayout> piece = ShapeLines(block, *pieces, index, index, start);
-        return piece->lineAt(0).cursorToX(positionInBlock - start);
+        int firstLine = 0;
+        const std::unique_ptr<QTextLayout> piece =
+            ShapeLines(block, *pieces, index, index, start, firstLine);
+        return piece->lineAt(index - firstLine).cursorToX(positionInBlock - start);
     }
     if (!block.isValid())
         return 0;
@@ -709,8 +728,10 @@ int TColumnLayout::CursorAt(const QTextBlock& block, int index, double x) const 
     blockBoundingRect(block);
     if (const TLongParagraph* pieces = Pieces(block)) {
         int start = 0;
-        const std::unique_ptr<QTextLayout> piece = ShapeLines(block, *pieces, index, index, start);
-        return start + piece->lineAt(0).xToCursor(x);
+        int firstLine = 0;
+        const std::unique_ptr<QTextLayout> piece =
+            ShapeLines(block, *pieces, index, index, start, firstLine);
+        return start + piece->lineAt(index - firstLine).xToCursor(x);
     }
     if (!block.isValid() || index < 0 || index >= block.layout()->lineCount())
         return 0;
@@ -757,9 +778,10 @@ int TColumnLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
         const int lineIndex = pieces->LineIndexAtY(point.y() - rect.top());
         const TLongParagraph::TLine& line = pieces->Lines()[size_t(lineIndex)];
         int start = 0;
+        int firstLine = 0;
         const std::unique_ptr<QTextLayout> piece =
-            ShapeLines(block, *pieces, lineIndex, lineIndex, start);
-        const QTextLine shaped = piece->lineAt(0);
+            ShapeLines(block, *pieces, lineIndex, lineIndex, start, firstLine);
+        const QTextLine shaped = piece->lineAt(lineIndex - firstLine);
         const double x = point.x() - rect.left();
         if (accuracy == Qt::ExactHit) {
             const double lineTop = rect.top() + line.Top;
@@ -886,14 +908,14 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
 void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
                                const QTextBlock& block, const TLongParagraph& paragraph,
                                const QPointF& offset, const QRectF& clip, int cursorWidth) {
-    // Only the lines in the clip are shaped, and a line more on each side for
-    // glyphs that reach beyond their slots.
-    const auto& lines = paragraph.Lines();
-    const int last = int(lines.size()) - 1;
-    const int from = std::max(paragraph.LineIndexAtY(clip.top() - offset.y()) - 1, 0);
-    const int to = std::min(paragraph.LineIndexAtY(clip.bottom() - offset.y()) + 1, last);
+    // Only the lines in the clip are shaped, with the line on either side
+    // (glyphs may reach beyond their slots).
+    const int from = paragraph.LineIndexAtY(clip.top() - offset.y());
+    const int to = paragraph.LineIndexAtY(clip.bottom() - offset.y());
     int start = 0;
-    const std::unique_ptr<QTextLayout> piece = ShapeLines(block, paragraph, from, to, start);
+    int firstLine = 0;
+    const std::unique_ptr<QTextLayout> piece =
+        ShapeLines(block, paragraph, from, to, start, firstLine);
     QTextLayout* layout = piece.get();
     const int pieceLength = int(layout->text().size());
     const bool endsParagraph = start + pieceLength >= int(paragraph.Text().size());

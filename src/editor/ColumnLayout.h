@@ -175,6 +175,7 @@ public:
         double Y = 0;      // where the line's glyphs start, in the paragraph (QTextLine::y)
         double Ascent = 0; // of the glyphs
         double Descent = 0;
+        double Natural = 0; // the glyphs' line height (QTextLine::height)
     };
     int LineCount(const QTextBlock& block) const;
     TLine Line(const QTextBlock& block, int index) const;
@@ -188,9 +189,13 @@ public:
     // The caret at a document position, in document coordinates: as the
     // toolkit's edit gives it (the line's glyph top and height, that width).
     QRectF CaretRect(int position, int width = 1) const;
-    // Whether the paragraph is laid out in pieces.
+    // Whether the paragraph is laid out in pieces (laying it out if it is not yet).
     bool InPieces(const QTextBlock& block) const;
-    static constexpr int DefaultPieceThreshold = 4096;
+    // Whether it is now; lays nothing out.
+    bool LaidOutInPieces(const QTextBlock& block) const;
+    // Whether the paragraph is laid out (whole or in pieces); lays nothing out.
+    bool LaidOut(const QTextBlock& block) const;
+    static constexpr int DefaultPieceThreshold = 2048;
     // From how many characters on paragraphs are laid out in pieces (a
     // paragraph in pieces stays so until it is under three quarters of it).
     void SetPieceThreshold(int characters);
@@ -248,12 +253,13 @@ private:
     std::unique_ptr<QTextLayout> MakePiece(const QTextBlock& block, const QString& text, int from,
                                            int to) const;
     TLongParagraph::TMakeLines LineMaker(const QTextBlock& block) const;
-    // The laid-out piece of a long paragraph holding lines [first, last], and
-    // the line after them (a line's end is placed as the toolkit places it only
-    // when another line follows); gives the piece's text start.
+    // The laid-out piece of a long paragraph holding lines [first, last] and
+    // a line on either side (the toolkit places a line's ends as in the
+    // whole paragraph only between other lines); gives the text start and
+    // the paragraph's line index of the piece's first line.
     std::unique_ptr<QTextLayout> ShapeLines(const QTextBlock& block,
                                             const TLongParagraph& paragraph, int first, int last,
-                                            int& textStart) const;
+                                            int& textStart, int& firstLine) const;
     // Whether the paragraph should be laid out in pieces.
     bool WantsPieces(const QTextBlock& block, bool inPieces) const;
     // The long paragraph's pieces, when it is laid out in them.

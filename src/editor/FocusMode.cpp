@@ -1,5 +1,7 @@
 #include "editor/FocusMode.h"
 
+#include "editor/ColumnLayout.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -165,15 +167,12 @@ std::pair<int, int> TFocusMode::RangeForCaret() const {
     int lineStart = 0;
     int lineLength = length;
     if (FUnit == fuLine) {
-        const QTextLayout* layout = block.layout();
-        if (layout && layout->lineCount() == 0)
-            FEdit->document()->documentLayout()->blockBoundingRect(block); // lays it out
-        if (layout && layout->lineCount() > 0) {
-            const QTextLine line = layout->lineForTextPosition(inBlock);
-            if (line.isValid()) {
-                lineStart = line.textStart();
-                lineLength = line.textLength();
-            }
+        const auto* layout =
+            qobject_cast<const TColumnLayout*>(FEdit->document()->documentLayout());
+        if (const int index = layout ? layout->LineIndexAt(block, inBlock) : -1; index >= 0) {
+            const TColumnLayout::TLine line = layout->Line(block, index);
+            lineStart = line.Start;
+            lineLength = line.Length;
         }
         // The line's span as the rule takes it, without a copy of the text:
         // this runs twice for every typed key.
@@ -214,14 +213,18 @@ void TFocusMode::RepaintSpan(int from, int to) const {
     QWidget* view = FEdit->viewport();
     const int top = FEdit->verticalScrollBar()->value();
     const int bottom = top + view->height();
+    const auto* layout = qobject_cast<const TColumnLayout*>(documentLayout);
+    if (!layout) {
+        view->update();
+        return;
+    }
     for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() < to;
          block = block.next()) {
-        const QTextLayout* layout = block.layout();
-        // A paragraph without lines was not painted as it is: its next paint
+        // A paragraph not laid out was not painted as it is: its next paint
         // dims it as it should.
-        if (!layout || layout->lineCount() == 0)
+        if (!layout->LaidOut(block))
             continue;
-        const QRectF rect = documentLayout->blockBoundingRect(block);
+        const QRectF rect = layout->blockBoundingRect(block);
         if (rect.top() > bottom)
             break;
         if (rect.bottom() < top)
@@ -229,15 +232,18 @@ void TFocusMode::RepaintSpan(int from, int to) const {
         const int textLength = block.length() - 1;
         const int first = std::clamp(from - block.position(), 0, textLength);
         const int last = std::clamp(to - 1 - block.position(), 0, textLength); // the last one in
-        QTextLine firstLine = layout->lineForTextPosition(first);
-        QTextLine lastLine = layout->lineForTextPosition(last);
-        if (!firstLine.isValid())
-            firstLine = layout->lineAt(0);
-        if (!lastLine.isValid())
-            lastLine = layout->lineAt(layout->lineCount() - 1);
+        const int count = layout->LineCount(block);
+        int firstIndex = layout->LineIndexAt(block, first);
+        int lastIndex = layout->LineIndexAt(block, last);
+        if (firstIndex < 0)
+            firstIndex = 0;
+        if (lastIndex < 0)
+            lastIndex = count - 1;
+        const TColumnLayout::TLine firstLine = layout->Line(block, firstIndex);
+        const TColumnLayout::TLine lastLine = layout->Line(block, lastIndex);
         // The glyphs of the lines, with a pixel or two for their edges.
-        const double y0 = rect.top() + firstLine.y() - 2;
-        const double y1 = rect.top() + lastLine.y() + lastLine.height() + 2;
+        const double y0 = rect.top() + firstLine.Y - 2;
+        const double y1 = rect.top() + lastLine.Y + lastLine.Natural + 2;
         view->update(QRect(0, int(std::floor(y0)) - top, view->width(),
                            int(std::ceil(y1 - std::floor(y0)))));
     }

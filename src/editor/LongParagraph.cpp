@@ -62,7 +62,7 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
     const int from = FLines[size_t(first)].Start;
     const double top = FLines[size_t(first)].Top;
     const int editEnd = at + added;
-    int span = editEnd - from + 1024;
+    int span = editEnd - from + 256;
     for (;;) {
         bool reachedEnd = false;
         std::vector<TLine> lines = TrustedLines(text, from, from + span, top, make, reachedEnd);

@@ -78,6 +78,18 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
                                                   QList<QTextLayout::FormatRange>& ranges) {
         focus->AddDimRanges(block, ranges);
     };
+    // The widget's own control works out the caret's place from the
+    // toolkit's lines, which a long paragraph does not have: its requests
+    // to show and repaint the caret come here first.
+    for (QObject* child : children()) {
+        if (!child->inherits("QWidgetTextControl"))
+            continue;
+        if (disconnect(child, SIGNAL(visibilityRequest(QRectF)), this,
+                       SLOT(_q_ensureVisible(QRectF))))
+            connect(child, SIGNAL(visibilityRequest(QRectF)), this, SLOT(EnsureVisible(QRectF)));
+        connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(RepaintCaret()));
+        break;
+    }
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (FFollowingAnchor == 0)
             AnchorView();
@@ -86,6 +98,7 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
     setTabStopDistance(logicalDpiX() / 2.0); // tab stops every half inch
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         FFormatsUniform = false; // an edit may bring other formats
+        FWalkEnd = -1;
         if (OnChange)
             OnChange();
     });
@@ -180,14 +193,11 @@ void TSuperRichEdit::SetSelLength(int length) {
     // Scrolling up stops at the top of the caret's line rather than of the caret
     // itself, so that the caret at 0 shows the document from its very top.
     const QTextBlock block = cursor.block();
-    if (block.layout() && block.layout()->lineCount() > 0) {
-        const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
-        if (line.isValid()) {
-            QScrollBar* bar = verticalScrollBar();
-            const int top = int(std::floor(LineTop(block, line.lineNumber())));
-            if (bar->value() > top)
-                bar->setValue(top);
-        }
+    if (const int line = ColumnLayout()->LineIndexAt(block, cursor.positionInBlock()); line >= 0) {
+        QScrollBar* bar = verticalScrollBar();
+        const int top = int(std::floor(LineTop(block, line)));
+        if (bar->value() > top)
+            bar->setValue(top);
     }
     KeepTypingLine();
 }
@@ -376,9 +386,7 @@ void TSuperRichEdit::SetTypingColorAndStyle(const TFontValue& font) {
 // ---------------------------------------------------------------- View
 
 qreal TSuperRichEdit::LineTop(const QTextBlock& block, int index) const {
-    if (const auto* layout = qobject_cast<const TColumnLayout*>(document()->documentLayout()))
-        return layout->LineTop(block, index);
-    return document()->documentLayout()->blockBoundingRect(block).top();
+    return ColumnLayout()->LineTop(block, index);
 }
 
 void TSuperRichEdit::ScrollLines(int lines) {
@@ -386,7 +394,7 @@ void TSuperRichEdit::ScrollLines(int lines) {
         return;
     QScrollBar* bar = verticalScrollBar();
     const QTextDocument* doc = document();
-    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    TColumnLayout* layout = ColumnLayout();
 
     // Laying out a paragraph above the view moves the view with its anchor:
     // y follows it.
@@ -404,8 +412,8 @@ void TSuperRichEdit::ScrollLines(int lines) {
         qreal target = 0;
         bool found = false;
         while (block.isValid() && !found) {
-            followingView([&] { layout->blockBoundingRect(block); }); // lays the block out
-            const int count = block.layout()->lineCount();
+            int count = 0;
+            followingView([&] { count = layout->LineCount(block); }); // lays the block out
             if (lines > 0) {
                 for (int i = 0; i < count && !found; ++i) {
                     target = LineTop(block, i);
@@ -449,15 +457,10 @@ void TSuperRichEdit::KeepTypingLine() {
         return;
     const QTextCursor cursor = textCursor();
     const QTextBlock block = cursor.block();
-    layout->blockBoundingRect(block); // lays the paragraph out
-    const QTextLayout* lines = block.layout();
-    if (!lines || lines->lineCount() == 0)
+    const int line = layout->LineIndexAt(block, cursor.positionInBlock());
+    if (line < 0)
         return;
-    const QTextLine line = lines->lineForTextPosition(cursor.positionInBlock());
-    if (!line.isValid())
-        return;
-    const double middle = layout->LineTop(block, line.lineNumber()) +
-                          layout->LineHeight(block, line.lineNumber()) / 2;
+    const double middle = layout->LineTop(block, line) + layout->LineHeight(block, line) / 2;
     QScrollBar* bar = verticalScrollBar();
     const int value =
         std::clamp(qRound(middle - viewport()->height() * FTypingLine / 100.0), 0, bar->maximum());
@@ -478,25 +481,19 @@ void TSuperRichEdit::ShowContextBelowCaret() {
         return;
     const QTextCursor cursor = textCursor();
     QTextBlock block = cursor.block();
-    layout->blockBoundingRect(block);
-    if (!block.layout() || block.layout()->lineCount() == 0)
+    const int line = layout->LineIndexAt(block, cursor.positionInBlock());
+    if (line < 0)
         return;
-    const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
-    if (!line.isValid())
-        return;
-    const double caretTop = layout->LineTop(block, line.lineNumber());
+    const double caretTop = layout->LineTop(block, line);
     // The line JumpContextLines below, or the text's last one.
-    int index = line.lineNumber();
+    int index = line;
     for (int n = 0; n < JumpContextLines; ++n) {
-        if (index + 1 < block.layout()->lineCount()) {
+        if (index + 1 < layout->LineCount(block)) {
             ++index;
             continue;
         }
         const QTextBlock next = block.next();
-        if (!next.isValid())
-            break;
-        layout->blockBoundingRect(next);
-        if (!next.layout() || next.layout()->lineCount() == 0)
+        if (!next.isValid() || layout->LineCount(next) == 0)
             break;
         block = next;
         index = 0;
@@ -569,20 +566,20 @@ std::pair<int, double> TSuperRichEdit::TopLine() const {
     if (y <= 0)
         return {-1, 0.0};
     const QTextDocument* doc = document();
-    const int position = doc->documentLayout()->hitTest(QPointF(0, y), Qt::FuzzyHit);
+    const TColumnLayout* layout = ColumnLayout();
+    const int position = layout->hitTest(QPointF(0, y), Qt::FuzzyHit);
     const QTextBlock block = doc->findBlock(std::max(position, 0));
-    const QTextLayout* layout = block.layout();
-    if (!block.isValid() || !layout || layout->lineCount() == 0)
+    if (!block.isValid() || layout->LineCount(block) == 0)
         return {-1, 0.0};
     // In the space after a paragraph, the next one's first line is the first
     // that shows.
     const QTextBlock next = block.next();
-    if (next.isValid() && y >= doc->documentLayout()->blockBoundingRect(block).bottom())
+    if (next.isValid() && y >= layout->blockBoundingRect(block).bottom())
         return {next.position(), y - LineTop(next, 0)};
-    const QTextLine line = layout->lineForTextPosition(position - block.position());
-    if (!line.isValid())
+    const int line = layout->LineIndexAt(block, position - block.position());
+    if (line < 0)
         return {-1, 0.0};
-    return {block.position() + line.textStart(), y - LineTop(block, line.lineNumber())};
+    return {block.position() + layout->Line(block, line).Start, y - LineTop(block, line)};
 }
 
 int TSuperRichEdit::TopLinePosition() const {
@@ -601,16 +598,12 @@ void TSuperRichEdit::ShowLineAtTop(int position, double offset) {
     const QTextBlock block = doc->findBlock(position);
     if (!block.isValid())
         return;
-    doc->documentLayout()->blockBoundingRect(block); // lays the paragraph out
-    const QTextLayout* layout = block.layout();
-    if (!layout || layout->lineCount() == 0)
-        return;
-    const QTextLine line = layout->lineForTextPosition(position - block.position());
-    if (!line.isValid())
+    const int line = ColumnLayout()->LineIndexAt(block, position - block.position());
+    if (line < 0)
         return;
     // Setting the value anchors the view at this paragraph, now exact: the
     // estimates above it turning exact later move the view along.
-    verticalScrollBar()->setValue(qRound(LineTop(block, line.lineNumber()) + offset));
+    verticalScrollBar()->setValue(qRound(LineTop(block, line) + offset));
 }
 
 void TSuperRichEdit::resizeEvent(QResizeEvent* event) {
@@ -753,7 +746,7 @@ void TSuperRichEdit::HandleKey(QKeyEvent* event) {
     if (text.isEmpty()) {
         if (swallowed)
             event->accept();
-        else
+        else if (!MoveByLines(event))
             QTextEdit::keyPressEvent(event);
         return;
     }
@@ -798,6 +791,185 @@ void TSuperRichEdit::TypeKey(QKeyEvent* event) {
     cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+bool TSuperRichEdit::MoveByLines(QKeyEvent* event) {
+    int direction = 0;
+    bool page = false;
+    bool home = false;
+    bool end = false;
+    QTextCursor::MoveMode mode = QTextCursor::MoveAnchor;
+    const struct {
+        QKeySequence::StandardKey Key;
+        int Direction;
+        bool Page, Home, End, Select;
+    } moves[] = {
+        {QKeySequence::MoveToPreviousLine, -1, false, false, false, false},
+        {QKeySequence::SelectPreviousLine, -1, false, false, false, true},
+        {QKeySequence::MoveToNextLine, 1, false, false, false, false},
+        {QKeySequence::SelectNextLine, 1, false, false, false, true},
+        {QKeySequence::MoveToPreviousPage, -1, true, false, false, false},
+        {QKeySequence::SelectPreviousPage, -1, true, false, false, true},
+        {QKeySequence::MoveToNextPage, 1, true, false, false, false},
+        {QKeySequence::SelectNextPage, 1, true, false, false, true},
+        {QKeySequence::MoveToStartOfLine, 0, false, true, false, false},
+        {QKeySequence::SelectStartOfLine, 0, false, true, false, true},
+        {QKeySequence::MoveToEndOfLine, 0, false, false, true, false},
+        {QKeySequence::SelectEndOfLine, 0, false, false, true, true},
+    };
+    bool found = false;
+    for (const auto& move : moves) {
+        if (event->matches(move.Key)) {
+            direction = move.Direction;
+            page = move.Page;
+            home = move.Home;
+            end = move.End;
+            mode = move.Select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    event->accept();
+    if (page) {
+        MovePage(direction, mode);
+        return true;
+    }
+    TColumnLayout* layout = ColumnLayout();
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const int index = layout->LineIndexAt(block, cursor.positionInBlock());
+    if (direction != 0) {
+        // The widget's own move, unless a long paragraph is on either side.
+        QTextBlock target = block;
+        if (direction < 0 && index <= 0)
+            target = block.previous();
+        else if (direction > 0 && index >= layout->LineCount(block) - 1)
+            target = block.next();
+        if (!layout->InPieces(block) && !(target.isValid() && layout->InPieces(target)) &&
+            FWalkEnd != cursor.position())
+            return false;
+        if (MoveLine(cursor, direction, mode))
+            setTextCursor(cursor);
+        return true;
+    }
+    if (!(home || end) || !layout->InPieces(block) || index < 0)
+        return false;
+    const TColumnLayout::TLine line = layout->Line(block, index);
+    int position = line.Start;
+    if (end) {
+        position = line.Start + line.Length;
+        // A line that breaks at a space ends before it, as the widget's own do.
+        if (index < layout->LineCount(block) - 1 && position > line.Start &&
+            document()->characterAt(block.position() + position - 1).isSpace())
+            --position;
+    }
+    cursor.setPosition(block.position() + position, mode);
+    setTextCursor(cursor);
+    return true;
+}
+
+bool TSuperRichEdit::MoveLine(QTextCursor& cursor, int direction, QTextCursor::MoveMode mode) {
+    TColumnLayout* layout = ColumnLayout();
+    const QTextBlock block = cursor.block();
+    const int inBlock = cursor.positionInBlock();
+    QTextBlock target = block;
+    int line = layout->LineIndexAt(block, inBlock) + direction;
+    if (line < 0) {
+        target = block.previous();
+        if (!target.isValid())
+            return false;
+        line = layout->LineCount(target) - 1;
+    } else if (line >= layout->LineCount(block)) {
+        target = block.next();
+        if (!target.isValid())
+            return false;
+        line = 0;
+    }
+    const bool walking = FWalkEnd == cursor.position();
+    if (!walking && !layout->InPieces(block) && !layout->InPieces(target)) {
+        FWalkEnd = -1;
+        return cursor.movePosition(direction < 0 ? QTextCursor::Up : QTextCursor::Down, mode);
+    }
+    const double x = walking ? FWalkX : layout->CursorX(block, inBlock);
+    const int position = target.position() + layout->CursorAt(target, line, x);
+    cursor.setPosition(position, mode);
+    FWalkX = x;
+    FWalkEnd = position;
+    return true;
+}
+
+void TSuperRichEdit::MovePage(int direction, QTextCursor::MoveMode mode) {
+    // As the widget pages: lines are moved over until a view's height is
+    // covered, the last one taken back, and the view scrolled by a page.
+    const TColumnLayout* layout = ColumnLayout();
+    QTextCursor cursor = textCursor();
+    bool moved = false;
+    double lastY = layout->CaretRect(cursor.position()).top();
+    double distance = 0;
+    do {
+        const double y = layout->CaretRect(cursor.position()).top();
+        distance += std::abs(y - lastY);
+        lastY = y;
+        moved = MoveLine(cursor, direction, mode);
+    } while (moved && distance < viewport()->height());
+    if (moved) {
+        MoveLine(cursor, -direction, mode);
+        verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderPageStepSub
+                                                         : QAbstractSlider::SliderPageStepAdd);
+    }
+    setTextCursor(cursor);
+}
+
+QRect TSuperRichEdit::CaretRect(const QTextCursor& cursor) const {
+    if (cursor.isNull())
+        return {};
+    QRect rect = ColumnLayout()->CaretRect(cursor.position(), cursorWidth()).toRect();
+    rect.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    return rect;
+}
+
+QVariant TSuperRichEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) {
+        QTextCursor cursor = textCursor();
+        if (query == Qt::ImAnchorRectangle)
+            cursor.setPosition(cursor.anchor());
+        if (ColumnLayout()->InPieces(cursor.block()))
+            return QRectF(CaretRect(cursor));
+    }
+    return QTextEdit::inputMethodQuery(query);
+}
+
+void TSuperRichEdit::EnsureVisible(const QRectF& rect) {
+    QRectF target = rect;
+    const QTextCursor cursor = textCursor();
+    if (ColumnLayout()->InPieces(cursor.block()))
+        target = ColumnLayout()->CaretRect(cursor.position(), cursorWidth()).adjusted(-5, 0, 5, 0);
+    QMetaObject::invokeMethod(this, "_q_ensureVisible", Qt::DirectConnection,
+                              Q_ARG(QRectF, target));
+}
+
+void TSuperRichEdit::RepaintCaret() {
+    // Runs inside the document's changes too: it lays nothing out.
+    const TColumnLayout* layout = ColumnLayout();
+    const QTextCursor cursor = textCursor();
+    const bool caretInPieces = layout->LaidOutInPieces(cursor.block());
+    const bool selectionInPieces =
+        cursor.hasSelection() &&
+        (caretInPieces || layout->LaidOutInPieces(document()->findBlock(cursor.anchor())));
+    if (selectionInPieces || FPieceSelection)
+        viewport()->update();
+    FPieceSelection = selectionInPieces;
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    auto repaint = [&](const QRectF& rect) {
+        viewport()->update(rect.translated(-scroll).toAlignedRect().adjusted(-2, -1, 2, 1));
+    };
+    if (!FPieceCaret.isNull())
+        repaint(FPieceCaret);
+    FPieceCaret = caretInPieces ? layout->CaretRect(cursor.position(), cursorWidth()) : QRectF();
+    if (!FPieceCaret.isNull())
+        repaint(FPieceCaret);
 }
 
 void TSuperRichEdit::inputMethodEvent(QInputMethodEvent* event) {

@@ -116,6 +116,11 @@ public:
     // least JumpContextLines lines below its line, where the text has them.
     void ShowCaretAfterJump();
     static constexpr int JumpContextLines = 3;
+    // The caret's rectangle in the viewport, as cursorRect() gives it, for
+    // every paragraph: the toolkit's own knows no lines of a long paragraph,
+    // which is laid out in pieces.
+    QRect CaretRect() const { return CaretRect(textCursor()); }
+    QRect CaretRect(const QTextCursor& cursor) const;
     // Stops and restarts drawing of the editor; locks nest. TDrawingLock holds
     // one for a scope.
     void LockDrawing();
@@ -161,6 +166,13 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+private slots:
+    // The widget's requests to show the caret and to repaint it, which it
+    // works out from its own lines: in a long paragraph, from ours.
+    void EnsureVisible(const QRectF& rect);
+    void RepaintCaret();
 
 private:
     // The key's three stages, without the typing line.
@@ -177,6 +189,14 @@ private:
     QString FilterCharacters(const QString& text);
     // Hands a typing key to the widget, except a paragraph end, which is ours.
     void TypeKey(QKeyEvent* event);
+    // Up, Down, Home, End (with Shift too) where a long paragraph is
+    // involved, and Page Up and Page Down everywhere: moved by the column
+    // layout's lines. False: the key is the widget's.
+    bool MoveByLines(QKeyEvent* event);
+    // Moves the cursor a line up (-1) or down, keeping the column where a
+    // walk of such moves began; false at the first or last line.
+    bool MoveLine(QTextCursor& cursor, int direction, QTextCursor::MoveMode mode);
+    void MovePage(int direction, QTextCursor::MoveMode mode);
     void InsertPlain(const QString& text, const QTextCharFormat* format);
     void UpdateColours();
     // Runs work with the document's layout suspended, then lays it out once.
@@ -198,6 +218,13 @@ private:
     // the view's top.
     void ShowLineAtTop(int position, double offset);
 
+    // The column a walk of line moves keeps, and where the last one ended.
+    double FWalkX = 0;
+    int FWalkEnd = -1;
+    // The caret last shown in a paragraph in pieces (document coordinates)
+    // and whether a selection reached one.
+    QRectF FPieceCaret;
+    bool FPieceSelection = false;
     TWordMarks* FWordMarks = nullptr;
     TFocusMode* FFocusMode = nullptr;
     QTextCharFormat FCharFormat;

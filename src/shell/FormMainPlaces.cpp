@@ -54,7 +54,7 @@ void TfrmMain::ShowTopLine(int position) {
     rchMain->ScrollToTopLine(position);
     // A smaller window than when the place was taken may leave the caret
     // below the view.
-    if (!rchMain->viewport()->rect().contains(rchMain->cursorRect()))
+    if (!rchMain->viewport()->rect().contains(rchMain->CaretRect()))
         rchMain->ensureCursorVisible();
 }
 

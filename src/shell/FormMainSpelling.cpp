@@ -311,7 +311,7 @@ bool TfrmMain::ShowSpellingMenu(const QPoint& position) {
 }
 
 void TfrmMain::ShowContextMenuAtCaret() {
-    const QPoint position = rchMain->viewport()->mapTo(rchMain, rchMain->cursorRect().center());
+    const QPoint position = rchMain->viewport()->mapTo(rchMain, rchMain->CaretRect().center());
     if (ShowSpellingMenu(position))
         return;
     mnuEditorPopup();
