@@ -8,7 +8,8 @@ usage: program_bench.py --build BUILD_DIR [--program DRAL] [--documents FOLDER]
 Starts a private Xvfb (1920x1080) with a window manager (openbox), copies the
 built `dral` into a temporary program folder (its own dral.ini beside it) and,
 for an empty document and each generated document (prose of 100 KB, 1 MB and
-10 MB, and one single paragraph of 200 KB), reports:
+10 MB, one single paragraph of 200 KB, and 2 MB in 200 paragraphs of about
+10 KB each), reports:
 
   shown      wall time from the start to the window showing text (the empty
              document: to the window shown), and as a ratio to the floor's
@@ -229,6 +230,13 @@ def window_of(session, pid, timeout=120.0):
 
 # ---------------------------------------------------------------- documents
 
+def prose_on_one_line(folder, name, size):
+    """Generated prose of about `size` bytes with its line ends made spaces."""
+    subprocess.run([sys.executable, MAKE_PROSE, folder, name, str(size)], check=True)
+    with open(os.path.join(folder, name), encoding="utf-8") as f:
+        return " ".join(f.read().split())
+
+
 def make_documents(folder):
     os.makedirs(folder, exist_ok=True)
     documents = []
@@ -241,13 +249,21 @@ def make_documents(folder):
     # One paragraph of 200 KB: the same prose with its line ends made spaces.
     path = os.path.join(folder, "paragraph-200k.txt")
     if not os.path.exists(path):
-        source = "paragraph-source.txt"
-        subprocess.run([sys.executable, MAKE_PROSE, folder, source, "200000"], check=True)
-        with open(os.path.join(folder, source), encoding="utf-8") as f:
-            text = " ".join(f.read().split())
         with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
+            f.write(prose_on_one_line(folder, "paragraph-source.txt", 200_000))
     documents.append(("paragraph-200k.txt", path))
+    # 2 MB in 200 paragraphs of about 10 KB: that prose again, cut at spaces.
+    path = os.path.join(folder, "paragraphs-2m.txt")
+    if not os.path.exists(path):
+        text = prose_on_one_line(folder, "paragraphs-source.txt", 2_100_000)
+        paragraphs, start = [], 0
+        while len(paragraphs) < 200:
+            end = text.index(" ", start + 10_000)
+            paragraphs.append(text[start:end])
+            start = end + 1
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(paragraphs))
+    documents.append(("paragraphs-2m.txt", path))
     return documents
 
 

@@ -8,11 +8,11 @@
 #include "editor/FocusMode.h"
 #include "editor/SuperRichEdit.h"
 
+#include "BenchEditorWindow.h"
 #include "BenchSupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdio>
@@ -20,20 +20,6 @@
 #include <vector>
 
 namespace {
-
-// CPU milliseconds per character of one round of `count` typed characters.
-double TypeRound(TSuperRichEdit& edit, int count) {
-    const double start = CpuMs();
-    for (int i = 0; i < count; ++i) {
-        const QChar c = i % 7 == 6 ? QChar(u' ') : QChar(u'a' + (i % 26));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (i % 26), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(&edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (i % 26), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(&edit, &release);
-        QApplication::processEvents(); // the repaint the keystroke asked for
-    }
-    return (CpuMs() - start) / count;
-}
 
 double RepaintRound(TSuperRichEdit& edit, int count) {
     const double start = CpuMs();
@@ -61,16 +47,10 @@ void SetMode(TSuperRichEdit& edit, const TMode& mode) {
 int RunOne(const QString& path) {
     const QString text = ReadBenchText(path);
 
-    QWidget window;
-    window.resize(1280, 1024);
-    auto* edit = new TSuperRichEdit(&window);
-    edit->setGeometry(190, 10, 900, 1000);
-    window.show();
-    edit->SetText(text);
-    edit->ApplyDocumentFormat(BenchFont(), 0, 75, 110);
+    TBenchEditorWindow window;
+    window.Load(text);
+    TSuperRichEdit* edit = &window.Edit();
     edit->FocusMode().SetDimColor(FocusDimColor(QColor(192, 192, 192), Qt::black, 35));
-    edit->viewport()->repaint();
-    QApplication::processEvents();
 
     const int end = edit->document()->characterCount() - 1;
     const int middle = edit->document()->characterCount() / 2;
@@ -84,7 +64,7 @@ int RunOne(const QString& path) {
         for (int round = 0; round < 7; ++round)
             for (const TMode& mode : Modes) {
                 SetMode(*edit, mode);
-                perChar[mode.Name].push_back(TypeRound(*edit, 30));
+                perChar[mode.Name].push_back(TypeKeysMs(*edit, 30));
             }
         const double off = Median(perChar["off"]);
         std::printf("\t%.3f", off);
