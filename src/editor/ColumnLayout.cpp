@@ -329,8 +329,8 @@ TLongParagraph::TMakeLines TColumnLayout::LineMaker(const QTextBlock& block) con
 }
 
 std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
-                                                       const TLongParagraph& paragraph,
-                                                       int first, int last, int& textStart,
+                                                       const TLongParagraph& paragraph, int first,
+                                                       int last, int& textStart,
                                                        int& firstLine) const {
     const auto& lines = paragraph.Lines();
     const int count = int(lines.size());
@@ -953,6 +953,11 @@ void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
     // The caret, when it is on one of the piece's lines: a line's end is the
     // next line's start.
     const int caret = context.cursorPosition - position;
-    if (caret >= 0 && (caret < pieceLength || (endsParagraph && caret == pieceLength)))
+    if (caret >= 0 && (caret < pieceLength || (endsParagraph && caret == pieceLength))) {
         layout->drawCursor(painter, offset, caret, cursorWidth);
+        const QTextLine line = layout->lineForTextPosition(caret);
+        if (line.isValid())
+            FDrawnCaret = QRectF(offset.x() + line.cursorToX(caret), offset.y() + line.y(),
+                                 cursorWidth, line.height());
+    }
 }

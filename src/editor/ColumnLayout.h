@@ -195,6 +195,11 @@ public:
     bool LaidOutInPieces(const QTextBlock& block) const;
     // Whether the paragraph is laid out (whole or in pieces); lays nothing out.
     bool LaidOut(const QTextBlock& block) const;
+    // Where the caret was last drawn in a paragraph in pieces (document
+    // coordinates; null: nowhere since forgotten). The widget knows only its
+    // own idea of the caret's place, so it asks to repaint this one too.
+    QRectF DrawnCaretInPieces() const { return FDrawnCaret; }
+    void ForgetDrawnCaret() { FDrawnCaret = QRectF(); }
     static constexpr int DefaultPieceThreshold = 2048;
     // From how many characters on paragraphs are laid out in pieces (a
     // paragraph in pieces stays so until it is under three quarters of it).
@@ -304,4 +309,5 @@ private:
     double FEstimatedLine = 16;
     double FEstimatedMargins = 0;
     int FPieceThreshold = DefaultPieceThreshold;
+    QRectF FDrawnCaret;
 };

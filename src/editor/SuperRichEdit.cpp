@@ -952,7 +952,7 @@ void TSuperRichEdit::EnsureVisible(const QRectF& rect) {
 
 void TSuperRichEdit::RepaintCaret() {
     // Runs inside the document's changes too: it lays nothing out.
-    const TColumnLayout* layout = ColumnLayout();
+    TColumnLayout* layout = ColumnLayout();
     const QTextCursor cursor = textCursor();
     const bool caretInPieces = layout->LaidOutInPieces(cursor.block());
     const bool selectionInPieces =
@@ -965,11 +965,12 @@ void TSuperRichEdit::RepaintCaret() {
     auto repaint = [&](const QRectF& rect) {
         viewport()->update(rect.translated(-scroll).toAlignedRect().adjusted(-2, -1, 2, 1));
     };
-    if (!FPieceCaret.isNull())
-        repaint(FPieceCaret);
-    FPieceCaret = caretInPieces ? layout->CaretRect(cursor.position(), cursorWidth()) : QRectF();
-    if (!FPieceCaret.isNull())
-        repaint(FPieceCaret);
+    if (const QRectF drawn = layout->DrawnCaretInPieces(); !drawn.isNull()) {
+        repaint(drawn);
+        layout->ForgetDrawnCaret();
+    }
+    if (caretInPieces)
+        repaint(layout->CaretRect(cursor.position(), cursorWidth()));
 }
 
 void TSuperRichEdit::inputMethodEvent(QInputMethodEvent* event) {

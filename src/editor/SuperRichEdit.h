@@ -221,9 +221,7 @@ private:
     // The column a walk of line moves keeps, and where the last one ended.
     double FWalkX = 0;
     int FWalkEnd = -1;
-    // The caret last shown in a paragraph in pieces (document coordinates)
-    // and whether a selection reached one.
-    QRectF FPieceCaret;
+    // Whether the selection last shown reached a paragraph in pieces.
     bool FPieceSelection = false;
     TWordMarks* FWordMarks = nullptr;
     TFocusMode* FFocusMode = nullptr;

@@ -998,9 +998,10 @@ TEST_F(EditorTest, EditsInALongParagraphRepaintWhatChanged) {
     Edit->SetText(paragraph + "\nsecond paragraph");
     RunEventsAndPaint(Edit);
     const QTextBlock block = Edit->document()->firstBlock();
-    auto lineStart = [&](int line) {
-        return block.position() + block.layout()->lineAt(line).textStart();
-    };
+    // Long enough to be laid out in pieces: its lines are the column layout's.
+    const auto* layout = qobject_cast<TColumnLayout*>(Edit->document()->documentLayout());
+    ASSERT_TRUE(layout->InPieces(block));
+    auto lineStart = [&](int line) { return block.position() + layout->Line(block, line).Start; };
     auto caretAt = [&](int position) {
         QTextCursor cursor = Edit->textCursor();
         cursor.setPosition(position);
