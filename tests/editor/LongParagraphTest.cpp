@@ -1,0 +1,644 @@
+// Long paragraphs laid out in pieces behave as paragraphs laid out whole: two
+// editors of one size and text side by side, one laying every paragraph out
+// whole, the other laying long ones out in pieces; the lines, the caret, the
+// keys, the mouse and the drawing of the one are the other's.
+#include "editor/ColumnLayout.h"
+#include "editor/SuperRichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TFontValue MainFont() {
+    TFontValue font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Size = 12;
+    font.Color = 0x000000;
+    return font;
+}
+
+// A fixed sequence of small numbers, so that every run writes the same text.
+class TRandom {
+public:
+    explicit TRandom(unsigned seed) : FState(seed) {}
+    int Next(int below) {
+        FState = FState * 1103515245u + 12345u;
+        return int((FState >> 16) % unsigned(below));
+    }
+
+private:
+    unsigned FState;
+};
+
+// Words drawn from the list, with sentence ends and commas, up to about that
+// many characters; some gaps are tabs when asked.
+QString Words(const QStringList& words, int characters, unsigned seed, bool tabs = false) {
+    TRandom random(seed);
+    QString text;
+    while (text.size() < characters) {
+        if (!text.isEmpty())
+            text += tabs && random.Next(4) == 0 ? u'\t' : u' ';
+        text += words[random.Next(int(words.size()))];
+        const int mark = random.Next(12);
+        if (mark == 0)
+            text += u'.';
+        else if (mark == 1)
+            text += u',';
+    }
+    return text;
+}
+
+const QStringList Latin = {
+    "the",    "quiet", "harbour",  "lanterns", "were",         "swinging", "in",    "wind",
+    "and",    "old",   "ferryman", "counted",  "his",          "coins",    "twice", "before",
+    "dawn",   "a",     "letter",   "arrived",  "unexpectedly", "from",     "north", "I",
+    "walked", "along", "shore",    "thinking", "of",           "nothing",  "at",    "all"};
+
+// Latin with Cyrillic, Greek, CJK without spaces (runs longer than a line),
+// Hebrew and Arabic words, in a left-to-right paragraph.
+const QStringList Scripts = {
+    "the",
+    "harbour",
+    "lanterns",
+    QString::fromUtf8("тишина"),
+    QString::fromUtf8("гавань"),
+    QString::fromUtf8("фонарь"),
+    QString::fromUtf8("λιμάνι"),
+    QString::fromUtf8("φανάρι"),
+    QString::fromUtf8("άνεμος"),
+    QString::fromUtf8("港口的灯笼在风中摇摆老船夫在黎明前数了两遍硬币然后一封信从北方意外地寄来了"
+                      "我沿着海岸走着什么也没想"),
+    QString::fromUtf8("נמל"),
+    QString::fromUtf8("פנס"),
+    QString::fromUtf8("רוח"),
+    QString::fromUtf8("ميناء"),
+    QString::fromUtf8("فانوس"),
+    QString::fromUtf8("ريح")};
+
+const QString LongWord =
+    QString::fromUtf8("Donaudampfschifffahrtselektrizitätenhauptbetriebswerkbauunterbeamten"
+                      "gesellschaftskapitänswitwenrentenberechnungsverordnung");
+
+// How far apart two lengths of the layouts may be: the toolkit keeps
+// coordinates in 64ths of a pixel.
+constexpr double Tolerance = 1.0 / 32;
+
+bool Differ(double a, double b) {
+    return std::abs(a - b) > Tolerance;
+}
+bool Differ(const QRectF& a, const QRectF& b) {
+    return Differ(a.x(), b.x()) || Differ(a.y(), b.y()) || Differ(a.width(), b.width()) ||
+           Differ(a.height(), b.height());
+}
+
+std::string Show(const QRectF& r) {
+    std::ostringstream out;
+    out << '(' << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height() << ')';
+    return out.str();
+}
+
+// Where two images first differ, or empty when they are the same.
+std::string FirstDifference(const QImage& whole, const QImage& pieces) {
+    if (whole.size() != pieces.size())
+        return "sizes differ";
+    const QImage a = whole.convertToFormat(QImage::Format_RGB32);
+    const QImage b = pieces.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                std::ostringstream out;
+                out << "pixel (" << x << ',' << y << ") " << std::hex << a.pixel(x, y)
+                    << " (whole) vs " << b.pixel(x, y) << " (pieces)";
+                return out.str();
+            }
+    return {};
+}
+
+// Pixels of another colour than the top left one: what the text put there.
+int Ink(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb background = rgb.pixel(0, 0);
+    int ink = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            ink += rgb.pixel(x, y) != background;
+    return ink;
+}
+
+// Two editors of one size and text side by side: Whole lays every paragraph
+// out whole, Pieces lays out in pieces those of Threshold characters or more.
+class LongParagraphTest : public ::testing::Test {
+protected:
+    static constexpr int Threshold = 300;
+    static constexpr int Width = 360;
+    static constexpr int Height = 300;
+
+    void SetUp() override {
+        Window = std::make_unique<QWidget>();
+        Window->resize(2 * Width + 30, Height + 20);
+        QPalette colours = Window->palette();
+        colours.setColor(QPalette::Window, Qt::white);
+        Window->setPalette(colours);
+        Whole = MakeEditor(10, 1 << 30);
+        Pieces = MakeEditor(20 + Width, Threshold);
+        Window->show();
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    }
+
+    TSuperRichEdit* MakeEditor(int x, int threshold) {
+        auto* edit = new TSuperRichEdit(Window.get());
+        edit->setGeometry(x, 10, Width, Height);
+        edit->ApplyDocumentFormat(MainFont(), 10, 75, 110);
+        Layout(*edit)->SetPieceThreshold(threshold);
+        return edit;
+    }
+
+    static TColumnLayout* Layout(const TSuperRichEdit& edit) {
+        return qobject_cast<TColumnLayout*>(edit.document()->documentLayout());
+    }
+
+    void Both(const std::function<void(TSuperRichEdit&)>& work) {
+        work(*Whole);
+        work(*Pieces);
+    }
+
+    void SetText(const QString& text) {
+        Both([&](TSuperRichEdit& edit) { edit.SetText(text); });
+        QApplication::processEvents();
+    }
+
+    static void PlaceCaret(TSuperRichEdit& edit, int anchor, int position) {
+        QTextCursor cursor(edit.document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+    }
+
+    // The same caret, selection and view in both editors.
+    void Place(int anchor, int position, int scroll) {
+        Both([&](TSuperRichEdit& edit) {
+            PlaceCaret(edit, anchor, position);
+            edit.verticalScrollBar()->setValue(scroll);
+        });
+        QApplication::processEvents();
+    }
+
+    // A view in which the position shows a third of the way down.
+    int ScrollShowing(int position) const {
+        const double top = Layout(*Whole)->CaretRect(position).top();
+        return std::clamp(int(top) - Height / 3, 0, Whole->verticalScrollBar()->maximum());
+    }
+
+    // The caret and the selection of an editor, and its view.
+    static std::string State(const TSuperRichEdit& edit) {
+        const QTextCursor cursor = edit.textCursor();
+        std::ostringstream out;
+        out << "anchor " << cursor.anchor() << " position " << cursor.position() << " scroll "
+            << edit.verticalScrollBar()->value();
+        return out.str();
+    }
+
+    // The first way in which the layout of Pieces differs from that of Whole
+    // (every line of every paragraph; positions, x's and points on the lines
+    // around `around`), or empty when none.
+    std::string Mismatch(int around) const {
+        const TColumnLayout& whole = *Layout(*Whole);
+        const TColumnLayout& pieces = *Layout(*Pieces);
+        std::ostringstream out;
+        const QSizeF wholeSize = whole.documentSize();
+        const QSizeF piecesSize = pieces.documentSize();
+        if (Differ(wholeSize.height(), piecesSize.height()) ||
+            Differ(wholeSize.width(), piecesSize.width())) {
+            out << "document height " << wholeSize.height() << " vs " << piecesSize.height();
+            return out.str();
+        }
+        const QTextDocument* wholeDoc = Whole->document();
+        const QTextDocument* piecesDoc = Pieces->document();
+        if (wholeDoc->toRawText() != piecesDoc->toRawText())
+            return "the texts differ";
+        for (QTextBlock a = wholeDoc->firstBlock(), b = piecesDoc->firstBlock(); a.isValid();
+             a = a.next(), b = b.next()) {
+            const int n = a.blockNumber();
+            const int length = a.length() - 1;
+            if (whole.InPieces(a))
+                return "paragraph " + std::to_string(n) + " is in pieces in the whole editor";
+            if (length >= pieces.PieceThreshold() && !pieces.InPieces(b))
+                return "paragraph " + std::to_string(n) + " of " + std::to_string(length) +
+                       " characters is not in pieces";
+            if (length < pieces.PieceThreshold() * 3 / 4 && pieces.InPieces(b))
+                return "paragraph " + std::to_string(n) + " of " + std::to_string(length) +
+                       " characters is in pieces";
+            const int count = whole.LineCount(a);
+            if (pieces.LineCount(b) != count) {
+                out << "paragraph " << n << ": " << count << " lines vs " << pieces.LineCount(b);
+                return out.str();
+            }
+            for (int i = 0; i < count; ++i) {
+                const TColumnLayout::TLine p = whole.Line(a, i);
+                const TColumnLayout::TLine q = pieces.Line(b, i);
+                if (p.Start != q.Start || p.Length != q.Length || Differ(p.Top, q.Top) ||
+                    Differ(p.Height, q.Height)) {
+                    out << "paragraph " << n << " line " << i << ": start " << p.Start << " length "
+                        << p.Length << " top " << p.Top << " height " << p.Height << " vs start "
+                        << q.Start << " length " << q.Length << " top " << q.Top << " height "
+                        << q.Height;
+                    return out.str();
+                }
+            }
+        }
+
+        const QTextBlock a = wholeDoc->findBlock(around);
+        const QTextBlock b = piecesDoc->findBlock(around);
+        const int n = a.blockNumber();
+        const int count = whole.LineCount(a);
+        const int middle = whole.LineIndexAt(a, around - a.position());
+        const double xs[] = {-10,         0,           2.5,         17,        60,
+                             Width / 3.0, Width / 2.0, Width - 3.0, Width + 40};
+        for (int i = std::max(middle - 2, 0); i <= std::min(middle + 2, count - 1); ++i) {
+            const TColumnLayout::TLine line = whole.Line(a, i);
+            for (int p = line.Start; p <= line.Start + line.Length; ++p) {
+                const int wholeIndex = whole.LineIndexAt(a, p);
+                const int piecesIndex = pieces.LineIndexAt(b, p);
+                const double wholeX = whole.CursorX(a, p);
+                const double piecesX = pieces.CursorX(b, p);
+                const QRectF wholeCaret = whole.CaretRect(a.position() + p);
+                const QRectF piecesCaret = pieces.CaretRect(b.position() + p);
+                if (wholeIndex != piecesIndex || Differ(wholeX, piecesX) ||
+                    Differ(wholeCaret, piecesCaret)) {
+                    out << "paragraph " << n << " (" << a.length() - 1 << " characters, " << count
+                        << " lines) position " << p << ": line " << wholeIndex << " x " << wholeX
+                        << " caret " << Show(wholeCaret) << " vs line " << piecesIndex << " x "
+                        << piecesX << " caret " << Show(piecesCaret) << "; that line: \""
+                        << LineText(whole, a, wholeIndex) << '"';
+                    return out.str();
+                }
+            }
+            for (const double x : xs) {
+                const int p = whole.CursorAt(a, i, x);
+                const int q = pieces.CursorAt(b, i, x);
+                if (p != q) {
+                    out << "paragraph " << n << " line " << i << " x " << x << ": position " << p
+                        << " vs " << q;
+                    return out.str();
+                }
+            }
+            // The first and the last rows of pixels of the line, where a click
+            // lands, and its middle.
+            for (const double y : {std::ceil(line.Top), line.Top + line.Height / 2,
+                                   std::ceil(line.Top + line.Height) - 1})
+                for (const double x : xs)
+                    for (const auto accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
+                        const int p = whole.hitTest(QPointF(x, y), accuracy);
+                        const int q = pieces.hitTest(QPointF(x, y), accuracy);
+                        if (p != q) {
+                            out << "hit " << (accuracy == Qt::ExactHit ? "exact" : "fuzzy")
+                                << " at (" << x << ',' << y << ") in paragraph " << n << " line "
+                                << i << ": " << p << " vs " << q;
+                            return out.str();
+                        }
+                    }
+        }
+        return {};
+    }
+
+    static std::string LineText(const TColumnLayout& layout, const QTextBlock& block, int index) {
+        const TColumnLayout::TLine line = layout.Line(block, index);
+        return block.text().mid(line.Start, line.Length).toStdString();
+    }
+
+    QImage Grab(TSuperRichEdit& edit) {
+        edit.viewport()->repaint();
+        return edit.viewport()->grab().toImage();
+    }
+
+    std::unique_ptr<QWidget> Window;
+    TSuperRichEdit* Whole = nullptr;
+    TSuperRichEdit* Pieces = nullptr;
+};
+
+// Short paragraphs around two long ones.
+QString ShortAndLong() {
+    return "A short one.\n" + Words(Latin, 1600, 11) + "\nShort two.\n" + Words(Latin, 1400, 12) +
+           "\nThe last short one.";
+}
+
+} // namespace
+
+// After each edit at each place, and after its undo and redo, every line of
+// the paragraphs in pieces is where it is in the whole layout, and so are the
+// caret's places, the positions at x's and the hits around the edit.
+TEST_F(LongParagraphTest, LinesAfterEditsAreThoseOfTheWholeLayout) {
+    const struct {
+        const char* Name;
+        QString Text;
+        int Paragraph; // the one edited
+    } texts[] = {
+        // Longer than the characters laid out at a time.
+        {"prose", Words(Latin, TLongParagraph::Window + 1500, 1), 0},
+        {"a word longer than a line",
+         LongWord + ' ' + Words(Latin, 700, 2) + ' ' + LongWord + ' ' + Words(Latin, 700, 3) + ' ' +
+             LongWord,
+         0},
+        {"mixed scripts", "The " + Words(Scripts, 2000, 4), 0},
+        {"tabs", Words(Latin, 1500, 5, true), 0},
+        {"short paragraphs between long ones", ShortAndLong(), 3},
+    };
+    QString pastedLine = Words(Latin, 300, 7);
+    QString pastedParagraphs =
+        Words(Latin, 120, 8) + '\n' + Words(Latin, 80, 9) + "\n\n" + Words(Latin, 100, 10);
+    const struct {
+        const char* Name;
+        std::function<void(TSuperRichEdit&)> Apply;
+    } edits[] = {
+        {"type a character", [](TSuperRichEdit& e) { QTest::keyClicks(&e, "x"); }},
+        {"type a word", [](TSuperRichEdit& e) { QTest::keyClicks(&e, "lighthouse "); }},
+        {"Delete", [](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_Delete); }},
+        {"Ctrl+Delete",
+         [](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_Delete, Qt::ControlModifier); }},
+        {"Backspace", [](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_Backspace); }},
+        {"Ctrl+Backspace",
+         [](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_Backspace, Qt::ControlModifier); }},
+        {"paste",
+         [&](TSuperRichEdit& e) {
+             QApplication::clipboard()->setText(pastedLine);
+             e.PasteClipboard();
+         }},
+        {"paste with paragraph ends",
+         [&](TSuperRichEdit& e) {
+             QApplication::clipboard()->setText(pastedParagraphs);
+             e.PasteClipboard();
+         }},
+    };
+    const char* const places[] = {"start", "middle", "end", "line start", "line end"};
+
+    for (const auto& text : texts) {
+        int failures = 0; // a few show what goes wrong with a text
+        for (const auto& edit : edits) {
+            for (int place = 0; place < 5; ++place) {
+                SetText(text.Text);
+                const QTextBlock block = Whole->document()->findBlockByNumber(text.Paragraph);
+                ASSERT_TRUE(Layout(*Pieces)->InPieces(
+                    Pieces->document()->findBlockByNumber(text.Paragraph)))
+                    << text.Name;
+                const TColumnLayout& layout = *Layout(*Whole);
+                const TColumnLayout::TLine line = layout.Line(block, layout.LineCount(block) / 2);
+                const int length = block.length() - 1;
+                const int at = block.position() + std::array{0, length / 2, length, line.Start,
+                                                             line.Start + line.Length - 1}[place];
+                Both([&](TSuperRichEdit& e) {
+                    PlaceCaret(e, at, at);
+                    edit.Apply(e);
+                });
+                const std::string scenario =
+                    std::string(edit.Name) + " at the " + places[place] + " of " + text.Name;
+                for (const char* step : {"", " undone", " redone"}) {
+                    if (step == std::string(" undone"))
+                        Both([](TSuperRichEdit& e) { e.Undo(); });
+                    else if (step == std::string(" redone"))
+                        Both([](TSuperRichEdit& e) { e.Redo(); });
+                    const std::string mismatch = Mismatch(Whole->textCursor().position());
+                    EXPECT_EQ(mismatch, "") << scenario << step;
+                    failures += !mismatch.empty();
+                }
+                if (failures >= 3)
+                    break;
+            }
+            if (failures >= 3)
+                break;
+        }
+    }
+}
+
+// A paragraph of 200 KB in pieces from the default threshold on.
+TEST_F(LongParagraphTest, AVeryLongParagraphIsLaidOutAsAWholeOne) {
+    Layout(*Pieces)->SetPieceThreshold(TColumnLayout::DefaultPieceThreshold);
+    SetText(Words(Latin, 200 * 1024, 21));
+    ASSERT_TRUE(Layout(*Pieces)->InPieces(Pieces->document()->firstBlock()));
+    const int middle = Whole->document()->characterCount() / 2;
+    const struct {
+        const char* Name;
+        int At;
+        std::function<void(TSuperRichEdit&)> Apply;
+    } edits[] = {
+        {"a word typed in the middle", middle,
+         [](TSuperRichEdit& e) { QTest::keyClicks(&e, "lighthouse "); }},
+        {"paragraph ends pasted near the start", 500,
+         [](TSuperRichEdit& e) {
+             QApplication::clipboard()->setText("one\ntwo\n");
+             e.PasteClipboard();
+         }},
+        {"a word deleted at the end", Whole->document()->characterCount() - 1,
+         [](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_Backspace, Qt::ControlModifier); }},
+        {"undone", -1, [](TSuperRichEdit& e) { e.Undo(); }},
+        {"undone again", -1, [](TSuperRichEdit& e) { e.Undo(); }},
+    };
+    for (const auto& edit : edits) {
+        Both([&](TSuperRichEdit& e) {
+            if (edit.At >= 0)
+                PlaceCaret(e, edit.At, edit.At);
+            edit.Apply(e);
+        });
+        EXPECT_EQ(Mismatch(Whole->textCursor().position()), "") << edit.Name;
+    }
+}
+
+// Up, Down, Home, End, Page Up and Page Down, with and without Shift, from
+// places in and around the long paragraphs: the caret, the selection and the
+// view are the whole editor's.
+TEST_F(LongParagraphTest, KeysMoveTheCaretAsInTheWholeLayout) {
+    SetText(ShortAndLong());
+    const QTextDocument* doc = Whole->document();
+    const TColumnLayout& layout = *Layout(*Whole);
+    const QTextBlock first = doc->findBlockByNumber(1);
+    const int lines = layout.LineCount(first);
+    auto onLine = [&](int line, int offset) {
+        const TColumnLayout::TLine l = layout.Line(first, line);
+        return first.position() + l.Start + (offset < 0 ? l.Length + offset : offset);
+    };
+    const struct {
+        const char* Name;
+        int Position;
+    } starts[] = {
+        {"the first line of a long paragraph", onLine(0, 7)},
+        {"its last line", onLine(lines - 1, 3)},
+        {"its middle", onLine(lines / 2, 20)},
+        {"a line end", onLine(lines / 2 + 1, -1)},
+        {"a line start", onLine(lines / 2 + 2, 0)},
+        {"a short paragraph before a long one", 5},
+        {"a short paragraph after a long one", doc->findBlockByNumber(2).position() + 6},
+        {"the last line of the second long paragraph", doc->findBlockByNumber(4).position() - 10},
+        {"the end", doc->characterCount() - 1},
+    };
+    const struct {
+        const char* Name;
+        Qt::Key Key;
+    } keys[] = {{"Up", Qt::Key_Up},   {"Down", Qt::Key_Down},      {"Home", Qt::Key_Home},
+                {"End", Qt::Key_End}, {"Page Up", Qt::Key_PageUp}, {"Page Down", Qt::Key_PageDown}};
+    for (const auto& start : starts)
+        for (const auto& key : keys)
+            for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+                Place(start.Position, start.Position, ScrollShowing(start.Position));
+                Both([&](TSuperRichEdit& e) { QTest::keyClick(&e, key.Key, modifiers); });
+                EXPECT_EQ(State(*Pieces), State(*Whole))
+                    << (modifiers ? "Shift+" : "") << key.Name << " from " << start.Name;
+            }
+}
+
+// Walking down through the long and the short paragraphs and back up keeps
+// the column the walk started at, as the whole layout does.
+TEST_F(LongParagraphTest, RepeatedUpAndDownKeepTheColumn) {
+    SetText(ShortAndLong());
+    const QTextDocument* doc = Whole->document();
+    const int steps = Layout(*Whole)->LineCount(doc->findBlockByNumber(1)) +
+                      Layout(*Whole)->LineCount(doc->findBlockByNumber(3)) + 4;
+    // From the far right of a short line, and from the middle of a long one.
+    for (const int start : {12, doc->findBlockByNumber(1).position() + 31}) {
+        Place(start, start, 0);
+        for (const auto& [name, key] : {std::pair{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up}}) {
+            for (int i = 1; i <= steps; ++i) {
+                Both([&](TSuperRichEdit& e) { QTest::keyClick(&e, key); });
+                const std::string whole = State(*Whole);
+                const std::string pieces = State(*Pieces);
+                if (pieces != whole) {
+                    ADD_FAILURE() << name << " #" << i << " from " << start << ": " << pieces
+                                  << " vs " << whole << " (whole)";
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Clicks, a Shift+click and a drag on the long paragraphs put the caret and
+// the selection where they go in the whole editor.
+TEST_F(LongParagraphTest, TheMouseSelectsAsInTheWholeLayout) {
+    SetText(ShortAndLong());
+    const int scrolls[] = {0, Whole->verticalScrollBar()->maximum() / 3,
+                           Whole->verticalScrollBar()->maximum() * 2 / 3};
+    const QPoint points[] = {{5, 8},     {120, 8},   {350, 40}, {2, 100},
+                             {180, 150}, {359, 151}, {60, 230}, {300, 290}};
+    auto press = [](TSuperRichEdit& e, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF global = e.viewport()->mapToGlobal(QPointF(at));
+        QMouseEvent event(type, QPointF(at), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          modifiers);
+        QApplication::sendEvent(e.viewport(), &event);
+    };
+    for (const int scroll : scrolls) {
+        for (const QPoint& at : points) {
+            Place(0, 0, scroll);
+            Both([&](TSuperRichEdit& e) {
+                QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, at);
+            });
+            EXPECT_EQ(State(*Pieces), State(*Whole))
+                << "click at " << at.x() << ',' << at.y() << " scrolled to " << scroll;
+        }
+        Place(0, 0, scroll);
+        Both([&](TSuperRichEdit& e) {
+            QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, points[1]);
+            QTest::mouseClick(e.viewport(), Qt::LeftButton, Qt::ShiftModifier, points[6]);
+        });
+        EXPECT_EQ(State(*Pieces), State(*Whole)) << "Shift+click scrolled to " << scroll;
+        Place(0, 0, scroll);
+        Both([&](TSuperRichEdit& e) {
+            press(e, QEvent::MouseButtonPress, points[7], Qt::LeftButton);
+            press(e, QEvent::MouseMove, points[4], Qt::LeftButton);
+            press(e, QEvent::MouseMove, points[2], Qt::LeftButton);
+            press(e, QEvent::MouseButtonRelease, points[2], Qt::NoButton);
+        });
+        EXPECT_EQ(State(*Pieces), State(*Whole)) << "drag scrolled to " << scroll;
+        EXPECT_EQ(Pieces->textCursor().selectedText(), Whole->textCursor().selectedText());
+    }
+}
+
+// The view of the paragraphs in pieces is drawn pixel for pixel as the whole
+// one: at several scroll positions, with a selection, with the caret and
+// after typing into the middle of a long paragraph.
+TEST_F(LongParagraphTest, TheViewIsDrawnAsTheWholeOne) {
+    // A caret that does not blink is drawn at every paint.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    SetText(ShortAndLong());
+    const QTextDocument* doc = Whole->document();
+    const int inFirst = doc->findBlockByNumber(1).position();
+    const int inSecond = doc->findBlockByNumber(3).position();
+    const int maximum = Whole->verticalScrollBar()->maximum();
+    const struct {
+        const char* Name;
+        int Anchor;
+        int Position;
+        int Scroll;
+        bool Caret;
+        QString Typed;
+    } views[] = {
+        {"the top", 0, 0, 0, false, {}},
+        {"a third down", 0, 0, maximum / 3, false, {}},
+        {"two thirds down", 0, 0, maximum * 2 / 3, false, {}},
+        {"the bottom", 0, 0, maximum, false, {}},
+        {"a selection over lines", inFirst + 200, inFirst + 700, 0, false, {}},
+        {"a selection from a short paragraph into a long one",
+         inSecond - 8,
+         inSecond + 120,
+         maximum / 2,
+         false,
+         {}},
+        {"the caret", inFirst + 455, inFirst + 455, 0, true, {}},
+        {"the caret at a line start", -1, -1, 0, true, {}},
+        {"typed into the middle", inFirst + 800, inFirst + 800, -2, true, "lighthouse keeper "},
+    };
+    for (const auto& view : views) {
+        int anchor = view.Anchor;
+        int position = view.Position;
+        if (anchor < 0) {
+            const TColumnLayout::TLine line = Layout(*Whole)->Line(doc->findBlockByNumber(1), 9);
+            anchor = position = inFirst + line.Start;
+        }
+        const int scroll = view.Scroll >= 0 ? view.Scroll : ScrollShowing(position);
+        Place(anchor, position, scroll);
+        if (!view.Typed.isEmpty()) {
+            Both([&](TSuperRichEdit& e) {
+                QTest::keyClicks(&e, view.Typed);
+                e.verticalScrollBar()->setValue(scroll);
+            });
+            QApplication::processEvents();
+        }
+        std::vector<QImage> images;
+        for (TSuperRichEdit* edit : {Whole, Pieces}) {
+            if (view.Caret) {
+                edit->setFocus();
+                QApplication::processEvents();
+            } else {
+                Window->setFocus();
+            }
+            images.push_back(Grab(*edit));
+        }
+        ASSERT_GT(Ink(images[0]), 1000) << view.Name << ": the text shows";
+        EXPECT_EQ(Pieces->verticalScrollBar()->value(), Whole->verticalScrollBar()->value())
+            << view.Name;
+        EXPECT_EQ(FirstDifference(images[0], images[1]), "") << view.Name;
+        if (view.Caret) {
+            // The caret is in what was compared.
+            Window->setFocus();
+            EXPECT_NE(Grab(*Whole), images[0]) << view.Name;
+        }
+    }
+    QApplication::setCursorFlashTime(flashTime);
+}
