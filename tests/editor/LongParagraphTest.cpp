@@ -150,6 +150,7 @@ protected:
     static constexpr int Height = 300;
 
     void SetUp() override {
+        FlashTime = QApplication::cursorFlashTime();
         Window = std::make_unique<QWidget>();
         Window->resize(2 * Width + 30, Height + 20);
         QPalette colours = Window->palette();
@@ -161,6 +162,8 @@ protected:
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
+
+    void TearDown() override { QApplication::setCursorFlashTime(FlashTime); }
 
     TSuperRichEdit* MakeEditor(int x, int threshold) {
         auto* edit = new TSuperRichEdit(Window.get());
@@ -328,6 +331,16 @@ protected:
         return edit.viewport()->grab().toImage();
     }
 
+    // What the screen shows of the editor's view, as its paints left it.
+    QImage OnScreen(TSuperRichEdit& edit) {
+        const QRect view(edit.viewport()->mapTo(Window.get(), QPoint(0, 0)),
+                         edit.viewport()->size());
+        return Window->screen()
+            ->grabWindow(Window->winId(), view.x(), view.y(), view.width(), view.height())
+            .toImage();
+    }
+
+    int FlashTime = 0;
     std::unique_ptr<QWidget> Window;
     TSuperRichEdit* Whole = nullptr;
     TSuperRichEdit* Pieces = nullptr;
@@ -574,7 +587,6 @@ TEST_F(LongParagraphTest, TheMouseSelectsAsInTheWholeLayout) {
 // after typing into the middle of a long paragraph.
 TEST_F(LongParagraphTest, TheViewIsDrawnAsTheWholeOne) {
     // A caret that does not blink is drawn at every paint.
-    const int flashTime = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);
     SetText(ShortAndLong());
     const QTextDocument* doc = Whole->document();
@@ -597,6 +609,12 @@ TEST_F(LongParagraphTest, TheViewIsDrawnAsTheWholeOne) {
         {"a selection from a short paragraph into a long one",
          inSecond - 8,
          inSecond + 120,
+         maximum / 2,
+         false,
+         {}},
+        {"a selection from a long paragraph into a short one",
+         inSecond - 300,
+         inSecond - 4,
          maximum / 2,
          false,
          {}},
@@ -640,5 +658,48 @@ TEST_F(LongParagraphTest, TheViewIsDrawnAsTheWholeOne) {
             EXPECT_NE(Grab(*Whole), images[0]) << view.Name;
         }
     }
-    QApplication::setCursorFlashTime(flashTime);
+}
+
+// An edit paints again the lines it changed and what they moved: the screen
+// then shows what a paint of the whole view shows, and what the whole editor
+// shows. The edits go to the document, so that the view stays where it is.
+TEST_F(LongParagraphTest, EditsLeaveOnTheScreenWhatAFullPaintShows) {
+    SetText(ShortAndLong());
+    const QTextBlock first = Whole->document()->findBlockByNumber(1);
+    const TColumnLayout::TLine line = Layout(*Whole)->Line(first, 12);
+    const int at = first.position() + line.Start + 20;
+    Place(at, at, ScrollShowing(at));
+    Window->setFocus();
+    QApplication::processEvents();
+    const struct {
+        const char* Name;
+        std::function<void(QTextCursor&)> Apply;
+    } edits[] = {
+        {"a word typed", [](QTextCursor& c) { c.insertText("lighthouse "); }},
+        {"a character typed", [](QTextCursor& c) { c.insertText("x"); }},
+        {"a character deleted", [](QTextCursor& c) { c.deletePreviousChar(); }},
+        {"two words deleted",
+         [](QTextCursor& c) {
+             c.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor, 2);
+             c.removeSelectedText();
+         }},
+        {"a long word typed", [](QTextCursor& c) { c.insertText(LongWord); }},
+        {"paragraph ends typed", [](QTextCursor& c) { c.insertText("one\ntwo\n"); }},
+        {"undone", [](QTextCursor& c) { c.document()->undo(&c); }},
+        {"undone again", [](QTextCursor& c) { c.document()->undo(&c); }},
+    };
+    QTextCursor wholeCursor = Whole->textCursor();
+    QTextCursor piecesCursor = Pieces->textCursor();
+    for (const auto& edit : edits) {
+        edit.Apply(wholeCursor);
+        edit.Apply(piecesCursor);
+        QApplication::processEvents();
+        ASSERT_EQ(Pieces->verticalScrollBar()->value(), Whole->verticalScrollBar()->value())
+            << edit.Name;
+        const QImage shown = OnScreen(*Pieces);
+        ASSERT_GT(Ink(shown), 1000) << edit.Name << ": the text shows";
+        EXPECT_EQ(FirstDifference(Grab(*Pieces), shown), "")
+            << edit.Name << ": a full paint and the screen of the editor in pieces";
+        EXPECT_EQ(FirstDifference(OnScreen(*Whole), shown), "") << edit.Name << ": the screens";
+    }
 }
