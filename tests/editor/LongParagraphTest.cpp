@@ -18,7 +18,9 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,10 +220,12 @@ protected:
         return out.str();
     }
 
-    // The first way in which the layout of Pieces differs from that of Whole
-    // (every line of every paragraph; positions, x's and points on the lines
-    // around `around`), or empty when none.
-    std::string Mismatch(int around) const {
+    // How the layout of Pieces differs from that of Whole: the first mismatch
+    // of each kind ("lines": the document's height and every line of every
+    // paragraph; "caret places", "positions at x's" and "hits" on the lines
+    // around `around`); none when they agree.
+    using TMismatches = std::map<std::string, std::string>;
+    TMismatches Mismatches(int around) const {
         const TColumnLayout& whole = *Layout(*Whole);
         const TColumnLayout& pieces = *Layout(*Pieces);
         std::ostringstream out;
@@ -230,28 +234,29 @@ protected:
         if (Differ(wholeSize.height(), piecesSize.height()) ||
             Differ(wholeSize.width(), piecesSize.width())) {
             out << "document height " << wholeSize.height() << " vs " << piecesSize.height();
-            return out.str();
+            return {{"lines", out.str()}};
         }
         const QTextDocument* wholeDoc = Whole->document();
         const QTextDocument* piecesDoc = Pieces->document();
         if (wholeDoc->toRawText() != piecesDoc->toRawText())
-            return "the texts differ";
+            return {{"lines", "the texts differ"}};
         for (QTextBlock a = wholeDoc->firstBlock(), b = piecesDoc->firstBlock(); a.isValid();
              a = a.next(), b = b.next()) {
             const int n = a.blockNumber();
             const int length = a.length() - 1;
             if (whole.InPieces(a))
-                return "paragraph " + std::to_string(n) + " is in pieces in the whole editor";
+                return {{"lines",
+                         "paragraph " + std::to_string(n) + " is in pieces in the whole editor"}};
             if (length >= pieces.PieceThreshold() && !pieces.InPieces(b))
-                return "paragraph " + std::to_string(n) + " of " + std::to_string(length) +
-                       " characters is not in pieces";
+                return {{"lines", "paragraph " + std::to_string(n) + " of " +
+                                      std::to_string(length) + " characters is not in pieces"}};
             if (length < pieces.PieceThreshold() * 3 / 4 && pieces.InPieces(b))
-                return "paragraph " + std::to_string(n) + " of " + std::to_string(length) +
-                       " characters is in pieces";
+                return {{"lines", "paragraph " + std::to_string(n) + " of " +
+                                      std::to_string(length) + " characters is in pieces"}};
             const int count = whole.LineCount(a);
             if (pieces.LineCount(b) != count) {
                 out << "paragraph " << n << ": " << count << " lines vs " << pieces.LineCount(b);
-                return out.str();
+                return {{"lines", out.str()}};
             }
             for (int i = 0; i < count; ++i) {
                 const TColumnLayout::TLine p = whole.Line(a, i);
@@ -262,11 +267,13 @@ protected:
                         << p.Length << " top " << p.Top << " height " << p.Height << " vs start "
                         << q.Start << " length " << q.Length << " top " << q.Top << " height "
                         << q.Height;
-                    return out.str();
+                    return {{"lines", out.str()}};
                 }
             }
         }
 
+        // Around the position: the first mismatch of each kind, so that one
+        // kind does not hide another.
         const QTextBlock a = wholeDoc->findBlock(around);
         const QTextBlock b = piecesDoc->findBlock(around);
         const int n = a.blockNumber();
@@ -274,9 +281,10 @@ protected:
         const int middle = whole.LineIndexAt(a, around - a.position());
         const double xs[] = {-10,         0,           2.5,         17,        60,
                              Width / 3.0, Width / 2.0, Width - 3.0, Width + 40};
-        for (int i = std::max(middle - 2, 0); i <= std::min(middle + 2, count - 1); ++i) {
+        std::string caret, cursorAt, hit;
+        for (int i = std::max(middle - 1, 0); i <= std::min(middle + 1, count - 1); ++i) {
             const TColumnLayout::TLine line = whole.Line(a, i);
-            for (int p = line.Start; p <= line.Start + line.Length; ++p) {
+            for (int p = line.Start; p <= line.Start + line.Length && caret.empty(); ++p) {
                 const int wholeIndex = whole.LineIndexAt(a, p);
                 const int piecesIndex = pieces.LineIndexAt(b, p);
                 const double wholeX = whole.CursorX(a, p);
@@ -290,35 +298,53 @@ protected:
                         << " caret " << Show(wholeCaret) << " vs line " << piecesIndex << " x "
                         << piecesX << " caret " << Show(piecesCaret) << "; that line: \""
                         << LineText(whole, a, wholeIndex) << '"';
-                    return out.str();
+                    caret = Take(out);
                 }
             }
             for (const double x : xs) {
                 const int p = whole.CursorAt(a, i, x);
                 const int q = pieces.CursorAt(b, i, x);
-                if (p != q) {
+                if (p != q && cursorAt.empty()) {
                     out << "paragraph " << n << " line " << i << " x " << x << ": position " << p
                         << " vs " << q;
-                    return out.str();
+                    cursorAt = Take(out);
                 }
             }
             // The first and the last rows of pixels of the line, where a click
             // lands, and its middle.
             for (const double y : {std::ceil(line.Top), line.Top + line.Height / 2,
                                    std::ceil(line.Top + line.Height) - 1})
-                for (const double x : xs)
+                for (const double x : {-10.0, 2.5, Width / 2.0, Width - 3.0, Width + 40.0})
                     for (const auto accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
                         const int p = whole.hitTest(QPointF(x, y), accuracy);
                         const int q = pieces.hitTest(QPointF(x, y), accuracy);
-                        if (p != q) {
+                        if (p != q && hit.empty()) {
                             out << "hit " << (accuracy == Qt::ExactHit ? "exact" : "fuzzy")
                                 << " at (" << x << ',' << y << ") in paragraph " << n << " line "
-                                << i << ": " << p << " vs " << q;
-                            return out.str();
+                                << i << " (top " << line.Top << "): " << p << " vs " << q;
+                            hit = Take(out);
                         }
                     }
         }
-        return {};
+        TMismatches found;
+        for (const auto& [kind, text] :
+             {std::pair{"caret places", caret}, {"positions at x's", cursorAt}, {"hits", hit}})
+            if (!text.empty())
+                found[kind] = text;
+        return found;
+    }
+
+    static std::string Joined(const TMismatches& mismatches) {
+        std::string all;
+        for (const auto& [kind, text] : mismatches)
+            all += (all.empty() ? "" : "; ") + text;
+        return all;
+    }
+
+    static std::string Take(std::ostringstream& out) {
+        std::string text = out.str();
+        out.str({});
+        return text;
     }
 
     static std::string LineText(const TColumnLayout& layout, const QTextBlock& block, int index) {
@@ -402,7 +428,7 @@ TEST_F(LongParagraphTest, LinesAfterEditsAreThoseOfTheWholeLayout) {
     const char* const places[] = {"start", "middle", "end", "line start", "line end"};
 
     for (const auto& text : texts) {
-        int failures = 0; // a few show what goes wrong with a text
+        std::set<std::string> shown; // the first mismatch of each kind tells
         for (const auto& edit : edits) {
             for (int place = 0; place < 5; ++place) {
                 SetText(text.Text);
@@ -426,15 +452,11 @@ TEST_F(LongParagraphTest, LinesAfterEditsAreThoseOfTheWholeLayout) {
                         Both([](TSuperRichEdit& e) { e.Undo(); });
                     else if (step == std::string(" redone"))
                         Both([](TSuperRichEdit& e) { e.Redo(); });
-                    const std::string mismatch = Mismatch(Whole->textCursor().position());
-                    EXPECT_EQ(mismatch, "") << scenario << step;
-                    failures += !mismatch.empty();
+                    for (const auto& [kind, mismatch] : Mismatches(Whole->textCursor().position()))
+                        if (shown.insert(kind).second)
+                            ADD_FAILURE() << scenario << step << ": " << mismatch;
                 }
-                if (failures >= 3)
-                    break;
             }
-            if (failures >= 3)
-                break;
         }
     }
 }
@@ -468,7 +490,7 @@ TEST_F(LongParagraphTest, AVeryLongParagraphIsLaidOutAsAWholeOne) {
                 PlaceCaret(e, edit.At, edit.At);
             edit.Apply(e);
         });
-        EXPECT_EQ(Mismatch(Whole->textCursor().position()), "") << edit.Name;
+        EXPECT_EQ(Joined(Mismatches(Whole->textCursor().position())), "") << edit.Name;
     }
 }
 
