@@ -3,7 +3,9 @@
 // whole, the other laying long ones out in pieces; the lines, the caret, the
 // keys, the mouse and the drawing of the one are the other's.
 #include "editor/ColumnLayout.h"
+#include "editor/FocusMode.h"
 #include "editor/SuperRichEdit.h"
+#include "editor/WordMarks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -212,11 +215,13 @@ protected:
     }
 
     // The caret and the selection of an editor, and its view.
+    // The caret rectangle is the one input methods are given.
     static std::string State(const TSuperRichEdit& edit) {
         const QTextCursor cursor = edit.textCursor();
         std::ostringstream out;
         out << "anchor " << cursor.anchor() << " position " << cursor.position() << " scroll "
-            << edit.verticalScrollBar()->value();
+            << edit.verticalScrollBar()->value() << " caret "
+            << Show(edit.inputMethodQuery(Qt::ImCursorRectangle).toRectF());
         return out.str();
     }
 
@@ -723,5 +728,68 @@ TEST_F(LongParagraphTest, EditsLeaveOnTheScreenWhatAFullPaintShows) {
         EXPECT_EQ(FirstDifference(Grab(*Pieces), shown), "")
             << edit.Name << ": a full paint and the screen of the editor in pieces";
         EXPECT_EQ(FirstDifference(OnScreen(*Whole), shown), "") << edit.Name << ": the screens";
+    }
+}
+
+// Focus mode's dimming in each unit, and the marks under words, are drawn on
+// the paragraphs in pieces as on the whole ones.
+TEST_F(LongParagraphTest, DimmingAndMarksAreDrawnAsOnTheWholeOne) {
+    const QColor markColour(255, 0, 0);
+    Both([&](TSuperRichEdit& e) {
+        // Two words are marked wherever they are, answered at once.
+        TWordMarks& marks = e.WordMarks();
+        marks.SetPause(0);
+        marks.SetColor(markColour);
+        marks.OnCheck = [&marks](const QList<TWordMarkRequest>& requests, bool) {
+            for (const TWordMarkRequest& request : requests) {
+                QList<TWordMark> found;
+                for (const QString word : {"harbour", "ferryman"})
+                    for (auto at = request.Text.indexOf(word); at >= 0;
+                         at = request.Text.indexOf(word, at + 1))
+                        found.append({int(at), int(word.size())});
+                std::sort(found.begin(), found.end(),
+                          [](const TWordMark& a, const TWordMark& b) { return a.Start < b.Start; });
+                marks.SetMarks(request.Key, request.Token, found);
+            }
+        };
+        marks.SetEnabled(true);
+        e.FocusMode().SetDimColor(FocusDimColor(Qt::black, Qt::white, 35));
+    });
+    SetText(ShortAndLong());
+    const QTextBlock first = Whole->document()->findBlockByNumber(1);
+    // Near the paragraph's end: the short one after it shows too.
+    const int at = first.position() +
+                   Layout(*Whole)->Line(first, Layout(*Whole)->LineCount(first) - 3).Start + 9;
+    Place(at, at, ScrollShowing(at));
+    Window->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Whole->WordMarks().AllAsked() && Pieces->WordMarks().AllAsked(); }, 5000));
+    QApplication::processEvents();
+    // Pixels of the marks' colour (or near it, where the wave is smoothed).
+    auto marked = [](const QImage& image) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x)
+                count += qRed(rgb.pixel(x, y)) > qGreen(rgb.pixel(x, y)) + 60;
+        return count;
+    };
+    const QImage whole = Grab(*Whole);
+    const QImage pieces = Grab(*Pieces);
+    EXPECT_GT(marked(whole), 50) << "marks under the words of the whole editor: "
+                                 << Whole->WordMarks().VisibleMarks(first).size()
+                                 << " in the paragraph";
+    EXPECT_GT(marked(pieces), 50) << "marks under the words of the editor in pieces";
+    EXPECT_EQ(FirstDifference(whole, pieces), "") << "marks";
+    Both([](TSuperRichEdit& e) { e.WordMarks().SetEnabled(false); });
+    for (const auto& [name, unit] :
+         {std::pair{"paragraph", fuParagraph}, {"sentence", fuSentence}, {"line", fuLine}}) {
+        Both([&](TSuperRichEdit& e) {
+            e.FocusMode().SetUnit(unit);
+            e.FocusMode().SetEnabled(true);
+        });
+        QApplication::processEvents();
+        EXPECT_EQ(FirstDifference(Grab(*Whole), Grab(*Pieces)), "") << "focus on the " << name;
+        EXPECT_EQ(Pieces->FocusMode().LitRange(), Whole->FocusMode().LitRange()) << name;
     }
 }
