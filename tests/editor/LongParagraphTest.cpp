@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -791,5 +792,79 @@ TEST_F(LongParagraphTest, DimmingAndMarksAreDrawnAsOnTheWholeOne) {
         QApplication::processEvents();
         EXPECT_EQ(FirstDifference(Grab(*Whole), Grab(*Pieces)), "") << "focus on the " << name;
         EXPECT_EQ(Pieces->FocusMode().LitRange(), Whole->FocusMode().LitRange()) << name;
+    }
+}
+
+// The view's own scrolling goes by lines: whole lines up and down, the line
+// at the top, a jump and the typing line come out as in the whole editor.
+TEST_F(LongParagraphTest, TheViewScrollsByLinesAsInTheWholeLayout) {
+    SetText(ShortAndLong());
+    const QTextDocument* doc = Whole->document();
+    const QTextBlock first = doc->findBlockByNumber(1);
+    const QTextBlock second = doc->findBlockByNumber(3);
+    auto onLine = [&](const QTextBlock& block, int line) {
+        return block.position() + Layout(*Whole)->Line(block, line).Start + 5;
+    };
+    const int inFirst = onLine(first, 17);
+    const int inSecond = onLine(second, 9);
+    const struct {
+        const char* Name;
+        int Scroll; // where the view starts, with the caret at inFirst
+        std::function<void(TSuperRichEdit&)> Apply;
+    } moves[] = {
+        {"three lines down", 200, [](TSuperRichEdit& e) { e.ScrollLines(3); }},
+        {"two lines up", 411, [](TSuperRichEdit& e) { e.ScrollLines(-2); }},
+        {"forty lines down", 5, [](TSuperRichEdit& e) { e.ScrollLines(40); }},
+        {"the wheel three steps up", 700,
+         [](TSuperRichEdit& e) {
+             e.ReadWheelScrollLines = [] { return 3; };
+             QWheelEvent wheel(QPointF(50, 50), e.viewport()->mapToGlobal(QPointF(50, 50)),
+                               QPoint(), QPoint(0, 3 * 120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QApplication::sendEvent(e.viewport(), &wheel);
+         }},
+        {"a line of the second long paragraph to the top", 0,
+         [&](TSuperRichEdit& e) { e.ScrollToTopLine(inSecond); }},
+        {"a selection scrolled into view", 0,
+         [&](TSuperRichEdit& e) {
+             e.SetSelStart(inSecond);
+             e.SetSelLength(4);
+         }},
+        {"a selection scrolled up to its line's top", 1200,
+         [&](TSuperRichEdit& e) {
+             e.SetSelStart(inFirst);
+             e.SetSelLength(4);
+         }},
+        {"a jump", 0,
+         [&](TSuperRichEdit& e) {
+             e.SetSelStart(inSecond);
+             e.ShowCaretAfterJump();
+         }},
+        {"a jump to the typing line", 0,
+         [&](TSuperRichEdit& e) {
+             e.SetTypingLine(50);
+             e.SetSelStart(inSecond);
+             e.ShowCaretAfterJump();
+         }},
+        {"typing at the typing line", 0,
+         [&](TSuperRichEdit& e) {
+             e.SetTypingLine(40);
+             QTest::keyClicks(&e, "lighthouse keeper ");
+         }},
+    };
+    for (const auto& move : moves) {
+        SetText(ShortAndLong());
+        Place(inFirst, inFirst, move.Scroll);
+        Both(move.Apply);
+        QApplication::processEvents();
+        EXPECT_EQ(State(*Pieces), State(*Whole)) << move.Name;
+        EXPECT_EQ(Pieces->TopLinePosition(), Whole->TopLinePosition()) << move.Name;
+        Both([](TSuperRichEdit& e) { e.SetTypingLine(0); });
+    }
+    // The line at the top of the view, wherever the view is.
+    const int maximum = Whole->verticalScrollBar()->maximum();
+    for (int scroll = 0; scroll <= maximum; scroll += 37) {
+        Place(0, 0, scroll);
+        EXPECT_EQ(Pieces->TopLinePosition(), Whole->TopLinePosition()) << "scrolled to " << scroll;
     }
 }
