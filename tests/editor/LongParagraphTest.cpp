@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -253,7 +254,9 @@ protected:
             if (whole.InPieces(a))
                 return {{"lines",
                          "paragraph " + std::to_string(n) + " is in pieces in the whole editor"}};
-            if (length >= pieces.PieceThreshold() && !pieces.InPieces(b))
+            // Text being composed lays its paragraph out whole meanwhile.
+            const bool composing = !b.layout()->preeditAreaText().isEmpty();
+            if (length >= pieces.PieceThreshold() && !composing && !pieces.InPieces(b))
                 return {{"lines", "paragraph " + std::to_string(n) + " of " +
                                       std::to_string(length) + " characters is not in pieces"}};
             if (length < pieces.PieceThreshold() * 3 / 4 && pieces.InPieces(b))
@@ -867,4 +870,46 @@ TEST_F(LongParagraphTest, TheViewScrollsByLinesAsInTheWholeLayout) {
         Place(0, 0, scroll);
         EXPECT_EQ(Pieces->TopLinePosition(), Whole->TopLinePosition()) << "scrolled to " << scroll;
     }
+}
+
+// Text being composed by an input method in a long paragraph, and then
+// committed, is laid out and drawn as in the whole editor.
+TEST_F(LongParagraphTest, ComposedTextIsLaidOutAndDrawnAsInTheWholeLayout) {
+    SetText(ShortAndLong());
+    const QTextBlock first = Whole->document()->findBlockByNumber(1);
+    const int at = first.position() + Layout(*Whole)->Line(first, 11).Start + 4;
+    Place(at, at, ScrollShowing(at));
+    Window->setFocus();
+    ASSERT_TRUE(Layout(*Pieces)->InPieces(Pieces->document()->findBlockByNumber(1)));
+    const QString composed = QString::fromUtf8("lighthouse keeper\u2019s cottage");
+    const struct {
+        const char* Name;
+        QString Preedit;
+        QString Commit;
+    } steps[] = {
+        {"composing", composed.left(9), {}},
+        {"composing more", composed, {}},
+        {"committed", {}, composed},
+    };
+    for (const auto& step : steps) {
+        Both([&](TSuperRichEdit& e) {
+            QInputMethodEvent event(step.Preedit, {});
+            if (!step.Commit.isEmpty())
+                event.setCommitString(step.Commit);
+            QApplication::sendEvent(&e, &event);
+        });
+        QApplication::processEvents();
+        ASSERT_EQ(Pieces->document()->findBlockByNumber(1).layout()->preeditAreaText(),
+                  step.Preedit);
+        EXPECT_EQ(Joined(Mismatches(Whole->textCursor().position())), "") << step.Name;
+        EXPECT_EQ(Pieces->verticalScrollBar()->value(), Whole->verticalScrollBar()->value())
+            << step.Name;
+        // The drawing, seen from one place.
+        Pieces->verticalScrollBar()->setValue(Whole->verticalScrollBar()->value());
+        EXPECT_EQ(FirstDifference(Grab(*Whole), Grab(*Pieces)), "") << step.Name;
+        ASSERT_EQ(Pieces->document()->findBlockByNumber(1).layout()->preeditAreaText(),
+                  step.Preedit);
+    }
+    EXPECT_EQ(Pieces->document()->toRawText(), Whole->document()->toRawText());
+    EXPECT_TRUE(Layout(*Pieces)->InPieces(Pieces->document()->findBlockByNumber(1)));
 }
