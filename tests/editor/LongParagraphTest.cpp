@@ -913,3 +913,57 @@ TEST_F(LongParagraphTest, ComposedTextIsLaidOutAndDrawnAsInTheWholeLayout) {
     EXPECT_EQ(Pieces->document()->toRawText(), Whole->document()->toRawText());
     EXPECT_TRUE(Layout(*Pieces)->InPieces(Pieces->document()->findBlockByNumber(1)));
 }
+
+// Paragraphs split, joined, grown past the threshold and shrunk under it, one
+// step after the other, and the steps undone and redone: every paragraph is
+// laid out as in the whole editor, in pieces when long.
+TEST_F(LongParagraphTest, SplitJoinedGrownAndShrunkParagraphsAreLaidOutAsWholeOnes) {
+    SetText(ShortAndLong());
+    const QTextDocument* doc = Whole->document();
+    auto block = [&](int n) { return doc->findBlockByNumber(n); };
+    auto select = [&](int from, int to) {
+        Both([&](TSuperRichEdit& e) { PlaceCaret(e, from, to); });
+    };
+    const QString pasted = Words(Latin, 400, 31);
+    const struct {
+        const char* Name;
+        std::function<void()> Apply;
+    } steps[] = {
+        {"Enter in the middle of a long paragraph",
+         [&] {
+             const int at = block(1).position() + block(1).length() / 2;
+             select(at, at);
+             Both([](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_Return); });
+         }},
+        {"Backspace joining its halves again",
+         [&] {
+             select(block(2).position(), block(2).position());
+             Both([](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_Backspace); });
+         }},
+        {"a short paragraph grown past the threshold",
+         [&] {
+             select(block(2).position() + 5, block(2).position() + 5);
+             Both([&](TSuperRichEdit& e) { e.ReplaceSelection(pasted); });
+         }},
+        {"that paragraph shrunk under three quarters of it",
+         [&] {
+             select(block(2).position() + 3, block(2).position() + 213);
+             Both([](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_Delete); });
+         }},
+        {"two long paragraphs joined over a short one",
+         [&] {
+             select(block(1).position() + block(1).length() - 30, block(3).position() + 30);
+             Both([](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_Backspace); });
+         }},
+        {"undone", [&] { Both([](TSuperRichEdit& e) { e.Undo(); }); }},
+        {"undone again", [&] { Both([](TSuperRichEdit& e) { e.Undo(); }); }},
+        {"undone a third time", [&] { Both([](TSuperRichEdit& e) { e.Undo(); }); }},
+        {"redone", [&] { Both([](TSuperRichEdit& e) { e.Redo(); }); }},
+        {"redone again", [&] { Both([](TSuperRichEdit& e) { e.Redo(); }); }},
+        {"redone a third time", [&] { Both([](TSuperRichEdit& e) { e.Redo(); }); }},
+    };
+    for (const auto& step : steps) {
+        step.Apply();
+        EXPECT_EQ(Joined(Mismatches(Whole->textCursor().position())), "") << step.Name;
+    }
+}
