@@ -13,7 +13,6 @@
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
