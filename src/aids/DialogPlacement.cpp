@@ -1,21 +1,20 @@
 #include "aids/DialogPlacement.h"
 
 #include <QScreen>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 void MoveDialogOffSelection(QWidget& dialog, const QTextEdit& editor) {
     if (!dialog.isVisible())
         return;
-    const QTextCursor selection = editor.textCursor();
-    QTextCursor first = selection;
-    first.setPosition(selection.selectionStart());
-    QTextCursor last = selection;
-    last.setPosition(selection.selectionEnd());
-    const QRect a = editor.cursorRect(first);
-    const QRect b = editor.cursorRect(last);
+    // The selection's two ends as the editor shows them (asked as an input
+    // method asks: an editor that lays out lines of its own answers for them).
+    QRect a = editor.inputMethodQuery(Qt::ImAnchorRectangle).toRect();
+    QRect b = editor.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (b.top() < a.top() || (b.top() == a.top() && b.left() < a.left()))
+        std::swap(a, b);
     // Over several lines the selection spans the column's width.
     QRect found = a.top() == b.top()
                       ? a.united(b)

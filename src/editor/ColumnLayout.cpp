@@ -195,6 +195,7 @@ std::pair<int, int> TColumnLayout::ChangedLines(const std::vector<TLineSpan>& be
 }
 
 void TColumnLayout::Reset() {
+    FCaretCache.Revision = -1;
     QTextDocument* doc = document();
     FValid = true;
     FPageWidth = doc->pageSize().width();
@@ -246,10 +247,11 @@ QTextOption TColumnLayout::OptionFor(const QTextBlock& block) const {
     return option;
 }
 
-double TColumnLayout::LayOutLines(
-    QTextLayout* layout, const QTextBlockFormat& format, bool paragraphStart, double y,
-    const std::function<void(const QTextLine& line, double slotTop, double slotHeight)>& each)
-    const {
+double
+TColumnLayout::LayOutLines(QTextLayout* layout, const QTextBlockFormat& format, bool paragraphStart,
+                           double y,
+                           const std::function<void(const QTextLine& line, double slotTop,
+                                                    double slotHeight, double next)>& each) const {
     const double left = format.leftMargin();
     const double right = format.rightMargin();
     const double width = FPageWidth - 2 * FMargin - left - right;
@@ -263,9 +265,11 @@ double TColumnLayout::LayOutLines(
         line.setLineWidth(std::max(0.0, width - indent));
         const TLineSlot slot = SlotOf(format, line, FScale);
         line.setPosition(QPointF(left + (rightToLeft ? 0 : indent), y - slot.Adjustment));
-        if (each)
-            each(line, y, slot.Height);
+        // The slot's top as the line reports it (its place is kept in 1/64
+        // pixels), so that lines laid out in pieces or whole say the same.
         y += slot.Height;
+        if (each)
+            each(line, line.y() + slot.Adjustment, slot.Height, y);
     }
     layout->endLayout();
     return y;
@@ -319,10 +323,10 @@ TLongParagraph::TMakeLines TColumnLayout::LineMaker(const QTextBlock& block) con
         const std::unique_ptr<QTextLayout> layout = MakePiece(block, text, from, to);
         std::vector<TLongParagraph::TLine> lines;
         LayOutLines(layout.get(), block.blockFormat(), from == 0, top,
-                    [&](const QTextLine& line, double slotTop, double slotHeight) {
+                    [&](const QTextLine& line, double slotTop, double slotHeight, double next) {
                         lines.push_back({from + line.textStart(), line.textLength(), slotTop,
                                          slotHeight, line.y(), line.ascent(), line.descent(),
-                                         line.height()});
+                                         line.height(), next});
                     });
         return lines;
     };
@@ -340,7 +344,7 @@ std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
     firstLine = first;
     const int end = lines[size_t(last)].Start + lines[size_t(last)].Length;
     std::unique_ptr<QTextLayout> layout = MakePiece(block, paragraph.Text(), textStart, end);
-    LayOutLines(layout.get(), block.blockFormat(), first == 0, lines[size_t(first)].Top, {});
+    LayOutLines(layout.get(), block.blockFormat(), first == 0, paragraph.ExactTop(first), {});
     return layout;
 }
 
@@ -396,6 +400,7 @@ double TColumnLayout::LayoutParagraph(int index, const QTextBlock& block) const 
 bool TColumnLayout::EnsureLaidOut(int index, const QTextBlock& block) const {
     if (FHeights.Exact(index) && (FPieces[size_t(index)] || block.layout()->lineCount() > 0))
         return false;
+    FCaretCache.Revision = -1;
     const double before = FHeights.At(index);
     const bool estimated = !FHeights.Exact(index);
     FHeights.SetExact(index, LayoutParagraph(index, block));
@@ -492,6 +497,7 @@ void TColumnLayout::ReleaseShaped() {
 }
 
 void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
+    FCaretCache.Revision = -1;
     QTextDocument* doc = document();
     if (doc->pageSize().isNull()) {
         // Laid out once the page has a size again.
@@ -738,7 +744,24 @@ int TColumnLayout::CursorAt(const QTextBlock& block, int index, double x) const 
     return block.layout()->lineAt(index).xToCursor(x);
 }
 
-QRectF TColumnLayout::CaretRect(int position, int width) const {
+int TColumnLayout::CursorWidth() const {
+    bool ok = false;
+    const int width = property("cursorWidth").toInt(&ok);
+    return ok ? width : 1;
+}
+
+QRectF TColumnLayout::CaretRect(int position) const {
+    const int revision = document()->revision();
+    if (FCaretCache.Revision != revision || FCaretCache.Position != position) {
+        FCaretCache.Rect = CaretRectOf(position);
+        FCaretCache.Revision = revision;
+        FCaretCache.Position = position;
+    }
+    return FCaretCache.Rect;
+}
+
+QRectF TColumnLayout::CaretRectOf(int position) const {
+    const int width = CursorWidth();
     const QTextBlock block = document()->findBlock(position);
     if (!block.isValid())
         return QRectF();
@@ -775,8 +798,13 @@ int TColumnLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
     const QTextBlock block = doc->findBlockByNumber(index);
     const QRectF rect = blockBoundingRect(block);
     if (const TLongParagraph* pieces = Pieces(block)) {
-        const int lineIndex = pieces->LineIndexAtY(point.y() - rect.top());
-        const TLongParagraph::TLine& line = pieces->Lines()[size_t(lineIndex)];
+        // The line whose slot holds y, compared as for a whole paragraph.
+        const auto& lines = pieces->Lines();
+        const auto after = std::upper_bound(
+            lines.begin(), lines.end(), point.y(),
+            [&](double y, const TLongParagraph::TLine& line) { return y < rect.top() + line.Top; });
+        const int lineIndex = std::max(int(after - lines.begin()) - 1, 0);
+        const TLongParagraph::TLine& line = lines[size_t(lineIndex)];
         int start = 0;
         int firstLine = 0;
         const std::unique_ptr<QTextLayout> piece =
@@ -823,10 +851,7 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
     const QTextDocument* doc = document();
     const QRectF clip =
         context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), documentSize());
-    bool ok = false;
-    int cursorWidth = property("cursorWidth").toInt(&ok);
-    if (!ok)
-        cursorWidth = 1;
+    const int cursorWidth = CursorWidth();
 
     painter->save();
     FPainting = true;
@@ -924,7 +949,10 @@ void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
     // Ranges of the paragraph, in the piece.
     auto clipped = [&](int rangeStart, int rangeLength, const QTextCharFormat& format,
                        QList<QTextLayout::FormatRange>& ranges) {
-        const int a = std::max(rangeStart, 0);
+        // A range from before the piece starts before it, as one from before
+        // a paragraph does in its own layout (the toolkit fills such a line's
+        // margin too).
+        const int a = rangeStart;
         // A range past the paragraph's end covers its end too.
         const int b = std::min(rangeStart + rangeLength, pieceLength + (endsParagraph ? 1 : 0));
         if (b > a)
@@ -952,7 +980,9 @@ void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
 
     // The caret, when it is on one of the piece's lines: a line's end is the
     // next line's start.
-    const int caret = context.cursorPosition - position;
+    const int caret =
+        (context.cursorPosition == -1 && FShownCaret >= 0 ? FShownCaret : context.cursorPosition) -
+        position;
     if (caret >= 0 && (caret < pieceLength || (endsParagraph && caret == pieceLength))) {
         layout->drawCursor(painter, offset, caret, cursorWidth);
         const QTextLine line = layout->lineForTextPosition(caret);

@@ -188,7 +188,9 @@ public:
     int CursorAt(const QTextBlock& block, int index, double x) const;
     // The caret at a document position, in document coordinates: as the
     // toolkit's edit gives it (the line's glyph top and height, that width).
-    QRectF CaretRect(int position, int width = 1) const;
+    QRectF CaretRect(int position) const;
+    // The caret's width, as the widget sets it.
+    int CursorWidth() const;
     // Whether the paragraph is laid out in pieces (laying it out if it is not yet).
     bool InPieces(const QTextBlock& block) const;
     // Whether it is now; lays nothing out.
@@ -199,6 +201,9 @@ public:
     // coordinates; null: nowhere since forgotten). The widget knows only its
     // own idea of the caret's place, so it asks to repaint this one too.
     QRectF DrawnCaretInPieces() const { return FDrawnCaret; }
+    // A caret drawn at the position in a paragraph in pieces even while the
+    // widget's blinking hides it (-1: none), so that it shows while typing.
+    void ShowCaretAt(int position) { FShownCaret = position; }
     void ForgetDrawnCaret() { FDrawnCaret = QRectF(); }
     static constexpr int DefaultPieceThreshold = 2048;
     // From how many characters on paragraphs are laid out in pieces (a
@@ -249,11 +254,12 @@ private:
     QTextOption OptionFor(const QTextBlock& block) const;
     // Lays out the lines of a layout that holds the paragraph's text from its
     // start (or from a line start after it), the first slot's top at y; each
-    // line goes to `line` with its slot's top. Gives the bottom of the last slot.
-    double
-    LayOutLines(QTextLayout* layout, const QTextBlockFormat& format, bool paragraphStart, double y,
-                const std::function<void(const QTextLine& line, double slotTop, double slotHeight)>&
-                    line) const;
+    // line goes to `line` with its slot's top and height and where the next
+    // slot starts (unrounded). Gives the bottom of the last slot.
+    double LayOutLines(QTextLayout* layout, const QTextBlockFormat& format, bool paragraphStart,
+                       double y,
+                       const std::function<void(const QTextLine& line, double slotTop,
+                                                double slotHeight, double next)>& line) const;
     // A layout of the long paragraph's text from `from` to `to` with its formats.
     std::unique_ptr<QTextLayout> MakePiece(const QTextBlock& block, const QString& text, int from,
                                            int to) const;
@@ -265,6 +271,7 @@ private:
     std::unique_ptr<QTextLayout> ShapeLines(const QTextBlock& block,
                                             const TLongParagraph& paragraph, int first, int last,
                                             int& textStart, int& firstLine) const;
+    QRectF CaretRectOf(int position) const;
     // Whether the paragraph should be laid out in pieces.
     bool WantsPieces(const QTextBlock& block, bool inPieces) const;
     // The long paragraph's pieces, when it is laid out in them.
@@ -309,5 +316,13 @@ private:
     double FEstimatedLine = 16;
     double FEstimatedMargins = 0;
     int FPieceThreshold = DefaultPieceThreshold;
+    // The last caret asked for: the widget asks several times for the same
+    // one at each key, and in a long paragraph each answer shapes lines.
+    mutable struct {
+        int Revision = -1;
+        int Position = -1;
+        QRectF Rect;
+    } FCaretCache;
     QRectF FDrawnCaret;
+    int FShownCaret = -1;
 };

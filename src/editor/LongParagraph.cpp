@@ -1,6 +1,7 @@
 #include "editor/LongParagraph.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::vector<TLongParagraph::TLine> TLongParagraph::TrustedLines(const QString& text, int from,
                                                                 int to, double top,
@@ -36,7 +37,7 @@ void TLongParagraph::LayOut(const QString& text, const TMakeLines& make) {
             break;
         const TLine& last = FLines.back();
         from = last.Start + last.Length;
-        top = last.Top + last.Height;
+        top = last.Next;
         window = Window;
         if (from >= length)
             break;
@@ -60,7 +61,7 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
         --runStart;
     const int first = std::max(LineIndexAt(runStart) - 1, 0);
     const int from = FLines[size_t(first)].Start;
-    const double top = FLines[size_t(first)].Top;
+    const double top = ExactTop(first);
     const int editEnd = at + added;
     int span = editEnd - from + 256;
     for (;;) {
@@ -77,11 +78,19 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
                                  [](const TLine& line, int start) { return line.Start < start; });
             if (match == FLines.end() || match->Start != old)
                 continue;
-            const double moved = (lines[j].Top + lines[j].Height) - match->Top;
+            const double moved = lines[j].Next - ExactTop(int(match - FLines.begin()));
+            double slotTop = lines[j].Next;
             for (auto it = match; it != FLines.end(); ++it) {
                 it->Start += delta;
-                it->Top += moved;
-                it->Y += moved;
+                if (moved != 0) {
+                    // Placed as a layout from the top would place it (in
+                    // 1/64 pixels, cut as the toolkit cuts).
+                    const double adjustment = it->Top - it->Y;
+                    it->Y = std::trunc((slotTop - adjustment) * 64) / 64;
+                    it->Top = it->Y + adjustment;
+                    it->Next = slotTop + it->Height;
+                    slotTop = it->Next;
+                }
             }
             const auto kept = FLines.erase(FLines.begin() + first, match);
             FLines.insert(kept, lines.begin(), lines.begin() + std::ptrdiff_t(j + 1));
@@ -100,9 +109,7 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
 }
 
 double TLongParagraph::Height() const {
-    if (FLines.empty())
-        return 0;
-    return FLines.back().Top + FLines.back().Height;
+    return FLines.empty() ? 0 : FLines.back().Next;
 }
 
 int TLongParagraph::LineIndexAt(int position) const {

@@ -20,6 +20,9 @@ public:
         double Ascent = 0; // of the glyphs
         double Descent = 0;
         double Natural = 0; // the glyphs' line height (QTextLine::height)
+        // Where the next slot starts, unrounded: lines are placed in 1/64
+        // pixels, and the next layout goes on from here as the whole one does.
+        double Next = 0;
     };
     // Lays out text[from, to) as the paragraph's lines from `from` (a line
     // start) would be, the first slot's top at `top`. Short of the text's end,
@@ -47,6 +50,8 @@ public:
     const QString& Text() const { return FText; }
     // The slots' total height.
     double Height() const;
+    // The unrounded top of a line's slot, where laying out from it starts.
+    double ExactTop(int index) const { return index > 0 ? FLines[size_t(index) - 1].Next : 0; }
     // The line that holds the position: a line's end is the next line's
     // start; the text's end is on the last line.
     int LineIndexAt(int position) const;

@@ -90,6 +90,11 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
         connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(RepaintCaret()));
         break;
     }
+    FCaretShownTimer.setSingleShot(true);
+    connect(&FCaretShownTimer, &QTimer::timeout, this, [this] {
+        ColumnLayout()->ShowCaretAt(-1);
+        RepaintCaret();
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (FFollowingAnchor == 0)
             AnchorView();
@@ -558,6 +563,22 @@ void TSuperRichEdit::paintEvent(QPaintEvent* event) {
     LayOutView();
     if (verticalScrollBar()->value() != top)
         viewport()->update(); // the rest of the view moved too
+    // The widget paints the bounding rectangle of what it was asked to. Parts
+    // far apart (a line typed at the foot of a long paragraph, and its top,
+    // where the widget's own idea of the caret lies) are painted each on its
+    // own rather than with every line between them.
+    const QRegion region = event->region();
+    const QRect bounds = region.boundingRect();
+    qint64 area = 0;
+    for (const QRect& part : region)
+        area += qint64(part.width()) * part.height();
+    if (region.rectCount() > 1 && area * 2 < qint64(bounds.width()) * bounds.height()) {
+        for (const QRect& part : region) {
+            QPaintEvent partEvent(part);
+            QTextEdit::paintEvent(&partEvent);
+        }
+        return;
+    }
     QTextEdit::paintEvent(event);
 }
 
@@ -778,7 +799,8 @@ void TSuperRichEdit::HandleKey(QKeyEvent* event) {
 
 void TSuperRichEdit::TypeKey(QKeyEvent* event) {
     if (isReadOnly() || !event->matches(QKeySequence::InsertParagraphSeparator)) {
-        QTextEdit::keyPressEvent(event);
+        if (isReadOnly() || !TypeInPieces(event))
+            QTextEdit::keyPressEvent(event);
         return;
     }
     // The widget's own Enter in an empty paragraph that has a format of its
@@ -791,6 +813,40 @@ void TSuperRichEdit::TypeKey(QKeyEvent* event) {
     cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+bool TSuperRichEdit::TypeInPieces(QKeyEvent* event) {
+    // What the widget would type: text that starts with a printable
+    // character or a tab.
+    const QString text = event->text();
+    if (text.isEmpty() || !(text.at(0).isPrint() || text.at(0) == u'\t') || overwriteMode())
+        return false;
+    TColumnLayout* layout = ColumnLayout();
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() || !layout->LaidOutInPieces(cursor.block()))
+        return false;
+    event->accept();
+    // The widget's own typing asks the paragraph's own layout where the
+    // caret is, and that layout takes the whole paragraph apart again at
+    // each key. Inside an edit block the cursor leaves its column to be
+    // worked out when it is needed; the widget's cursor moves along with
+    // the text, as it does when the widget types.
+    // Keys typed one after the other are one undo step, as the widget's own
+    // typing is.
+    if (cursor.position() == FTypedEnd && document()->revision() == FTypedRevision)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    FTypedEnd = cursor.position();
+    FTypedRevision = document()->revision();
+    // The caret shows while typing, whatever its blinking was doing.
+    layout->ShowCaretAt(textCursor().position());
+    FCaretShownTimer.start(std::max(QApplication::cursorFlashTime() / 2, 1));
+    EnsureVisible(QRectF());
+    RepaintCaret();
+    return true;
 }
 
 bool TSuperRichEdit::MoveByLines(QKeyEvent* event) {
@@ -925,7 +981,7 @@ void TSuperRichEdit::MovePage(int direction, QTextCursor::MoveMode mode) {
 QRect TSuperRichEdit::CaretRect(const QTextCursor& cursor) const {
     if (cursor.isNull())
         return {};
-    QRect rect = ColumnLayout()->CaretRect(cursor.position(), cursorWidth()).toRect();
+    QRect rect = ColumnLayout()->CaretRect(cursor.position()).toRect();
     rect.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     return rect;
 }
@@ -936,7 +992,9 @@ QVariant TSuperRichEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
         if (query == Qt::ImAnchorRectangle)
             cursor.setPosition(cursor.anchor());
         if (ColumnLayout()->InPieces(cursor.block()))
-            return QRectF(CaretRect(cursor));
+            return ColumnLayout()
+                ->CaretRect(cursor.position())
+                .translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     }
     return QTextEdit::inputMethodQuery(query);
 }
@@ -945,7 +1003,7 @@ void TSuperRichEdit::EnsureVisible(const QRectF& rect) {
     QRectF target = rect;
     const QTextCursor cursor = textCursor();
     if (ColumnLayout()->InPieces(cursor.block()))
-        target = ColumnLayout()->CaretRect(cursor.position(), cursorWidth()).adjusted(-5, 0, 5, 0);
+        target = ColumnLayout()->CaretRect(cursor.position()).adjusted(-5, 0, 5, 0);
     QMetaObject::invokeMethod(this, "_q_ensureVisible", Qt::DirectConnection,
                               Q_ARG(QRectF, target));
 }
@@ -970,7 +1028,7 @@ void TSuperRichEdit::RepaintCaret() {
         layout->ForgetDrawnCaret();
     }
     if (caretInPieces)
-        repaint(layout->CaretRect(cursor.position(), cursorWidth()));
+        repaint(layout->CaretRect(cursor.position()));
 }
 
 void TSuperRichEdit::inputMethodEvent(QInputMethodEvent* event) {

@@ -7,6 +7,7 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <QTimer>
 #include <functional>
 #include <utility>
 
@@ -121,6 +122,8 @@ public:
     // which is laid out in pieces.
     QRect CaretRect() const { return CaretRect(textCursor()); }
     QRect CaretRect(const QTextCursor& cursor) const;
+    // The caret's and the anchor's rectangles from the same lines.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Stops and restarts drawing of the editor; locks nest. TDrawingLock holds
     // one for a scope.
     void LockDrawing();
@@ -166,7 +169,6 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private slots:
     // The widget's requests to show the caret and to repaint it, which it
@@ -189,6 +191,10 @@ private:
     QString FilterCharacters(const QString& text);
     // Hands a typing key to the widget, except a paragraph end, which is ours.
     void TypeKey(QKeyEvent* event);
+    // Types a key's text into a paragraph laid out in pieces without the
+    // widget, which would take the whole paragraph apart to find the caret.
+    // False: the widget types it.
+    bool TypeInPieces(QKeyEvent* event);
     // Up, Down, Home, End (with Shift too) where a long paragraph is
     // involved, and Page Up and Page Down everywhere: moved by the column
     // layout's lines. False: the key is the widget's.
@@ -221,6 +227,11 @@ private:
     // The column a walk of line moves keeps, and where the last one ended.
     double FWalkX = 0;
     int FWalkEnd = -1;
+    // Keeps the caret shown for a blink after a key typed in pieces.
+    QTimer FCaretShownTimer;
+    // Where the last key typed in pieces left the text, and its revision.
+    int FTypedEnd = -1;
+    int FTypedRevision = -1;
     // Whether the selection last shown reached a paragraph in pieces.
     bool FPieceSelection = false;
     TWordMarks* FWordMarks = nullptr;

@@ -474,7 +474,9 @@ void TWordMarks::Draw(QPainter* painter, const QTextBlock& block, const QTextLay
         return;
     if (!layout || layout->lineCount() == 0)
         return;
-    const int textLength = int(layout->text().size());
+    // The paragraph's own layout holds no text of its own: the paragraph has it.
+    const int textLength =
+        layout == block.layout() ? block.length() - 1 : int(layout->text().size());
 
     const QPixmap& wave = Wave(painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
     const qreal waveHeight = wave.height() / wave.devicePixelRatio();
