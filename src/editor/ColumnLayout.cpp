@@ -196,6 +196,7 @@ std::pair<int, int> TColumnLayout::ChangedLines(const std::vector<TLineSpan>& be
 
 void TColumnLayout::Reset() {
     FCaretCache.Revision = -1;
+    FShaped2.Layout.reset();
     QTextDocument* doc = document();
     FValid = true;
     FPageWidth = doc->pageSize().width();
@@ -348,6 +349,34 @@ std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
     return layout;
 }
 
+const QTextLayout& TColumnLayout::ShapedAround(const QTextBlock& block,
+                                               const TLongParagraph& paragraph, int index,
+                                               int& textStart, int& firstLine) const {
+    auto& kept = FShaped2;
+    const int revision = document()->revision();
+    const int count = int(paragraph.Lines().size());
+    // The line and its neighbours must be in it: a line's ends are placed
+    // as in the whole paragraph only between other lines.
+    const bool holds = kept.Layout && kept.Revision == revision && kept.Block == block.position() &&
+                       index >= kept.First && index <= kept.Last &&
+                       (index > kept.First || kept.First == 0) &&
+                       (index < kept.Last || kept.Last == count - 1);
+    if (!holds) {
+        // Right after an edit only the line asked about; otherwise a run of
+        // lines, for the questions that follow.
+        const bool run = kept.Revision == revision && kept.Block == block.position();
+        const int first = run ? index - 8 : index;
+        const int last = run ? index + 24 : index;
+        kept.Layout = ShapeLines(block, paragraph, first, last, kept.TextStart, kept.First);
+        kept.Last = kept.First + kept.Layout->lineCount() - 1;
+        kept.Revision = revision;
+        kept.Block = block.position();
+    }
+    textStart = kept.TextStart;
+    firstLine = kept.First;
+    return *kept.Layout;
+}
+
 const TLongParagraph* TColumnLayout::Pieces(const QTextBlock& block) const {
     if (!FValid || !block.isValid())
         return nullptr;
@@ -498,6 +527,7 @@ void TColumnLayout::ReleaseShaped() {
 
 void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     FCaretCache.Revision = -1;
+    FShaped2.Layout.reset();
     QTextDocument* doc = document();
     if (doc->pageSize().isNull()) {
         // Laid out once the page has a size again.
@@ -720,9 +750,8 @@ double TColumnLayout::CursorX(const QTextBlock& block, int positionInBlock) cons
         const int index = pieces->LineIndexAt(positionInBlock);
         int start = 0;
         int firstLine = 0;
-        const std::unique_ptr<QTextLayout> piece =
-            ShapeLines(block, *pieces, index, index, start, firstLine);
-        return piece->lineAt(index - firstLine).cursorToX(positionInBlock - start);
+        const QTextLayout& piece = ShapedAround(block, *pieces, index, start, firstLine);
+        return piece.lineAt(index - firstLine).cursorToX(positionInBlock - start);
     }
     if (!block.isValid())
         return 0;
@@ -735,9 +764,8 @@ int TColumnLayout::CursorAt(const QTextBlock& block, int index, double x) const 
     if (const TLongParagraph* pieces = Pieces(block)) {
         int start = 0;
         int firstLine = 0;
-        const std::unique_ptr<QTextLayout> piece =
-            ShapeLines(block, *pieces, index, index, start, firstLine);
-        return start + piece->lineAt(index - firstLine).xToCursor(x);
+        const QTextLayout& piece = ShapedAround(block, *pieces, index, start, firstLine);
+        return start + piece.lineAt(index - firstLine).xToCursor(x);
     }
     if (!block.isValid() || index < 0 || index >= block.layout()->lineCount())
         return 0;
@@ -807,9 +835,8 @@ int TColumnLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
         const TLongParagraph::TLine& line = lines[size_t(lineIndex)];
         int start = 0;
         int firstLine = 0;
-        const std::unique_ptr<QTextLayout> piece =
-            ShapeLines(block, *pieces, lineIndex, lineIndex, start, firstLine);
-        const QTextLine shaped = piece->lineAt(lineIndex - firstLine);
+        const QTextLayout& piece = ShapedAround(block, *pieces, lineIndex, start, firstLine);
+        const QTextLine shaped = piece.lineAt(lineIndex - firstLine);
         const double x = point.x() - rect.left();
         if (accuracy == Qt::ExactHit) {
             const double lineTop = rect.top() + line.Top;

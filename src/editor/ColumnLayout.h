@@ -272,6 +272,12 @@ private:
                                             const TLongParagraph& paragraph, int first, int last,
                                             int& textStart, int& firstLine) const;
     QRectF CaretRectOf(int position) const;
+    // The shaped lines around line `index` of a long paragraph, for
+    // questions about that line: kept while the text stays, and after a
+    // first question without an edit before it, for a run of lines (walks
+    // of the caret and pages ask line after line).
+    const QTextLayout& ShapedAround(const QTextBlock& block, const TLongParagraph& paragraph,
+                                    int index, int& textStart, int& firstLine) const;
     // Whether the paragraph should be laid out in pieces.
     bool WantsPieces(const QTextBlock& block, bool inPieces) const;
     // The long paragraph's pieces, when it is laid out in them.
@@ -325,4 +331,12 @@ private:
     } FCaretCache;
     QRectF FDrawnCaret;
     int FShownCaret = -1;
+    mutable struct {
+        int Revision = -1;
+        int Block = -1;
+        int First = 0;
+        int Last = -1;
+        int TextStart = 0;
+        std::unique_ptr<QTextLayout> Layout;
+    } FShaped2;
 };
