@@ -1,7 +1,14 @@
 #include "editor/SlicedSetText.h"
 
+#include "editor/EditorText.h"
+
 #include <QElapsedTimer>
-#include <algorithm>
+
+namespace {
+bool EndsParagraph(QChar c) {
+    return c == u'\n' || c == u'\r' || c.unicode() == ParagraphSeparator;
+}
+} // namespace
 
 TSlicedSetText::TSlicedSetText(TAppend append, QObject* parent)
     : QObject(parent), FAppend(std::move(append)) {
@@ -10,19 +17,29 @@ TSlicedSetText::TSlicedSetText(TAppend append, QObject* parent)
     connect(&FTimer, &QTimer::timeout, this, &TSlicedSetText::Step);
 }
 
-qsizetype TSlicedSetText::ParagraphEndFrom(QStringView text, qsizetype position) {
-    if (position >= text.size())
-        return text.size();
-    const qsizetype end = text.indexOf(u'\n', std::max<qsizetype>(position, 0));
-    return end < 0 ? text.size() : end;
+qsizetype TSlicedSetText::ParagraphEndFrom(QStringView text, qsizetype index) {
+    for (qsizetype i = std::max<qsizetype>(index, 0); i < text.size(); ++i) {
+        if (EndsParagraph(text[i]) && !(text[i] == u'\n' && i > 0 && text[i - 1] == u'\r'))
+            return i;
+    }
+    return text.size();
+}
+
+qsizetype TSlicedSetText::IndexOfPosition(QStringView text, qsizetype position) {
+    qsizetype i = 0;
+    for (qsizetype p = 0; p < position && i < text.size(); ++p, ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return i;
 }
 
 void TSlicedSetText::Start(QString text, qsizetype from) {
     Cancel();
     FText = std::move(text);
-    FPosition = std::clamp<qsizetype>(from, 0, FText.size());
+    FIndex = std::clamp<qsizetype>(from, 0, FText.size());
     FSlices = 0;
-    if (FPosition >= FText.size()) {
+    if (FIndex >= FText.size()) {
         FText = QString();
         return;
     }
@@ -34,7 +51,14 @@ void TSlicedSetText::Cancel() {
     FTimer.stop();
     FBusy = false;
     FText = QString();
-    FPosition = 0;
+    FIndex = 0;
+}
+
+qsizetype TSlicedSetText::RemainingPositions() const {
+    if (!FBusy)
+        return 0;
+    const QStringView rest = QStringView(FText).sliced(FIndex);
+    return rest.size() - rest.count(QStringLiteral("\r\n"));
 }
 
 void TSlicedSetText::Finish() {
@@ -42,7 +66,7 @@ void TSlicedSetText::Finish() {
         return;
     FTimer.stop();
     // One append: cheaper than the pieces, and nothing waits between them.
-    FAppend(FPosition == 0 ? FText : FText.sliced(FPosition));
+    FAppend(TextForEditor(FText.sliced(FIndex)));
     Done();
 }
 
@@ -52,14 +76,14 @@ void TSlicedSetText::Step() {
     ++FSlices;
     QElapsedTimer slice;
     slice.start();
-    while (FPosition < FText.size()) {
-        qsizetype end = FPosition;
+    while (FIndex < FText.size()) {
+        qsizetype end = FIndex;
         for (int n = 0; n < FPieceParagraphs && end < FText.size(); ++n)
             end = ParagraphEndFrom(FText, end + 1);
-        end = std::max(end, ParagraphEndFrom(FText, FPosition + PieceChars));
-        FAppend(FText.sliced(FPosition, end - FPosition));
-        FPosition = end;
-        if (FPosition < FText.size() && slice.nsecsElapsed() >= FSliceNs) {
+        end = std::max(end, ParagraphEndFrom(FText, FIndex + PieceChars));
+        FAppend(TextForEditor(FText.sliced(FIndex, end - FIndex)));
+        FIndex = end;
+        if (FIndex < FText.size() && slice.nsecsElapsed() >= FSliceNs) {
             FTimer.start();
             return;
         }
@@ -70,7 +94,7 @@ void TSlicedSetText::Step() {
 void TSlicedSetText::Done() {
     FBusy = false;
     FText = QString();
-    FPosition = 0;
+    FIndex = 0;
     if (OnDone)
         OnDone();
 }

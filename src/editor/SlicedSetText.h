@@ -10,12 +10,14 @@
 // Puts the rest of a long text into the editor's document in short slices
 // between events, after its first screens went in at once: the window shows
 // and answers while the rest arrives. Each slice appends whole paragraphs.
-// The text is the editor's (LF ends a paragraph, as TextForEditor gives it).
+// The text is kept as it was read (CR, LF, CR LF and U+2029 end paragraphs);
+// each piece takes the editor's form (TextForEditor) as it goes in, so that
+// the whole text is never held twice.
 class TSlicedSetText : public QObject {
     Q_OBJECT
 public:
-    // Appends text that begins with a paragraph end (the one closing the
-    // paragraph before it) to the end of the document.
+    // Appends text in the editor's form that begins with a paragraph end (the
+    // one closing the paragraph before it) to the end of the document.
     using TAppend = std::function<void(const QString& paragraphs)>;
 
     // The longest a slice runs before the window gets its events again.
@@ -25,20 +27,24 @@ public:
 
     explicit TSlicedSetText(TAppend append, QObject* parent = nullptr);
 
-    // The first paragraph end (LF) at or after position, or the text's length.
-    static qsizetype ParagraphEndFrom(QStringView text, qsizetype position);
+    // Where the paragraph end at or after index begins (a CR LF is one end,
+    // never cut in two), or the text's length.
+    static qsizetype ParagraphEndFrom(QStringView text, qsizetype index);
+    // The index in the text of an editor position (one per paragraph end),
+    // or the text's length past its end.
+    static qsizetype IndexOfPosition(QStringView text, qsizetype position);
 
-    // Takes the text and appends it from position `from` on (a paragraph end,
-    // or its length: nothing to do) in slices from the event loop; a load
-    // still running is dropped first.
+    // Takes the text and appends it from index `from` on (where a paragraph
+    // end begins, or its length: nothing to do) in slices from the event
+    // loop; a load still running is dropped first.
     void Start(QString text, qsizetype from);
     // Appends all that is left at once; then Done.
     void Finish();
     // Drops what is left, without Done.
     void Cancel();
     bool Busy() const { return FBusy; }
-    // Characters still to be appended.
-    qsizetype Remaining() const { return FBusy ? FText.size() - FPosition : 0; }
+    // The editor positions still to be appended.
+    qsizetype RemainingPositions() const;
     // Paragraphs a piece holds at least (its text's last piece excepted).
     void SetPieceParagraphs(int paragraphs) { FPieceParagraphs = std::max(paragraphs, 1); }
     // At least one piece is appended per slice, however short the budget.
@@ -56,7 +62,7 @@ private:
     TAppend FAppend;
     QTimer FTimer;
     QString FText;
-    qsizetype FPosition = 0;
+    qsizetype FIndex = 0;
     qint64 FSliceNs = DefaultSliceNs;
     int FPieceParagraphs = 1;
     bool FBusy = false;

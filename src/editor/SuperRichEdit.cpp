@@ -189,11 +189,11 @@ void TSuperRichEdit::LoadText(const QString& text, int showUpTo) {
         SetText(text);
         return;
     }
-    QString plain = TextForEditor(text);
-    const qsizetype first =
-        TSlicedSetText::ParagraphEndFrom(plain, qsizetype(std::max(showUpTo, 0)) + FirstPartChars);
-    SetText(plain.first(first)); // the editor's form already: kept as it is
-    FLoader->Start(std::move(plain), first);
+    const qsizetype first = TSlicedSetText::ParagraphEndFrom(
+        text,
+        TSlicedSetText::IndexOfPosition(text, qsizetype(std::max(showUpTo, 0)) + FirstPartChars));
+    SetText(text.first(first));
+    FLoader->Start(text, first); // shares the text: no copy
 }
 
 bool TSuperRichEdit::Loading() const {
@@ -209,7 +209,7 @@ void TSuperRichEdit::FinishLoading() {
 }
 
 int TSuperRichEdit::EndPosition() const {
-    return document()->characterCount() - 1 + int(FLoader->Remaining());
+    return document()->characterCount() - 1 + int(FLoader->RemainingPositions());
 }
 
 void TSuperRichEdit::AppendLoaded(const QString& paragraphs) {

@@ -64,18 +64,31 @@ protected:
 
 } // namespace
 
-TEST(SlicedSetText, ParagraphEndFrom) {
+TEST(SlicedSetText, ParagraphEndsAndPositionsInTheTextAsRead) {
+    const struct {
+        const char* Text;
+        qsizetype From;
+        qsizetype End;
+    } ends[] = {
+        {"", 0, 0},         {"ab\ncd", 0, 2},   {"ab\ncd", 2, 2},     {"ab\ncd", 3, 5},
+        {"ab\ncd", 9, 5},   {"ab\n\ncd", 3, 3}, {"abcd", 1, 4},       {"ab\rcd", 0, 2},
+        {"ab\r\ncd", 0, 2}, {"ab\r\ncd", 3, 6}, {"ab\r\n\ncd", 3, 4}, {"ab\r\rcd", 3, 3},
+    };
+    for (const auto& c : ends)
+        EXPECT_EQ(TSlicedSetText::ParagraphEndFrom(QString::fromLatin1(c.Text), c.From), c.End)
+            << c.Text << " from " << c.From;
+    // A CR LF is one position.
     const struct {
         const char* Text;
         qsizetype Position;
-        qsizetype End;
-    } cases[] = {
-        {"", 0, 0},       {"ab\ncd", 0, 2},   {"ab\ncd", 2, 2}, {"ab\ncd", 3, 5},
-        {"ab\ncd", 9, 5}, {"ab\n\ncd", 3, 3}, {"abcd", 1, 4},
+        qsizetype Index;
+    } positions[] = {
+        {"ab\r\ncd", 2, 2}, {"ab\r\ncd", 3, 4}, {"ab\r\ncd", 5, 6},
+        {"ab\r\ncd", 9, 6}, {"a\rb\nc", 4, 4},  {"", 3, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TSlicedSetText::ParagraphEndFrom(QString::fromLatin1(c.Text), c.Position), c.End)
-            << c.Text << " from " << c.Position;
+    for (const auto& c : positions)
+        EXPECT_EQ(TSlicedSetText::IndexOfPosition(QString::fromLatin1(c.Text), c.Position), c.Index)
+            << c.Text << " at " << c.Position;
 }
 
 TEST(SlicedSetText, AppendsPiecesOfWholeParagraphsBetweenEvents) {
@@ -90,10 +103,10 @@ TEST(SlicedSetText, AppendsPiecesOfWholeParagraphsBetweenEvents) {
     loader.OnDone = [&] { done = true; };
     loader.Start(text, 0);
     EXPECT_TRUE(pieces.isEmpty()); // nothing before the window's events
-    EXPECT_EQ(loader.Remaining(), text.size());
+    EXPECT_EQ(loader.RemainingPositions(), text.size());
     EXPECT_EVENTUALLY(done, 5000);
     EXPECT_FALSE(loader.Busy());
-    EXPECT_EQ(pieces.join(QString()), text);
+    EXPECT_EQ(pieces.join(QString()), text); // LF: the editor's form already
     EXPECT_GT(pieces.size(), 1);
     EXPECT_EQ(loader.Slices(), pieces.size());
     for (qsizetype n = 0; n < pieces.size(); ++n) {
