@@ -3,6 +3,7 @@
 #include "editor/EditorText.h"
 
 #include <QElapsedTimer>
+#include <malloc.h>
 
 namespace {
 bool EndsParagraph(QChar c) {
@@ -36,13 +37,11 @@ qsizetype TSlicedSetText::IndexOfPosition(QStringView text, qsizetype position) 
 
 void TSlicedSetText::Start(QString text, qsizetype from) {
     Cancel();
-    FText = std::move(text);
-    FIndex = std::clamp<qsizetype>(from, 0, FText.size());
     FSlices = 0;
-    if (FIndex >= FText.size()) {
-        FText = QString();
+    FTextIndex = std::clamp<qsizetype>(from, 0, text.size());
+    if (FTextIndex >= text.size())
         return;
-    }
+    FText = std::move(text);
     FBusy = true;
     FTimer.start();
 }
@@ -50,15 +49,28 @@ void TSlicedSetText::Start(QString text, qsizetype from) {
 void TSlicedSetText::Cancel() {
     FTimer.stop();
     FBusy = false;
-    FText = QString();
+    FChunks.clear();
     FIndex = 0;
+    FText = QString();
+    FTextIndex = 0;
+}
+
+void TSlicedSetText::TakeChunk() {
+    const qsizetype end = ParagraphEndFrom(FText, FTextIndex + ChunkChars);
+    FChunks.push_back(FText.sliced(FTextIndex, end - FTextIndex));
+    FTextIndex = end;
+    if (FTextIndex >= FText.size()) {
+        FText = QString();
+        FTextIndex = 0;
+    }
 }
 
 qsizetype TSlicedSetText::RemainingPositions() const {
-    if (!FBusy)
-        return 0;
-    const QStringView rest = QStringView(FText).sliced(FIndex);
-    return rest.size() - rest.count(QStringLiteral("\r\n"));
+    auto positions = [](QStringView rest) { return rest.size() - rest.count(u"\r\n"); };
+    qsizetype remaining = positions(QStringView(FText).sliced(FTextIndex));
+    for (size_t n = 0; n < FChunks.size(); ++n)
+        remaining += positions(QStringView(FChunks[n]).sliced(n == 0 ? FIndex : 0));
+    return remaining;
 }
 
 void TSlicedSetText::Finish() {
@@ -66,7 +78,12 @@ void TSlicedSetText::Finish() {
         return;
     FTimer.stop();
     // One append: cheaper than the pieces, and nothing waits between them.
-    FAppend(TextForEditor(FText.sliced(FIndex)));
+    QString rest;
+    for (; !FChunks.empty(); FChunks.pop_front(), FIndex = 0)
+        rest += QStringView(FChunks.front()).sliced(FIndex);
+    rest += QStringView(FText).sliced(FTextIndex);
+    FText = QString();
+    FAppend(TextForEditor(rest));
     Done();
 }
 
@@ -76,14 +93,27 @@ void TSlicedSetText::Step() {
     ++FSlices;
     QElapsedTimer slice;
     slice.start();
-    while (FIndex < FText.size()) {
+    if (!FText.isNull())
+        TakeChunk();
+    while (!FChunks.empty()) {
+        const QString& chunk = FChunks.front();
         qsizetype end = FIndex;
-        for (int n = 0; n < FPieceParagraphs && end < FText.size(); ++n)
-            end = ParagraphEndFrom(FText, end + 1);
-        end = std::max(end, ParagraphEndFrom(FText, FIndex + PieceChars));
-        FAppend(TextForEditor(FText.sliced(FIndex, end - FIndex)));
+        for (int n = 0; n < FPieceParagraphs && end < chunk.size(); ++n)
+            end = ParagraphEndFrom(chunk, end + 1);
+        end = std::max(end, ParagraphEndFrom(chunk, FIndex + PieceChars));
+        const QString piece = TextForEditor(chunk.sliced(FIndex, end - FIndex));
         FIndex = end;
-        if (FIndex < FText.size() && slice.nsecsElapsed() >= FSliceNs) {
+        if (FIndex >= chunk.size()) {
+            FChunks.pop_front(); // let go of what went in
+            FIndex = 0;
+            // The allocator keeps what the document's growth left behind
+            // unless asked: a load would otherwise hold far more than the text.
+            malloc_trim(0);
+            if (FChunks.empty() && !FText.isNull())
+                TakeChunk();
+        }
+        FAppend(piece);
+        if (!FChunks.empty() && slice.nsecsElapsed() >= FSliceNs) {
             FTimer.start();
             return;
         }
@@ -93,8 +123,10 @@ void TSlicedSetText::Step() {
 
 void TSlicedSetText::Done() {
     FBusy = false;
-    FText = QString();
+    FChunks.clear();
     FIndex = 0;
+    FText = QString();
+    FTextIndex = 0;
     if (OnDone)
         OnDone();
 }

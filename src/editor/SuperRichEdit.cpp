@@ -193,7 +193,7 @@ void TSuperRichEdit::LoadText(const QString& text, int showUpTo) {
         text,
         TSlicedSetText::IndexOfPosition(text, qsizetype(std::max(showUpTo, 0)) + FirstPartChars));
     SetText(text.first(first));
-    FLoader->Start(text, first); // shares the text: no copy
+    FLoader->Start(text, first);
 }
 
 bool TSuperRichEdit::Loading() const {

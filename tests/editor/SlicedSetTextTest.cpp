@@ -117,6 +117,39 @@ TEST(SlicedSetText, AppendsPiecesOfWholeParagraphsBetweenEvents) {
     }
 }
 
+TEST(SlicedSetText, ATextOfManyChunksGoesInWholeBySlicesOrAtOnce) {
+    // CR LF ends, as read from a file, over more than two chunks.
+    QString text;
+    for (int n = 0; text.size() < 2 * TSlicedSetText::ChunkChars + 1000; ++n)
+        text += QStringLiteral("\r\nParagraph %1 of the text as it was read.").arg(n);
+    const QString plain = TextForEditor(text);
+    for (const bool finish : {false, true}) {
+        SCOPED_TRACE(finish);
+        QString appended;
+        int pieces = 0;
+        TSlicedSetText loader([&](const QString& piece) {
+            appended += piece;
+            ++pieces;
+        });
+        bool done = false;
+        loader.OnDone = [&] { done = true; };
+        if (finish)
+            loader.SetSliceBudgetNs(0); // a piece per slice: stopped on the way
+        loader.Start(text, 0);
+        EXPECT_EQ(loader.RemainingPositions(), plain.size());
+        if (finish) {
+            ASSERT_EVENTUALLY(pieces >= 3, 5000);
+            ASSERT_TRUE(loader.Busy());
+            EXPECT_EQ(loader.RemainingPositions(), plain.size() - appended.size());
+            loader.Finish();
+            EXPECT_TRUE(done);
+        }
+        EXPECT_EVENTUALLY(done, 20000);
+        EXPECT_EQ(appended, plain);
+        EXPECT_EQ(loader.RemainingPositions(), 0);
+    }
+}
+
 TEST(SlicedSetText, PiecesHoldAtLeastTheParagraphsAsked) {
     QString text;
     // Paragraphs long enough for 700 of them to pass the piece's characters.
