@@ -5,6 +5,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorText.h"
 #include "editor/FocusMode.h"
+#include "editor/SlicedSetText.h"
 #include "editor/WordMarks.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -48,6 +50,31 @@ QString ParagraphEndsAsCrLf(const QString& raw, qsizetype paragraphEnds) {
 
 bool IsWordDelimiter(QChar c) {
     return c.isSpace() || c.isNull();
+}
+
+// Keys that only read what has arrived of a text still loading: moving
+// within it, selecting, the modifiers alone. Ctrl+End goes to the end of
+// the whole text.
+bool IsReadingKey(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+        return true;
+    case Qt::Key_End:
+        return !(event->modifiers() & Qt::ControlModifier);
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -101,7 +128,18 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
     });
     document()->setDocumentMargin(0);
     setTabStopDistance(logicalDpiX() / 2.0); // tab stops every half inch
+    FLoader =
+        new TSlicedSetText([this](const QString& paragraphs) { AppendLoaded(paragraphs); }, this);
+    // A piece of few paragraphs after a laid-out last one would be laid out at
+    // once, and so would the piece after it: pieces of more never are.
+    FLoader->SetPieceParagraphs(TColumnLayout::EagerParagraphs + 1);
+    FLoader->OnDone = [this] {
+        if (OnLoaded)
+            OnLoaded();
+    };
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (FAppendingLoaded)
+            return;              // the text as read, in the formats it was given
         FFormatsUniform = false; // an edit may bring other formats
         FWalkEnd = -1;
         if (OnChange)
@@ -113,11 +151,13 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
 // ---------------------------------------------------------------- Text
 
 QString TSuperRichEdit::ReadText() const {
+    const_cast<TSuperRichEdit*>(this)->FinishLoading();
     // toRawText gives the paragraph ends as U+2029.
     return ParagraphEndsAsCrLf(document()->toRawText(), document()->blockCount() - 1);
 }
 
 int TSuperRichEdit::TextLength() const {
+    const_cast<TSuperRichEdit*>(this)->FinishLoading();
     const QTextDocument* doc = document();
     return (doc->characterCount() - 1) + (doc->blockCount() - 1);
 }
@@ -134,6 +174,7 @@ void TSuperRichEdit::WithoutLayout(Work work) {
 }
 
 void TSuperRichEdit::SetText(const QString& text) {
+    FLoader->Cancel(); // the text of before, still loading
     const QString plain = TextForEditor(text);
     const TDrawingLock locked(*this);
     WithoutLayout([&](QTextDocument* doc) {
@@ -159,6 +200,67 @@ void TSuperRichEdit::SetText(const QString& text) {
     FFormatsUniform = true;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+}
+
+void TSuperRichEdit::LoadText(const QString& text, int showUpTo) {
+    // A text that short holds no more than a few screens past the place to show.
+    if (text.size() <= std::max<qsizetype>(SlicedLoadFrom, qsizetype(showUpTo) + FirstPartChars)) {
+        SetText(text);
+        return;
+    }
+    const qsizetype first = TSlicedSetText::ParagraphEndFrom(
+        text,
+        TSlicedSetText::IndexOfPosition(text, qsizetype(std::max(showUpTo, 0)) + FirstPartChars));
+    SetText(text.first(first));
+    FLoader->Start(text, first);
+}
+
+bool TSuperRichEdit::Loading() const {
+    return FLoader->Busy();
+}
+
+void TSuperRichEdit::FinishLoading() {
+    if (!FLoader->Busy())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    FLoader->Finish();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+int TSuperRichEdit::EndPosition() const {
+    return document()->characterCount() - 1 + int(FLoader->RemainingPositions());
+}
+
+void TSuperRichEdit::AppendLoaded(const QString& paragraphs) {
+    // Without undo: no undo step can take the loaded text out again. The
+    // undo history is empty meanwhile, since every edit finishes the load first.
+    const QScopedValueRollback appending(FAppendingLoaded, true);
+    QTextDocument* doc = document();
+    // A caret at the end of what has arrived would go along with the text
+    // appended there: it stays before it, where the writer put it.
+    QTextCursor caret = textCursor();
+    const int last = doc->characterCount() - 1;
+    const bool caretAtEnd = caret.position() == last || caret.anchor() == last;
+    const int position = caret.position();
+    const int anchor = caret.anchor();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor end(doc);
+    // In an edit block the cursor does not lay out the paragraphs it moves to.
+    end.beginEditBlock();
+    end.movePosition(QTextCursor::End);
+    end.insertText(paragraphs, FCharFormat); // new paragraphs take the last one's format
+    end.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+    if (caretAtEnd) {
+        caret.setPosition(anchor);
+        caret.setPosition(position, QTextCursor::KeepAnchor);
+        // setTextCursor scrolls the caret into view; the view stays.
+        QScrollBar* bar = verticalScrollBar();
+        const int top = bar->value();
+        const long long shifted = FShifted;
+        setTextCursor(caret);
+        bar->setValue(top + int(FShifted - shifted));
+    }
 }
 
 // ---------------------------------------------------------------- Selection
@@ -228,6 +330,7 @@ void TSuperRichEdit::InsertPlain(const QString& text, const QTextCharFormat* for
 }
 
 void TSuperRichEdit::ReplaceSelection(const QString& text) {
+    FinishLoading();
     // An edit block of its own keeps the insertion from merging into the
     // typing before it, so that one undo takes back just this step.
     QTextCursor cursor = textCursor();
@@ -281,6 +384,7 @@ bool TSuperRichEdit::CanPaste() const {
 }
 
 void TSuperRichEdit::PasteReformatted() {
+    FinishLoading();
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString text = clipboard->text();
     if (text.isEmpty())
@@ -292,6 +396,7 @@ void TSuperRichEdit::PasteReformatted() {
 }
 
 void TSuperRichEdit::CutSelection() {
+    FinishLoading();
     cut();
     KeepTypingLine();
 }
@@ -301,6 +406,7 @@ bool TSuperRichEdit::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void TSuperRichEdit::insertFromMimeData(const QMimeData* source) {
+    FinishLoading();
     // Plain text only, in the format at the caret: no pictures, no foreign formats.
     if (source->hasText())
         InsertPlain(source->text(), nullptr);
@@ -317,11 +423,13 @@ QMimeData* TSuperRichEdit::createMimeDataFromSelection() const {
 // ---------------------------------------------------------------- Undo
 
 void TSuperRichEdit::Undo() {
+    FinishLoading();
     undo();
     KeepTypingLine();
 }
 
 void TSuperRichEdit::Redo() {
+    FinishLoading();
     redo();
     KeepTypingLine();
 }
@@ -728,6 +836,8 @@ QString TSuperRichEdit::FilterCharacters(const QString& text) {
 }
 
 void TSuperRichEdit::keyPressEvent(QKeyEvent* event) {
+    if (!IsReadingKey(event))
+        FinishLoading();
     // A key that moved the caret or changed the text (a command key's undo or
     // jump included) brings the caret's line back to the typing line.
     const int caret = textCursor().position();
@@ -1032,6 +1142,7 @@ void TSuperRichEdit::RepaintCaret() {
 }
 
 void TSuperRichEdit::inputMethodEvent(QInputMethodEvent* event) {
+    FinishLoading();
     const QString commit = event->commitString();
     if (commit.isEmpty() || !OnKeyPress) {
         QTextEdit::inputMethodEvent(event);
@@ -1053,6 +1164,11 @@ bool TSuperRichEdit::event(QEvent* event) {
         return true;
     }
     return QTextEdit::event(event);
+}
+
+void TSuperRichEdit::dropEvent(QDropEvent* event) {
+    FinishLoading(); // a drop may move text: the whole of it is there first
+    QTextEdit::dropEvent(event);
 }
 
 void TSuperRichEdit::wheelEvent(QWheelEvent* event) {

@@ -13,6 +13,7 @@
 
 class TColumnLayout;
 class TFocusMode;
+class TSlicedSetText;
 class TWordMarks;
 
 // The editor surface: a rich-text edit used for plain text in one document
@@ -37,6 +38,23 @@ public:
     // Length of ReadText(), without building it.
     int TextLength() const;
     void ClearText() { SetText(QString()); }
+    // SetText for a document just read: a long text shows its first screens
+    // (up to position showUpTo and a few screens past it) at once, and the
+    // rest follows in slices between events, without undo and without
+    // OnChange. Until it is all in, whatever needs the whole text (ReadText,
+    // TextLength, edits, SelectAll, undo) finishes the loading first.
+    void LoadText(const QString& text, int showUpTo = 0);
+    // Texts longer than this (in characters) load in slices; the first part
+    // goes in at once.
+    static constexpr qsizetype SlicedLoadFrom = 256 * 1024;
+    static constexpr qsizetype FirstPartChars = 64 * 1024;
+    bool Loading() const;
+    // Puts the rest in at once, under the busy pointer.
+    void FinishLoading();
+    // The position at the end of the whole text, the part still loading included.
+    int EndPosition() const;
+    // The whole text is in, after a load in slices.
+    std::function<void()> OnLoaded;
 
     // --- Selection (positions: one per paragraph end) ---------------------
     int SelStart() const;
@@ -57,7 +75,10 @@ public:
     void ReplaceSelection(const QString& text);
     // Selects the whole text; the document's final paragraph end cannot be
     // selected, so SelLength() is then TextLength() less the CR LF extras.
-    void SelectAll() { selectAll(); }
+    void SelectAll() {
+        FinishLoading();
+        selectAll();
+    }
     // The word around the caret: the start is the beginning of the word at the
     // caret (of the word to its left when the caret stands on white space), the
     // end the next word break to the right; white space trimmed at both ends.
@@ -68,7 +89,10 @@ public:
     void CopySelection() { copy(); }
     void CutSelection();
     // The control's own paste: plain text in the format current at the caret.
-    void PasteClipboard() { paste(); }
+    void PasteClipboard() {
+        FinishLoading();
+        paste();
+    }
     // Whether the clipboard holds text (the only thing this editor pastes).
     bool CanPaste() const;
     // Pastes the clipboard's text in the document format in place of the
@@ -162,6 +186,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -204,6 +229,8 @@ private:
     bool MoveLine(QTextCursor& cursor, int direction, QTextCursor::MoveMode mode);
     void MovePage(int direction, QTextCursor::MoveMode mode);
     void InsertPlain(const QString& text, const QTextCharFormat* format);
+    // Appends loaded paragraphs at the end: no edit of the writer's.
+    void AppendLoaded(const QString& paragraphs);
     void UpdateColours();
     // Runs work with the document's layout suspended, then lays it out once.
     template <typename Work>
@@ -236,6 +263,8 @@ private:
     bool FPieceSelection = false;
     TWordMarks* FWordMarks = nullptr;
     TFocusMode* FFocusMode = nullptr;
+    TSlicedSetText* FLoader = nullptr;
+    bool FAppendingLoaded = false;
     QTextCharFormat FCharFormat;
     QTextBlockFormat FBlockFormat;
     // Every paragraph and character has the two formats above: no edit since

@@ -5,6 +5,7 @@ target_sources(dral_editor PRIVATE
     editor/EditorText.cpp
     editor/EditorLayout.cpp
     editor/SlicedReadText.cpp
+    editor/SlicedSetText.cpp
     editor/SuperRichEdit.cpp
     editor/ColumnLayout.cpp
     editor/LongParagraph.cpp

@@ -1,5 +1,6 @@
 #include "shell/FormMain.h"
 
+#include "aids/FindReplace.h"
 #include "aids/LiveSpelling.h"
 #include "base/Clock.h"
 #include "base/Errors.h"
@@ -278,6 +279,8 @@ void TfrmMain::CreateEditor() {
     };
     rchMain->OnKeyPress = [this](char32_t& character) { rchMainKeyPress(character); };
     rchMain->OnChange = [this] { rchMainChange(); };
+    // The counts of a document loading in slices wait for all of it.
+    rchMain->OnLoaded = [] { RecountRequested = true; };
     CreateEditorMenu();
     CreateLiveSpelling();
     rchMain->setFocus();
@@ -467,7 +470,16 @@ bool TfrmMain::LoadDocument() {
     FSession->Loaded(AppSettings.EditingFilename, file);
     {
         const QScopedValueRollback untracked(TrackChanges, false);
-        rchMain->SetText(doc.Text);
+        // An open find dialog searches the document as it stands: the whole
+        // text goes in at once then.
+        const bool searching =
+            FindReplace &&
+            ((FindReplace->FindDialog() && FindReplace->FindDialog()->isVisible()) ||
+             (FindReplace->ReplaceDialog() && FindReplace->ReplaceDialog()->isVisible()));
+        if (searching)
+            rchMain->SetText(doc.Text);
+        else
+            rchMain->LoadText(doc.Text, PlaceToShow());
     }
     Alarm->Cancel(); // another document: a pending alarm is gone
     // In the recent files (written with the settings below) and the desktop's list.
@@ -487,7 +499,7 @@ void TfrmMain::EnterDocument() {
     // so that keys typed ahead of the first background count are writing.
     // A large text is still being read; its first count will be.
     std::optional<qint64> words;
-    if (DocumentCounts->PendingCharacters() <= DocumentCounts->SliceSize())
+    if (!rchMain->Loading() && DocumentCounts->PendingCharacters() <= DocumentCounts->SliceSize())
         words = DocumentCounts->Totals().Words;
     History->DocumentEntered(HistoryDocumentName(), words);
     AppSettings.SelectFileEntry(AppSettings.EditingFilename);

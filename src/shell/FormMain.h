@@ -287,6 +287,8 @@ private:
     void TakePlace();
     void RestorePlace();
     void ShowTopLine(int position);
+    // How far a document being read must be in at once to show its place.
+    int PlaceToShow() const;
     void NoteDocumentUsed();
     std::unique_ptr<TRecentlyUsed> RecentlyUsed;
     // The top line of a place restored before the window showed: the view

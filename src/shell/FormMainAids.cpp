@@ -33,6 +33,7 @@ void TfrmMain::InsertTimeStamp() {
 void TfrmMain::ShowNotes() {
     // The notes as the text has them, read from the paragraphs that hold one.
     TNoteList notes;
+    rchMain->FinishLoading();
     ExtractDocumentMarks(*rchMain->document(), QStringLiteral(".."), notes);
 
     TfrmNotes dialog(this);
@@ -81,14 +82,17 @@ TFindReplace& TfrmMain::FindReplaceTool() {
 }
 
 void TfrmMain::ShowFindDialog() {
+    rchMain->FinishLoading(); // the dialog searches the document as it stands
     FindReplaceTool().ShowFind(FindTextOfSelection(*rchMain));
 }
 
 void TfrmMain::ShowReplaceDialog() {
+    rchMain->FinishLoading();
     FindReplaceTool().ShowReplace(FindTextOfSelection(*rchMain));
 }
 
 void TfrmMain::FindAgain() {
+    rchMain->FinishLoading();
     if (FindReplace)
         FindReplace->Repeat();
 }

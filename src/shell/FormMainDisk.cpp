@@ -30,6 +30,7 @@ void TfrmMain::CreateSession() {
     host.SetFileName = [this](const QString& fileName) { AppSettings.EditingFilename = fileName; };
     host.ReadText = [this] { return rchMain->ReadText(); };
     host.StartSlicedRead = [this](std::function<void(QString)> done) {
+        rchMain->FinishLoading(); // never a copy of part of the text
         RecoveryReader->Start(std::move(done));
     };
     host.CancelSlicedRead = [this] { RecoveryReader->Cancel(); };

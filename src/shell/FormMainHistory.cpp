@@ -4,6 +4,7 @@
 #include "shell/FormMain.h"
 
 #include "document/DocumentSession.h"
+#include "editor/SuperRichEdit.h"
 #include "settings/SuperIniFile.h"
 #include "statistics/DocumentCounts.h"
 #include "statistics/WritingHistory.h"
@@ -21,7 +22,8 @@ void TfrmMain::CreateWritingHistory() {
         // While the counting thread runs, its counts come in order by
         // themselves; one taken here could pass one of them on the way.
         // A large change still being read is left to the slices.
-        if (StatisticsThread || DocumentCounts->PendingCharacters() > DocumentCounts->SliceSize())
+        if (StatisticsThread || rchMain->Loading() ||
+            DocumentCounts->PendingCharacters() > DocumentCounts->SliceSize())
             return std::nullopt;
         return DocumentCounts->Totals().Words;
     });

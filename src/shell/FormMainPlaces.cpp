@@ -36,7 +36,7 @@ void TfrmMain::TakePlace() {
 void TfrmMain::RestorePlace() {
     const TDiskState& disk = FSession->DiskKnown();
     const TDocumentPlace* place = AppSettings.FindPlace(FullPath(AppSettings.EditingFilename));
-    const int last = rchMain->document()->characterCount() - 1;
+    const int last = rchMain->EndPosition();
     if (!place || !disk.Exists || !place->Fits(disk.Size, disk.ModifiedNs, last))
         return; // at the start, as read
     // Only the paragraphs of the top line and of the caret are laid out here;
@@ -47,6 +47,11 @@ void TfrmMain::RestorePlace() {
         return;
     }
     ShowTopLine(place->TopLine);
+}
+
+int TfrmMain::PlaceToShow() const {
+    const TDocumentPlace* place = AppSettings.FindPlace(FullPath(AppSettings.EditingFilename));
+    return place ? std::max(place->Caret, place->TopLine) : 0;
 }
 
 void TfrmMain::ShowTopLine(int position) {

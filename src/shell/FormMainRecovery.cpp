@@ -83,7 +83,7 @@ void TfrmMain::OpenRecoveryCopy(const TRecoveryOffer& offer) {
     const TRecoveryCopy& copy = offer.Copy;
     {
         const QScopedValueRollback untracked(TrackChanges, false);
-        rchMain->SetText(offer.Text.Text);
+        rchMain->LoadText(offer.Text.Text);
     }
     Alarm->Cancel(); // another document: a pending alarm is gone
     AppSettings.EditingFilename = copy.DocumentPath;

@@ -319,6 +319,7 @@ void TfrmMain::ShowContextMenuAtCaret() {
 }
 
 void TfrmMain::ReplaceMisspelling(int start, const QString& word, const QString& replacement) {
+    rchMain->FinishLoading(); // an edit: the whole text is there first
     QTextCursor range(rchMain->document());
     range.setPosition(std::min(start, rchMain->document()->characterCount() - 1));
     range.setPosition(std::min(start + int(word.size()), rchMain->document()->characterCount() - 1),

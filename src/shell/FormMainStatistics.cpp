@@ -120,6 +120,7 @@ void TfrmMain::ShowImportant(const QString& text) {
 }
 
 void TfrmMain::CountDocument() {
+    rchMain->FinishLoading();
     const TTextCounts counts = DocumentCounts->Totals();
     PublishCounts(counts);
     if (History)
@@ -129,7 +130,12 @@ void TfrmMain::CountDocument() {
 void TfrmMain::StartStatistics() {
     StopStatistics();
     StatisticsThread = std::make_unique<TStatisticsThread>(TStatisticsThread::TSteps{
-        .Fetch = [this] { return DocumentCounts->FetchStep(); },
+        .Fetch = [this]() -> TStatisticsThread::TCountStep {
+            // A document still loading is counted once it is all in (OnLoaded).
+            if (rchMain->Loading())
+                return nullptr;
+            return DocumentCounts->FetchStep();
+        },
         .Publish =
             [this] {
                 UpdateInfoText();
@@ -139,7 +145,7 @@ void TfrmMain::StartStatistics() {
     });
     // Counted at once when the counts are at hand; a document still being
     // read (just loaded) is counted by the thread as soon as it is.
-    if (DocumentCounts->UpToDate())
+    if (DocumentCounts->UpToDate() && !rchMain->Loading())
         CountDocument();
     else
         RecountRequested = true;

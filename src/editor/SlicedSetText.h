@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+#include <QTimer>
+#include <algorithm>
+#include <deque>
+#include <functional>
+
+// Puts the rest of a long text into the editor's document in short slices
+// between events, after its first screens went in at once: the window shows
+// and answers while the rest arrives. Each slice appends whole paragraphs.
+// The rest is kept as it was read (CR, LF, CR LF and U+2029 end paragraphs);
+// each piece takes the editor's form (TextForEditor) as it goes in. The
+// first slices copy the text into chunks, one a slice, and let the text go;
+// a chunk is let go once it is in. So what is in the document is soon no
+// longer held here as well.
+class TSlicedSetText : public QObject {
+    Q_OBJECT
+public:
+    // Appends text in the editor's form that begins with a paragraph end (the
+    // one closing the paragraph before it) to the end of the document.
+    using TAppend = std::function<void(const QString& paragraphs)>;
+
+    // The longest a slice runs before the window gets its events again.
+    static constexpr qint64 DefaultSliceNs = 4'000'000;
+    // Characters appended at a time within a slice (up to the next paragraph end).
+    static constexpr qsizetype PieceChars = 16 * 1024;
+    // Characters of the text held in one chunk (up to the next paragraph end).
+    static constexpr qsizetype ChunkChars = 1024 * 1024;
+
+    explicit TSlicedSetText(TAppend append, QObject* parent = nullptr);
+
+    // Where the paragraph end at or after index begins (a CR LF is one end,
+    // never cut in two), or the text's length.
+    static qsizetype ParagraphEndFrom(QStringView text, qsizetype index);
+    // The index in the text of an editor position (one per paragraph end),
+    // or the text's length past its end.
+    static qsizetype IndexOfPosition(QStringView text, qsizetype position);
+
+    // Takes the text (shared, not copied) and appends it from index `from`
+    // on (where a paragraph end begins, or its length: nothing to do) in
+    // slices from the event loop; a load still running is dropped first.
+    void Start(QString text, qsizetype from);
+    // Appends all that is left at once; then Done.
+    void Finish();
+    // Drops what is left, without Done.
+    void Cancel();
+    bool Busy() const { return FBusy; }
+    // The editor positions still to be appended.
+    qsizetype RemainingPositions() const;
+    // Paragraphs a piece holds at least (the last piece of a chunk excepted).
+    void SetPieceParagraphs(int paragraphs) { FPieceParagraphs = std::max(paragraphs, 1); }
+    // At least one piece is appended per slice, however short the budget.
+    void SetSliceBudgetNs(qint64 ns) { FSliceNs = ns; }
+    // How many slices the last load took (for measurements).
+    int Slices() const { return FSlices; }
+
+    // All of the text is in (by the slices or by Finish).
+    std::function<void()> OnDone;
+
+private:
+    void Step();
+    // Copies the next chunk of the text; lets the text go after the last one.
+    void TakeChunk();
+    void Done();
+
+    TAppend FAppend;
+    QTimer FTimer;
+    // The rest: chunks that each begin with a paragraph end, the first one
+    // from FIndex on, then the text from FTextIndex on.
+    std::deque<QString> FChunks;
+    qsizetype FIndex = 0;
+    QString FText;
+    qsizetype FTextIndex = 0;
+    qint64 FSliceNs = DefaultSliceNs;
+    int FPieceParagraphs = 1;
+    bool FBusy = false;
+    int FSlices = 0;
+};
