@@ -345,6 +345,7 @@ std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
     firstLine = first;
     const int end = lines[size_t(last)].Start + lines[size_t(last)].Length;
     std::unique_ptr<QTextLayout> layout = MakePiece(block, paragraph.Text(), textStart, end);
+    layout->setCacheEnabled(true); // kept for more questions and paints
     LayOutLines(layout.get(), block.blockFormat(), first == 0, paragraph.ExactTop(first), {});
     return layout;
 }
@@ -365,7 +366,7 @@ const QTextLayout& TColumnLayout::ShapedAround(const QTextBlock& block,
         // Right after an edit only the line asked about; otherwise a run of
         // lines, for the questions that follow.
         const bool run = kept.Revision == revision && kept.Block == block.position();
-        const int first = run ? index - 8 : index;
+        const int first = run ? index - 8 : index - 1;
         const int last = run ? index + 24 : index;
         kept.Layout = ShapeLines(block, paragraph, first, last, kept.TextStart, kept.First);
         kept.Last = kept.First + kept.Layout->lineCount() - 1;
@@ -964,11 +965,20 @@ void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
     // (glyphs may reach beyond their slots).
     const int from = paragraph.LineIndexAtY(clip.top() - offset.y());
     const int to = paragraph.LineIndexAtY(clip.bottom() - offset.y());
-    int start = 0;
-    int firstLine = 0;
-    const std::unique_ptr<QTextLayout> piece =
-        ShapeLines(block, paragraph, from, to, start, firstLine);
-    QTextLayout* layout = piece.get();
+    // The lines shaped for the caret serve its blinking; lines shaped here
+    // serve the caret's questions after.
+    auto& kept = FShaped2;
+    const int count = int(paragraph.Lines().size());
+    const int revision = document()->revision();
+    if (!(kept.Layout && kept.Revision == revision && kept.Block == block.position() &&
+          kept.First <= std::max(from - 1, 0) && kept.Last >= std::min(to + 1, count - 1))) {
+        kept.Layout = ShapeLines(block, paragraph, from, to, kept.TextStart, kept.First);
+        kept.Last = kept.First + kept.Layout->lineCount() - 1;
+        kept.Revision = revision;
+        kept.Block = block.position();
+    }
+    const int start = kept.TextStart;
+    QTextLayout* layout = kept.Layout.get();
     const int pieceLength = int(layout->text().size());
     const bool endsParagraph = start + pieceLength >= int(paragraph.Text().size());
     const int position = block.position() + start;
