@@ -55,9 +55,13 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
     // A word that did not fit on its line starts the next one, so shortening
     // it may bring it back to the line before its start: the lines change
     // from the line before the one where the unbroken run holding the edit
-    // starts.
+    // starts. A run that starts two lines up or more is longer than a line
+    // and stays broken where it was before the edit's line (this also keeps
+    // text without spaces from being scanned back to its start).
+    const int lineOfEdit = LineIndexAt(at);
+    const int scanFloor = FLines[size_t(std::max(lineOfEdit - 1, 0))].Start;
     int runStart = at;
-    while (runStart > 0 && !text.at(runStart - 1).isSpace())
+    while (runStart > scanFloor && !text.at(runStart - 1).isSpace())
         --runStart;
     const int first = std::max(LineIndexAt(runStart) - 1, 0);
     const int from = FLines[size_t(first)].Start;

@@ -405,6 +405,13 @@ TEST_F(LongParagraphTest, LinesAfterEditsAreThoseOfTheWholeLayout) {
          0},
         {"mixed scripts", "The " + Words(Scripts, 2000, 4), 0},
         {"tabs", Words(Latin, 1500, 5, true), 0},
+        // Lines break between any two characters, and no space bounds a word.
+        {"text without spaces",
+         Words({QString::fromUtf8("港の灯り"), QString::fromUtf8("が風に揺れ"),
+                QString::fromUtf8("渡し守は"), QString::fromUtf8("銭を二度数えた")},
+               1500, 11)
+             .remove(u' '),
+         0},
         {"short paragraphs between long ones", ShortAndLong(), 3},
     };
     QString pastedLine = Words(Latin, 300, 7);
