@@ -196,7 +196,7 @@ std::pair<int, int> TColumnLayout::ChangedLines(const std::vector<TLineSpan>& be
 
 void TColumnLayout::Reset() {
     FCaretCache.Revision = -1;
-    FShaped2.Layout.reset();
+    FShapedRun.Layout.reset();
     QTextDocument* doc = document();
     FValid = true;
     FPageWidth = doc->pageSize().width();
@@ -353,7 +353,7 @@ std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
 const QTextLayout& TColumnLayout::ShapedAround(const QTextBlock& block,
                                                const TLongParagraph& paragraph, int index,
                                                int& textStart, int& firstLine) const {
-    auto& kept = FShaped2;
+    auto& kept = FShapedRun;
     const int revision = document()->revision();
     const int count = int(paragraph.Lines().size());
     // The line and its neighbours must be in it: a line's ends are placed
@@ -528,7 +528,7 @@ void TColumnLayout::ReleaseShaped() {
 
 void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     FCaretCache.Revision = -1;
-    FShaped2.Layout.reset();
+    FShapedRun.Layout.reset();
     QTextDocument* doc = document();
     if (doc->pageSize().isNull()) {
         // Laid out once the page has a size again.
@@ -967,7 +967,7 @@ void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
     const int to = paragraph.LineIndexAtY(clip.bottom() - offset.y());
     // The lines shaped for the caret serve its blinking; lines shaped here
     // serve the caret's questions after.
-    auto& kept = FShaped2;
+    auto& kept = FShapedRun;
     const int count = int(paragraph.Lines().size());
     const int revision = document()->revision();
     if (!(kept.Layout && kept.Revision == revision && kept.Block == block.position() &&

@@ -331,6 +331,9 @@ private:
     } FCaretCache;
     QRectF FDrawnCaret;
     int FShownCaret = -1;
+    // Lines of a long paragraph shaped for drawing and for questions (see
+    // ShapedAround): the document's revision and the paragraph's position
+    // they were shaped at, and the paragraph's lines they hold.
     mutable struct {
         int Revision = -1;
         int Block = -1;
@@ -338,5 +341,5 @@ private:
         int Last = -1;
         int TextStart = 0;
         std::unique_ptr<QTextLayout> Layout;
-    } FShaped2;
+    } FShapedRun;
 };
