@@ -350,32 +350,36 @@ std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
     return layout;
 }
 
-const QTextLayout& TColumnLayout::ShapedAround(const QTextBlock& block,
-                                               const TLongParagraph& paragraph, int index,
-                                               int& textStart, int& firstLine) const {
+QTextLayout& TColumnLayout::ShapedRun(const QTextBlock& block, const TLongParagraph& paragraph,
+                                      int first, int last, int shapeFirst, int shapeLast) const {
     auto& kept = FShapedRun;
     const int revision = document()->revision();
     const int count = int(paragraph.Lines().size());
-    // The line and its neighbours must be in it: a line's ends are placed
+    // The lines and their neighbours must be in it: a line's ends are placed
     // as in the whole paragraph only between other lines.
-    const bool holds = kept.Layout && kept.Revision == revision && kept.Block == block.position() &&
-                       index >= kept.First && index <= kept.Last &&
-                       (index > kept.First || kept.First == 0) &&
-                       (index < kept.Last || kept.Last == count - 1);
-    if (!holds) {
-        // Right after an edit only the line asked about; otherwise a run of
-        // lines, for the questions that follow.
-        const bool run = kept.Revision == revision && kept.Block == block.position();
-        const int first = run ? index - 8 : index - 1;
-        const int last = run ? index + 24 : index;
-        kept.Layout = ShapeLines(block, paragraph, first, last, kept.TextStart, kept.First);
+    if (!(kept.Layout && kept.Revision == revision && kept.Block == block.position() &&
+          kept.First <= std::max(first - 1, 0) && kept.Last >= std::min(last + 1, count - 1))) {
+        kept.Layout =
+            ShapeLines(block, paragraph, shapeFirst, shapeLast, kept.TextStart, kept.First);
         kept.Last = kept.First + kept.Layout->lineCount() - 1;
         kept.Revision = revision;
         kept.Block = block.position();
     }
-    textStart = kept.TextStart;
-    firstLine = kept.First;
     return *kept.Layout;
+}
+
+const QTextLayout& TColumnLayout::ShapedAround(const QTextBlock& block,
+                                               const TLongParagraph& paragraph, int index,
+                                               int& textStart, int& firstLine) const {
+    // Right after an edit only the line asked about; otherwise a run of
+    // lines, for the questions that follow.
+    const bool run =
+        FShapedRun.Revision == document()->revision() && FShapedRun.Block == block.position();
+    const QTextLayout& layout = ShapedRun(block, paragraph, index, index,
+                                          run ? index - 8 : index - 1, run ? index + 24 : index);
+    textStart = FShapedRun.TextStart;
+    firstLine = FShapedRun.First;
+    return layout;
 }
 
 const TLongParagraph* TColumnLayout::Pieces(const QTextBlock& block) const {
@@ -967,18 +971,8 @@ void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
     const int to = paragraph.LineIndexAtY(clip.bottom() - offset.y());
     // The lines shaped for the caret serve its blinking; lines shaped here
     // serve the caret's questions after.
-    auto& kept = FShapedRun;
-    const int count = int(paragraph.Lines().size());
-    const int revision = document()->revision();
-    if (!(kept.Layout && kept.Revision == revision && kept.Block == block.position() &&
-          kept.First <= std::max(from - 1, 0) && kept.Last >= std::min(to + 1, count - 1))) {
-        kept.Layout = ShapeLines(block, paragraph, from, to, kept.TextStart, kept.First);
-        kept.Last = kept.First + kept.Layout->lineCount() - 1;
-        kept.Revision = revision;
-        kept.Block = block.position();
-    }
-    const int start = kept.TextStart;
-    QTextLayout* layout = kept.Layout.get();
+    QTextLayout* layout = &ShapedRun(block, paragraph, from, to, from, to);
+    const int start = FShapedRun.TextStart;
     const int pieceLength = int(layout->text().size());
     const bool endsParagraph = start + pieceLength >= int(paragraph.Text().size());
     const int position = block.position() + start;

@@ -272,6 +272,11 @@ private:
                                             const TLongParagraph& paragraph, int first, int last,
                                             int& textStart, int& firstLine) const;
     QRectF CaretRectOf(int position) const;
+    // The kept run of shaped lines of a long paragraph, shaped anew (lines
+    // shapeFirst to shapeLast) unless it holds lines first to last and the
+    // line on either side while the text stays.
+    QTextLayout& ShapedRun(const QTextBlock& block, const TLongParagraph& paragraph, int first,
+                           int last, int shapeFirst, int shapeLast) const;
     // The shaped lines around line `index` of a long paragraph, for
     // questions about that line: kept while the text stays, and after a
     // first question without an edit before it, for a run of lines (walks
