@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThreadPool>
 #include <mutex>
 #include <utility>
 
@@ -26,4 +27,16 @@ void PostJob(QObject* receiver, TJob job) {
             job();
         },
         Qt::QueuedConnection);
+}
+
+// Runs job on one of the pool's threads. The pool's queue is the toolkit's
+// too: the same lock shows ThreadSanitizer that the job's captures were made
+// before it runs (and is let go).
+template <class TJob>
+void StartJob(QThreadPool& pool, TJob job) {
+    std::lock_guard lock(PostJobDetail::Lock);
+    pool.start([job = std::move(job)]() mutable {
+        { std::lock_guard seen(PostJobDetail::Lock); }
+        job();
+    });
 }

@@ -1,5 +1,7 @@
 #include "document/RecentlyUsed.h"
 
+#include "base/PostJob.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -289,7 +291,7 @@ void TRecentlyUsed::Record(const QString& filePath) {
     if (FListPath.isEmpty() || filePath.isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    FPool.start([list = FListPath, file = filePath, now] { RecordRecentUse(list, file, now); });
+    StartJob(FPool, [list = FListPath, file = filePath, now] { RecordRecentUse(list, file, now); });
 }
 
 void TRecentlyUsed::WaitForDone() {
