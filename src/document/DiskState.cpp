@@ -83,8 +83,12 @@ TDiskState StatDiskFile(const QString& path) {
 
 TDiskState WithContent(TDiskState stamp, const QByteArray& bytes) {
     stamp.ContentSize = bytes.size();
-    stamp.ContentHash = QCryptographicHash::hash(bytes, HashAlgorithm);
+    stamp.ContentHash = HashContent(bytes);
     return stamp;
+}
+
+QByteArray HashContent(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, HashAlgorithm);
 }
 
 TDiskCheck CompareDiskFile(const TDiskState& known, bool verifyContent) {

@@ -39,6 +39,8 @@ TDiskState StatDiskFile(const QString& path);
 // read, take the stamp before reading (StatDiskFile) and add the bytes after:
 // a file changed meanwhile then shows as changed at the next comparison.
 TDiskState WithContent(TDiskState stamp, const QByteArray& bytes);
+// The hash WithContent keeps of the bytes.
+QByteArray HashContent(const QByteArray& bytes);
 
 enum class TDiskChange {
     Unchanged, // the file holds what the program knows (perhaps touched)

@@ -55,6 +55,7 @@ TDocumentSession::~TDocumentSession() {
 }
 
 void TDocumentSession::Stop() {
+    FOpening.reset();
     FAutoSaveTimer->stop();
     FWatcher->OnCheck = nullptr;
     FRecoveryTimer->stop();
@@ -64,11 +65,19 @@ void TDocumentSession::Stop() {
 
 // ------------------------------------------------------------------ Documents
 
-TDocumentSession::TReadFile TDocumentSession::ReadFile(const QString& fileName) {
+TDocumentSession::TReadFile TDocumentSession::ReadFile(const QString& fileName,
+                                                       qsizetype firstChars,
+                                                       TFileDecoding::TInspect inspect) {
     // The stamp before the read: a change while reading shows at the next check.
     TReadFile file;
     file.Disk = StatDiskFile(fileName);
-    const QByteArray bytes = ReadDocumentFile(fileName);
+    QByteArray bytes = ReadDocumentFile(fileName);
+    if (const qsizetype part = firstChars > 0 ? FirstPartBytes(bytes, firstChars) : 0; part > 0) {
+        file.Document = DecodeFirstPart(bytes, part);
+        file.Disk.ContentSize = bytes.size();
+        file.Rest = std::make_shared<TFileDecoding>(std::move(bytes), std::move(inspect));
+        return file;
+    }
     file.Disk = WithContent(std::move(file.Disk), bytes);
     file.Document = DecodeDocument(bytes);
     return file;
@@ -78,6 +87,21 @@ void TDocumentSession::Loaded(const QString& fileName, const TReadFile& file) {
     RememberDiskState(file.Disk);
     FDiskDeclined = {};
     ResetDocument(fileName, file.Document.Encoding, file.Document.LineEnding);
+    FOpening = file.Rest;
+    if (FOpening)
+        connect(FOpening.get(), &TFileDecoding::Finished, this, &TDocumentSession::FinishOpening);
+}
+
+void TDocumentSession::FinishOpening() {
+    if (!FOpening)
+        return;
+    // Let go first: whatever Opened sets off finds the opening over.
+    const std::shared_ptr<TFileDecoding> opening = std::move(FOpening);
+    FOpening.reset();
+    TFileDecoding::TResult& file = opening->Wait();
+    FDiskKnown.ContentHash = file.ContentHash;
+    FEncoding = file.Document.Encoding; // the first part can only guess
+    emit Opened(file);
 }
 
 void TDocumentSession::NewUntitled(TTextEncoding encoding, TTextLineEnding lineEnding) {
@@ -95,6 +119,7 @@ void TDocumentSession::Recovered(const QString& documentPath, const QString& key
 
 void TDocumentSession::ResetDocument(const QString& path, TTextEncoding encoding,
                                      TTextLineEnding lineEnding) {
+    FOpening.reset(); // the rest of a file read before
     FUntitled = path.isEmpty();
     FModified = false;
     FEncoding = encoding;
@@ -113,6 +138,7 @@ bool TDocumentSession::TextChanged() {
 }
 
 void TDocumentSession::SetFormat(TTextEncoding encoding, TTextLineEnding lineEnding) {
+    FinishOpening(); // the writer's choice, not the file's, holds from now on
     FEncoding = encoding;
     FLineEnding = lineEnding;
     FModified = true;
@@ -121,6 +147,7 @@ void TDocumentSession::SetFormat(TTextEncoding encoding, TTextLineEnding lineEnd
 // ------------------------------------------------------------------ Saving
 
 bool TDocumentSession::Write(const QString& fileName) {
+    FinishOpening(); // the whole text, in the file's encoding
     bool lost = false;
     const QString text = FHost.ReadText();
     QByteArray bytes = EncodeForSaving(text, FEncoding, FLineEnding, &lost);
@@ -264,6 +291,7 @@ TDocumentSession::TSaveOver TDocumentSession::ConfirmSaveOver(const QString& tar
         return TSaveOver::Write;
     // Hashed even when the stamp looks the same: a rewrite of the same size
     // with its time stamp set back looks the same.
+    FinishOpening(); // the bytes' hash decides
     const TDiskCheck check = CompareDiskFile(FDiskKnown, true);
     switch (check.Change) {
     case TDiskChange::Unchanged:
@@ -338,6 +366,9 @@ void TDocumentSession::CheckOnDisk() {
         FWatcher->CheckLater();
         return;
     }
+    // Only another stamp needs the hash of the bytes, which comes with the rest.
+    if (FOpening && !FDiskKnown.SameStamp(StatDiskFile(FDiskKnown.Path)))
+        FinishOpening();
     const TDiskCheck check = CompareDiskFile(FDiskKnown);
     // Told in the info bar: a box would take the keys the writer is typing.
     switch (check.Change) {

@@ -3,6 +3,7 @@
 #include "base/TextEncoding.h"
 #include "document/DiskState.h"
 #include "document/DocumentFile.h"
+#include "document/FileDecoding.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -79,13 +80,26 @@ public:
 
     // --- Another document in the editor --------------------------------------
     struct TReadFile {
+        // With Rest, only the first part of the text, in the encoding it
+        // seems to have: Rest has the whole.
         TDecodedDocument Document;
+        // With Rest, the hash of the bytes comes with the rest.
         TDiskState Disk;
+        std::shared_ptr<TFileDecoding> Rest;
     };
     // Reads and decodes a file; throws (EDralError) with nothing changed.
-    static TReadFile ReadFile(const QString& fileName);
-    // The file read is the document now, unmodified.
+    // With firstChars, a large file is decoded whole on a thread, and only
+    // its first part (at least firstChars characters, a CR LF as one) at
+    // once; inspect then runs on that thread over the whole text.
+    static TReadFile ReadFile(const QString& fileName, qsizetype firstChars = 0,
+                              TFileDecoding::TInspect inspect = {});
+    // The file read is the document now, unmodified; with a rest still being
+    // decoded, Opened tells once it is there.
     void Loaded(const QString& fileName, const TReadFile& file);
+    // Waits for the rest of the file just read, if it is still being decoded,
+    // and tells it through Opened (at once when it is there already).
+    void FinishOpening();
+    bool Opening() const { return FOpening != nullptr; }
     // A new, untitled document in the given format.
     void NewUntitled(TTextEncoding encoding, TTextLineEnding lineEnding);
     // A recovery copy's text is the document now, modified until saved; later
@@ -142,6 +156,9 @@ signals:
     void Important(const QString& text);
     // The document was saved (its name may be new); the caption follows.
     void Saved();
+    // The whole of the file just read, decoded aside: its encoding is the
+    // document's from now on.
+    void Opened(const TFileDecoding::TResult& file);
 
 private:
     enum class TSaveOver { Write, Elsewhere, Cancel };
@@ -170,6 +187,8 @@ private:
     TTextLineEnding FLineEnding = tleUnix;
     bool FSavingAutomatically = false;
     TDiskState FDiskKnown;
+    // The file just read, while its rest is decoded aside.
+    std::shared_ptr<TFileDecoding> FOpening;
     // An outside change already told: not told again.
     TDiskState FDiskDeclined;
     TDocumentWatcher* FWatcher = nullptr;

@@ -35,20 +35,43 @@ qsizetype TSlicedSetText::IndexOfPosition(QStringView text, qsizetype position) 
     return i;
 }
 
-void TSlicedSetText::Start(QString text, qsizetype from) {
+void TSlicedSetText::Start(QString text, qsizetype from, bool more) {
     Cancel();
     FSlices = 0;
     FTextIndex = std::clamp<qsizetype>(from, 0, text.size());
-    if (FTextIndex >= text.size())
+    FTaken = FTextIndex;
+    FMore = more;
+    if (FTextIndex >= text.size()) {
+        FTaken = text.size();
+        FBusy = more;
         return;
+    }
     FText = std::move(text);
     FBusy = true;
+    FTimer.start();
+}
+
+void TSlicedSetText::More(QString whole) {
+    if (!FMore)
+        return;
+    FMore = false;
+    if (FTaken >= whole.size()) {
+        if (FChunks.empty())
+            Done();
+        return;
+    }
+    // What is left of the beginning is in the chunks: the whole goes on
+    // from where they end.
+    FText = std::move(whole);
+    FTextIndex = FTaken;
     FTimer.start();
 }
 
 void TSlicedSetText::Cancel() {
     FTimer.stop();
     FBusy = false;
+    FMore = false;
+    FTaken = 0;
     FChunks.clear();
     FIndex = 0;
     FText = QString();
@@ -59,6 +82,7 @@ void TSlicedSetText::TakeChunk() {
     const qsizetype end = ParagraphEndFrom(FText, FTextIndex + ChunkChars);
     FChunks.push_back(FText.sliced(FTextIndex, end - FTextIndex));
     FTextIndex = end;
+    FTaken = end;
     if (FTextIndex >= FText.size()) {
         FText = QString();
         FTextIndex = 0;
@@ -74,7 +98,9 @@ qsizetype TSlicedSetText::RemainingPositions() const {
 }
 
 void TSlicedSetText::Finish() {
-    if (!FBusy)
+    if (FBusy && FMore && OnMoreNeeded)
+        OnMoreNeeded(); // may start another text as well
+    if (!FBusy || FMore)
         return;
     FTimer.stop();
     // One append: cheaper than the pieces, and nothing waits between them.
@@ -118,11 +144,14 @@ void TSlicedSetText::Step() {
             return;
         }
     }
-    Done();
+    if (!FMore)
+        Done(); // else More goes on
 }
 
 void TSlicedSetText::Done() {
     FBusy = false;
+    FMore = false;
+    FTaken = 0;
     FChunks.clear();
     FIndex = 0;
     FText = QString();

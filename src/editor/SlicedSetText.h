@@ -42,14 +42,22 @@ public:
     // Takes the text (shared, not copied) and appends it from index `from`
     // on (where a paragraph end begins, or its length: nothing to do) in
     // slices from the event loop; a load still running is dropped first.
-    void Start(QString text, qsizetype from);
-    // Appends all that is left at once; then Done.
+    // With more, the text is only the beginning of one still being read:
+    // the load waits for More once it has appended it.
+    void Start(QString text, qsizetype from, bool more = false);
+    // The whole text of which the one started with more is the beginning
+    // (it goes on where that one ended, with a paragraph end).
+    void More(QString whole);
+    // Appends all that is left at once; then Done. A text still being read
+    // is asked for first through OnMoreNeeded, which calls More.
     void Finish();
     // Drops what is left, without Done.
     void Cancel();
     bool Busy() const { return FBusy; }
-    // The editor positions still to be appended.
+    // The editor positions still to be appended (of what is there while
+    // more is to come).
     qsizetype RemainingPositions() const;
+    bool WaitsForMore() const { return FMore; }
     // Paragraphs a piece holds at least (the last piece of a chunk excepted).
     void SetPieceParagraphs(int paragraphs) { FPieceParagraphs = std::max(paragraphs, 1); }
     // At least one piece is appended per slice, however short the budget.
@@ -59,6 +67,8 @@ public:
 
     // All of the text is in (by the slices or by Finish).
     std::function<void()> OnDone;
+    // Finish needs the rest of a text started with more: it calls More.
+    std::function<void()> OnMoreNeeded;
 
 private:
     void Step();
@@ -74,6 +84,9 @@ private:
     qsizetype FIndex = 0;
     QString FText;
     qsizetype FTextIndex = 0;
+    // Where the chunks taken so far end in the text started with.
+    qsizetype FTaken = 0;
+    bool FMore = false;
     qint64 FSliceNs = DefaultSliceNs;
     int FPieceParagraphs = 1;
     bool FBusy = false;

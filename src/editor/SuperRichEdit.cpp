@@ -137,6 +137,10 @@ TSuperRichEdit::TSuperRichEdit(QWidget* parent) : QTextEdit(parent) {
         if (OnLoaded)
             OnLoaded();
     };
+    FLoader->OnMoreNeeded = [this] {
+        if (OnMoreNeeded)
+            OnMoreNeeded();
+    };
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (FAppendingLoaded)
             return;              // the text as read, in the formats it was given
@@ -213,6 +217,37 @@ void TSuperRichEdit::LoadText(const QString& text, int showUpTo) {
         TSlicedSetText::IndexOfPosition(text, qsizetype(std::max(showUpTo, 0)) + FirstPartChars));
     SetText(text.first(first));
     FLoader->Start(text, first);
+}
+
+void TSuperRichEdit::LoadFirstPart(const QString& part, int showUpTo) {
+    // Up to its last paragraph end: the rest goes on from there.
+    qsizetype last = part.size() - 1;
+    while (last >= 0 && part[last] != u'\n' && part[last] != u'\r' &&
+           part[last].unicode() != ParagraphSeparator)
+        --last;
+    if (last > 0 && part[last] == u'\n' && part[last - 1] == u'\r')
+        --last;
+    const QString known = part.first(std::max<qsizetype>(last, 0));
+    const qsizetype first = TSlicedSetText::ParagraphEndFrom(
+        known,
+        TSlicedSetText::IndexOfPosition(known, qsizetype(std::max(showUpTo, 0)) + FirstPartChars));
+    SetText(known.first(first));
+    FLoader->Start(known, first, true);
+    FMoreAfter = known;
+    FMoreShowUpTo = last < 0 ? -1 : showUpTo;
+}
+
+void TSuperRichEdit::LoadMore(const QString& whole) {
+    if (!FLoader->WaitsForMore())
+        return;
+    const QString known = std::exchange(FMoreAfter, QString());
+    // A first part without a paragraph end put nothing in, and one read
+    // otherwise than the whole (its encoding guessed wrong) is not its
+    // beginning: the whole goes in anew.
+    if (FMoreShowUpTo < 0 || !whole.startsWith(known))
+        LoadText(whole, std::max(FMoreShowUpTo, 0));
+    else
+        FLoader->More(whole);
 }
 
 bool TSuperRichEdit::Loading() const {

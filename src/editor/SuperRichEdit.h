@@ -44,6 +44,15 @@ public:
     // OnChange. Until it is all in, whatever needs the whole text (ReadText,
     // TextLength, edits, SelectAll, undo) finishes the loading first.
     void LoadText(const QString& text, int showUpTo = 0);
+    // LoadText of the first part of a text still being read (cut anywhere:
+    // what follows its last paragraph end waits for the rest). The load
+    // goes on with LoadMore; finishing it asks OnMoreNeeded for the rest.
+    void LoadFirstPart(const QString& part, int showUpTo = 0);
+    // The whole text of which the first part loading is the beginning.
+    void LoadMore(const QString& whole);
+    // Finishing a load needs the rest of its text: it is to be given through
+    // LoadMore (or another text through LoadText) before this returns.
+    std::function<void()> OnMoreNeeded;
     // Texts longer than this (in characters) load in slices; the first part
     // goes in at once.
     static constexpr qsizetype SlicedLoadFrom = 256 * 1024;
@@ -51,7 +60,8 @@ public:
     bool Loading() const;
     // Puts the rest in at once, under the busy pointer.
     void FinishLoading();
-    // The position at the end of the whole text, the part still loading included.
+    // The position at the end of the whole text, the part still loading
+    // included (of what there is of it while the rest is read).
     int EndPosition() const;
     // The whole text is in, after a load in slices.
     std::function<void()> OnLoaded;
@@ -264,6 +274,10 @@ private:
     TWordMarks* FWordMarks = nullptr;
     TFocusMode* FFocusMode = nullptr;
     TSlicedSetText* FLoader = nullptr;
+    // The first part that went in (up to its last paragraph end) while the
+    // rest is read, and where it was to show (-1: none of it went in).
+    QString FMoreAfter;
+    int FMoreShowUpTo = -1;
     bool FAppendingLoaded = false;
     QTextCharFormat FCharFormat;
     QTextBlockFormat FBlockFormat;

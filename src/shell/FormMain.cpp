@@ -459,9 +459,21 @@ void TfrmMain::ToggleTypewriter() {
 // ------------------------------------------------------------------ Documents
 
 bool TfrmMain::LoadDocument() {
+    // An open find dialog searches the document as it stands: the whole
+    // text goes in at once then.
+    const bool searching =
+        FindReplace &&
+        ((FindReplace->FindDialog() && FindReplace->FindDialog()->isVisible()) ||
+         (FindReplace->ReplaceDialog() && FindReplace->ReplaceDialog()->isVisible()));
+    const int place = PlaceToShow();
     TDocumentSession::TReadFile file;
     try {
-        file = TDocumentSession::ReadFile(AppSettings.EditingFilename);
+        // A large file shows its first screens while the rest is decoded aside.
+        file = TDocumentSession::ReadFile(
+            AppSettings.EditingFilename, searching ? 0 : place + TSuperRichEdit::FirstPartChars,
+            [](const TDecodedDocument& whole) {
+                return UnkeptTextWarning(whole.Text, whole.LineEnding);
+            });
     } catch (...) {
         ReportException();
         return false;
@@ -470,16 +482,12 @@ bool TfrmMain::LoadDocument() {
     FSession->Loaded(AppSettings.EditingFilename, file);
     {
         const QScopedValueRollback untracked(TrackChanges, false);
-        // An open find dialog searches the document as it stands: the whole
-        // text goes in at once then.
-        const bool searching =
-            FindReplace &&
-            ((FindReplace->FindDialog() && FindReplace->FindDialog()->isVisible()) ||
-             (FindReplace->ReplaceDialog() && FindReplace->ReplaceDialog()->isVisible()));
-        if (searching)
+        if (file.Rest)
+            rchMain->LoadFirstPart(doc.Text, place);
+        else if (searching)
             rchMain->SetText(doc.Text);
         else
-            rchMain->LoadText(doc.Text, PlaceToShow());
+            rchMain->LoadText(doc.Text, place);
     }
     Alarm->Cancel(); // another document: a pending alarm is gone
     // In the recent files (written with the settings below) and the desktop's list.
@@ -487,10 +495,25 @@ bool TfrmMain::LoadDocument() {
     EnterDocument();
     RestorePlace();
     // Shown once the document is in place and unmodified, so that nothing, the
-    // auto-save included, can write the file while the warning is open.
-    if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding); !warning.isEmpty())
-        Questions().Ask(QMessageBox::Warning, warning, QMessageBox::Ok, QMessageBox::Ok);
+    // auto-save included, can write the file while the warning is open. The
+    // rest of a large file says it when it is there, before anything edits it.
+    if (!file.Rest) {
+        if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding);
+            !warning.isEmpty())
+            Questions().Ask(QMessageBox::Warning, warning, QMessageBox::Ok, QMessageBox::Ok);
+    }
     return true;
+}
+
+void TfrmMain::DocumentOpened(const TFileDecoding::TResult& file) {
+    {
+        const QScopedValueRollback untracked(TrackChanges, false);
+        rchMain->LoadMore(file.Document.Text);
+    }
+    // Asked for by whatever needs the whole text (a key, a save): that
+    // waits until the writer has read this.
+    if (!file.Inspected.isEmpty())
+        Questions().Ask(QMessageBox::Warning, file.Inspected, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void TfrmMain::EnterDocument() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/FileDecoding.h"
 #include "settings/Settings.h"
 
 #include <QDateTime>
@@ -107,6 +108,9 @@ public:
     // Reads the file named by EditingFilename; false (after a message) when it
     // cannot, with the editor and the document state untouched.
     bool LoadDocument();
+    // The rest of a large file read, decoded aside, goes into the editor,
+    // and what the editor cannot keep of it is said.
+    void DocumentOpened(const TFileDecoding::TResult& file);
     // Writes the editor's text to the file, with the backup; false (after a
     // message) when it was not written.
     bool WriteDocument(const QString& fileName);

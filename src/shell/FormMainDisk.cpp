@@ -63,6 +63,8 @@ void TfrmMain::CreateSession() {
     FSession = new TDocumentSession(std::move(host), recoveryFolder, this);
     connect(FSession, &TDocumentSession::CaptionChanged, this, &TfrmMain::UpdateCaption);
     connect(FSession, &TDocumentSession::Important, this, &TfrmMain::ShowImportant);
+    connect(FSession, &TDocumentSession::Opened, this, &TfrmMain::DocumentOpened);
+    rchMain->OnMoreNeeded = [this] { FSession->FinishOpening(); };
     connect(FSession, &TDocumentSession::Saved, this, [this] {
         // The place goes with the file as now written.
         TakePlace();

@@ -186,7 +186,8 @@ TEST_F(MainWindowTest, EveryCharacterOfAUtf8FileSurvivesASaveButWhatTheWarningNa
     TfrmMain& w = Start({Doc("all.txt")});
     EXPECT_EQ(w.Session().Encoding(), teUTF8);
     EXPECT_EQ(w.Session().LineEnding(), tleDOS);
-    ASSERT_EQ(Questions.Asked.size(), 1);
+    // A file this large says it once the whole of it is decoded.
+    ASSERT_EVENTUALLY(Questions.Asked.size() == 1, 10000);
     EXPECT_EQ(Questions.Asked[0],
               "The editor cannot keep all of this file as it is. Saving it will change:\n"
               "- line endings other than the file's DOS (CR LF): 2, written as DOS (CR LF)\n"
