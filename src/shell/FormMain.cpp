@@ -498,8 +498,7 @@ bool TfrmMain::LoadDocument() {
     // auto-save included, can write the file while the warning is open. The
     // rest of a large file says it when it is there, before anything edits it.
     if (!file.Rest) {
-        if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding);
-            !warning.isEmpty())
+        if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding); !warning.isEmpty())
             Questions().Ask(QMessageBox::Warning, warning, QMessageBox::Ok, QMessageBox::Ok);
     }
     return true;

@@ -2,6 +2,7 @@
 #include "TestUtils.h"
 #include "base/Errors.h"
 #include "base/Windows1252.h"
+#include "document/FileDecoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,4 +255,45 @@ TEST(DocumentFile, FullDiskKeepsTheOldFile) {
     QFile::remove(mountPoint + "/filler");
     // Nothing half-written is left behind.
     EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList({"story.txt"}));
+}
+
+TEST(DocumentFile, AFirstPartEndsWithALineEndAndIsDecodedAsTheWholeWillBe) {
+    const qsizetype large = DecodeAsideFromBytes + 100;
+    const auto filled = [](qsizetype size, char c) { return QByteArray(size, c); };
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        qsizetype FirstChars;
+        qsizetype Cut; // -1: right after the first line end from 3 x FirstChars on
+    } cases[] = {
+        {"a small file is decoded at once", "one\ntwo\n", 1, 0},
+        {"LF", filled(4000, 'a') + "\n" + filled(large, 'b') + "\n", 1000, 4001},
+        {"CR LF is not cut in two", filled(3000, 'a') + "\r\n" + filled(large, 'b'), 1000, 3002},
+        {"CR alone", filled(3500, 'a') + "\r" + filled(large, 'b'), 1000, 3501},
+        {"no line end past the first characters", filled(10, 'a') + "\n" + filled(large, 'b'), 1000,
+         0},
+        {"most of the file would go at once", filled(large, 'a') + "\n" + filled(large, 'b'),
+         large / 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FirstPartBytes(c.Bytes, c.FirstChars), c.Cut);
+    }
+
+    // The part is the whole one's beginning when the encoding holds; a part
+    // that is not UTF-8 is ANSI as the whole is.
+    const QByteArray utf8 = QStringLiteral("Zoë\r\n").toUtf8().repeated(800) + filled(large, 'x');
+    const qsizetype cut = FirstPartBytes(utf8, 500);
+    ASSERT_GT(cut, 0);
+    const TDecodedDocument part = DecodeFirstPart(utf8, cut);
+    EXPECT_EQ(part.Encoding, teUTF8);
+    EXPECT_EQ(part.LineEnding, tleDOS);
+    EXPECT_TRUE(DecodeDocument(utf8).Text.startsWith(part.Text));
+    EXPECT_TRUE(part.Text.endsWith(QStringLiteral("Zoë\r\n")));
+
+    const QByteArray ansi = QByteArray("caf\xE9\n").repeated(800) + filled(large, 'x');
+    const TDecodedDocument ansiPart = DecodeFirstPart(ansi, FirstPartBytes(ansi, 500));
+    EXPECT_EQ(ansiPart.Encoding, teANSI);
+    EXPECT_TRUE(DecodeDocument(ansi).Text.startsWith(ansiPart.Text));
+    EXPECT_EQ(DecodeDocument(ansi).Encoding, teANSI);
 }

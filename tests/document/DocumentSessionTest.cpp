@@ -1,6 +1,7 @@
 #include "document/DocumentSession.h"
 #include "TestUtils.h"
 #include "base/Clock.h"
+#include "base/Windows1252.h"
 #include "document/RecoveryCopies.h"
 
 #include <QDir>
@@ -273,6 +274,75 @@ TEST_F(DocumentSessionTest, ChangesOnDiskAreToldOnceAndAGoneFileLeavesTheTextMod
     EXPECT_TRUE(s.IsModified());
     EXPECT_EQ(caption.count(), 1);
     EXPECT_TRUE(Asked.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A file past the size decoded at once: UTF-8 lines, and one byte at the
+// very end that no UTF-8 has, so that only the whole of it tells it is ANSI.
+QByteArray LargeFileLateAnsi() {
+    QByteArray bytes;
+    while (bytes.size() < 2 * DecodeAsideFromBytes)
+        bytes += QStringLiteral("Une phrase écrite un soir, puis une autre.\n").toUtf8();
+    return bytes + "caf\xE9\n";
+}
+
+TEST_F(DocumentSessionTest, ALargeFileIsDecodedAsideAndItsRestSettlesTheFormatAndTheHash) {
+    const QByteArray bytes = LargeFileLateAnsi();
+    WriteBytes(Folder.Path("long.txt"), bytes);
+    TDocumentSession& s = Make();
+    FileName = Folder.Path("long.txt");
+    TDocumentSession::TReadFile file = TDocumentSession::ReadFile(
+        FileName, 1000, [](const TDecodedDocument& whole) { return whole.Text.right(5); });
+    ASSERT_TRUE(file.Rest);
+    // Only the first part, and it looks like UTF-8.
+    EXPECT_EQ(file.Document.Encoding, teUTF8);
+    EXPECT_GE(file.Document.Text.size(), 1000);
+    EXPECT_LT(file.Document.Text.size(), bytes.size() / 2);
+    EXPECT_TRUE(file.Document.Text.endsWith(u'\n'));
+
+    int opened = 0;
+    QString inspected, whole;
+    QObject::connect(&s, &TDocumentSession::Opened, &s, [&](const TFileDecoding::TResult& rest) {
+        ++opened;
+        inspected = rest.Inspected;
+        whole = rest.Document.Text;
+    });
+    s.Loaded(FileName, file);
+    file = {};
+    EXPECT_TRUE(s.Opening());
+    EXPECT_EVENTUALLY(opened == 1, 10000);
+    EXPECT_FALSE(s.Opening());
+    EXPECT_EQ(s.Encoding(), teANSI);
+    EXPECT_EQ(whole, DecodeWindows1252(bytes));
+    EXPECT_EQ(inspected, QStringLiteral("caf\u00E9\n"));
+    EXPECT_EQ(s.DiskKnown().ContentHash, HashContent(bytes));
+    EXPECT_FALSE(s.IsModified());
+}
+
+TEST_F(DocumentSessionTest, AFileTouchedWhileItsRestIsDecodedIsNoChange) {
+    const QByteArray bytes = LargeFileLateAnsi();
+    WriteBytes(Folder.Path("long.txt"), bytes);
+    TDocumentSession& s = Make();
+    FileName = Folder.Path("long.txt");
+    int opened = 0;
+    QObject::connect(&s, &TDocumentSession::Opened, &s, [&] { ++opened; });
+    s.Loaded(FileName, TDocumentSession::ReadFile(FileName, 1000));
+    ASSERT_TRUE(s.Opening());
+    // Another time stamp, the same bytes: the check waits for their hash.
+    QFile file(FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    s.CheckOnDisk();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Important->count(), 0);
+    EXPECT_FALSE(s.IsModified());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1); // told once
 }
 
 } // namespace

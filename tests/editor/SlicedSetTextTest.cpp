@@ -321,3 +321,52 @@ TEST_F(SlicedLoadTest, ANewTextDropsTheOneStillLoading) {
     EXPECT_EQ(Edit->ReadText(), "short");
     EXPECT_EQ(Loaded, 0);
 }
+
+TEST_F(SlicedLoadTest, AFirstPartWaitsForTheRestOfItsText) {
+    const QString text = LongText(6000);
+    const qsizetype afterEnd = text.indexOf(u'\n', text.size() / 3) + 1;
+    const qsizetype inCrLf = text.indexOf(QStringLiteral("\r\n"), text.size() / 3) + 1;
+    QString otherwise = text; // the same text read in another encoding
+    otherwise[0] = QChar(0x00C3);
+    const struct {
+        const char* Name;
+        QString Part;
+        QString Whole;
+        bool Needed;   // asked for before it arrives between events
+        bool Reloaded; // set anew, as any SetText
+    } cases[] = {
+        {"arriving between events", text.first(afterEnd), text, false, false},
+        {"needed before it arrives", text.first(afterEnd), text, true, false},
+        {"a part cut between CR and LF", text.first(inCrLf), text, false, false},
+        {"a part without a paragraph end", text.first(30), text, false, true},
+        {"a whole that does not begin with the part", text.first(afterEnd), otherwise, false, true},
+        {"needed, not beginning with the part", text.first(afterEnd), otherwise, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int asked = 0;
+        Edit->OnMoreNeeded = [&] {
+            ++asked;
+            Edit->LoadMore(c.Whole);
+        };
+        Loaded = 0;
+        Edit->LoadFirstPart(c.Part);
+        Changes = 0; // setting the first part is one, as any SetText
+        ASSERT_TRUE(Edit->Loading());
+        EXPECT_LE(LoadedEnd(), c.Part.size());
+        if (!c.Needed) {
+            // What there is goes in; then the load waits for the rest.
+            for (int n = 0; n < 200; ++n)
+                QCoreApplication::processEvents();
+            EXPECT_TRUE(Edit->Loading());
+            EXPECT_LE(LoadedEnd(), c.Part.size());
+            Edit->LoadMore(c.Whole);
+            EXPECT_EVENTUALLY(!Edit->Loading(), 20000);
+        }
+        EXPECT_EQ(Edit->ReadText(), ReadAtOnce(c.Whole));
+        EXPECT_EQ(asked, c.Needed ? 1 : 0);
+        EXPECT_EQ(Loaded, 1);
+        EXPECT_EQ(Changes, c.Reloaded ? 1 : 0);
+        EXPECT_FALSE(Edit->CanUndo());
+    }
+}

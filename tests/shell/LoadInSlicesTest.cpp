@@ -3,6 +3,8 @@
 #include "MainWindowFixture.h"
 #include "aids/FindReplace.h"
 #include "aids/FormFindReplace.h"
+#include "base/Windows1252.h"
+#include "document/DocumentSession.h"
 #include "statistics/Statistics.h"
 #include "statistics/WritingHistory.h"
 
@@ -16,14 +18,19 @@ namespace {
 
 // Far more than the editor takes in at once: numbered paragraphs of prose,
 // CR LF as a file from another system has them, a word found only at the end.
-QString LongText() {
+QString LongText(int paragraphs) {
     QString text;
-    for (int i = 1; i <= 4000; ++i)
+    for (int i = 1; i <= paragraphs; ++i)
         text += QStringLiteral("Paragraph %1 of a story that goes on and on, ").arg(i) +
                 QStringLiteral("as stories written in long evenings do. ").repeated(4) +
                 QStringLiteral("\r\n");
     return text + QStringLiteral("The zebra ends it.");
 }
+
+// Paragraphs of a story past the size that loads in slices (about 0.9 MB),
+// and of one past the size decoded aside while the first part shows (2 MB).
+constexpr int SlicedParagraphs = 4000;
+constexpr int AsideParagraphs = 9000;
 
 class LoadInSlicesTest : public MainWindowTest {
 public:
@@ -33,8 +40,23 @@ public:
     }
     // The positions the editor holds so far.
     int Arrived() { return Editor().document()->characterCount() - 1; }
+    // A story of that many paragraphs instead.
+    void Write(int paragraphs) {
+        Paragraphs = paragraphs;
+        Text = LongText(paragraphs);
+        WriteBytes(Doc("story.txt"), Text.toUtf8());
+    }
 
-    const QString Text = LongText();
+    int Paragraphs = SlicedParagraphs;
+    QString Text = LongText(SlicedParagraphs);
+};
+
+class LoadLargeTest : public LoadInSlicesTest, public ::testing::WithParamInterface<int> {
+public:
+    void SetUp() override {
+        LoadInSlicesTest::SetUp();
+        Write(GetParam());
+    }
 };
 
 } // namespace
@@ -58,7 +80,7 @@ TEST_F(LoadInSlicesTest, ASmallDocumentLoadsAtOnce) {
     EXPECT_EQ(Editor().document()->toPlainText(), "Line one\nLine two");
 }
 
-TEST_F(LoadInSlicesTest, CommandsWhileLoadingSeeTheWholeText) {
+TEST_P(LoadLargeTest, CommandsWhileLoadingSeeTheWholeText) {
     const struct {
         const char* Name;
         std::function<void(LoadInSlicesTest&)> Act;
@@ -79,7 +101,8 @@ TEST_F(LoadInSlicesTest, CommandsWhileLoadingSeeTheWholeText) {
          },
          [](LoadInSlicesTest& t) {
              EXPECT_EQ(t.Editor().SelectedText(), "zebra");
-             EXPECT_EQ(t.Editor().SelStart(), t.Text.indexOf("zebra") - 4000); // LF, not CR LF
+             EXPECT_EQ(t.Editor().SelStart(),
+                       t.Text.indexOf("zebra") - t.Paragraphs); // LF, not CR LF
          }},
         {"typing lands at the caret; undo keeps the loaded text",
          [](LoadInSlicesTest& t) {
@@ -95,7 +118,9 @@ TEST_F(LoadInSlicesTest, CommandsWhileLoadingSeeTheWholeText) {
          }},
         {"Ctrl+End goes to the end of all of it",
          [](LoadInSlicesTest& t) { t.Key(Qt::Key_End, Qt::ControlModifier); },
-         [](LoadInSlicesTest& t) { EXPECT_EQ(t.Editor().SelStart(), t.Text.size() - 4000); }},
+         [](LoadInSlicesTest& t) {
+             EXPECT_EQ(t.Editor().SelStart(), t.Text.size() - t.Paragraphs);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -114,10 +139,14 @@ TEST_F(LoadInSlicesTest, CommandsWhileLoadingSeeTheWholeText) {
     }
 }
 
-TEST_F(LoadInSlicesTest, AReopenedDocumentShowsItsPlaceBeforeTheRestArrives) {
+INSTANTIATE_TEST_SUITE_P(BothSizes, LoadLargeTest,
+                         ::testing::Values(SlicedParagraphs, AsideParagraphs));
+
+TEST_P(LoadLargeTest, AReopenedDocumentShowsItsPlaceBeforeTheRestArrives) {
     Start({Doc("story.txt")});
     ASSERT_EVENTUALLY(!Editor().Loading(), 20000);
-    const int caret = Text.indexOf("Paragraph 1500 of") - 1499; // LF, not CR LF
+    const int caret = Text.indexOf(QStringLiteral("Paragraph %1 of").arg(Paragraphs / 3)) -
+                      (Paragraphs / 3 - 1); // LF, not CR LF
     Editor().SetSelStart(caret);
     Editor().ScrollToTopLine(caret);
     const int top = Editor().TopLinePosition();
@@ -148,4 +177,26 @@ TEST_F(LoadInSlicesTest, TheWordsThatArriveAreNoWritingOfToday) {
     Type(" and one more");
     EXPECT_EVENTUALLY(history.Today().Words() == 3, 5000);
     EXPECT_EQ(history.Session().Words, 3);
+}
+
+TEST_F(LoadInSlicesTest, ALargeFileSaysWhatItCannotKeepBeforeAKeyLandsAndKeepsTheKey) {
+    // A file of CR LF with one LF alone far past its first part; UTF-8 up
+    // to its last byte, which makes it ANSI.
+    Write(AsideParagraphs);
+    const qsizetype alone = Text.indexOf(QStringLiteral("\r\n"), Text.size() * 9 / 10);
+    Text.remove(alone, 1);
+    WriteBytes(Doc("story.txt"), Text.toUtf8() + "\xE9");
+    Questions.Buttons.push_back(QMessageBox::Ok);
+    TfrmMain& w = Start({Doc("story.txt")});
+    EXPECT_TRUE(Editor().Loading());
+    Type("X");
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_TRUE(Questions.Asked[0].contains("other than the file's DOS (CR LF): 1"));
+    EXPECT_FALSE(Editor().Loading());
+    EXPECT_EQ(w.Session().Encoding(), teANSI);
+    EXPECT_EQ(Editor().ReadText(), QString(DecodeWindows1252(Text.toUtf8() + "\xE9"))
+                                       .insert(0, u'X')
+                                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                       .replace(u'\n', QStringLiteral("\r\n")));
+    EXPECT_EQ(Questions.Asked.size(), 1); // once
 }
