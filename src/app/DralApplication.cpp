@@ -37,6 +37,9 @@ void SetUpApplication() {
     // Lets the desktop match the window to the installed .desktop file and
     // icon; a portable copy draws its own logo.
     QGuiApplication::setDesktopFileName(QStringLiteral(DRAL_APP_ID));
+}
+
+void SetApplicationIcon() {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(DRAL_APP_ID),
                                                  QIcon(QStringLiteral(":/logo/dral-logo.svg"))));
 }

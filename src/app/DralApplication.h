@@ -23,3 +23,7 @@ private:
 // calls it too): its name and version. No display name is set: the toolkit
 // would append it to every window title ("Dral - story.txt — Dral").
 void SetUpApplication();
+// The windows' icon: the desktop's theme's, else the program's own logo.
+// Looking it up and drawing it takes a while: the program sets it once its
+// window shows.
+void SetApplicationIcon();

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
         if (relaunchPath.isEmpty() && instance.Acquire()) {
             auto window =
                 std::make_unique<TfrmMain>(documents, nullptr, TfrmMain::TShow::FullScreenAtOnce);
+            window->OnShownAndIdle = SetApplicationIcon;
             QObject::connect(&instance, &TSingleInstance::ActivationRequested, window.get(),
                              &TfrmMain::BringToFront);
             exitCode = app.exec();

@@ -125,22 +125,24 @@ void TfrmMain::FormShow() {
     RecountRequested = true;
     if (!SoundsPrepareAsked) {
         SoundsPrepareAsked = true;
-        QTimer::singleShot(0, this, &TfrmMain::PrepareSoundsOnceIdle);
+        QTimer::singleShot(0, this, &TfrmMain::ShownAndIdle);
     }
 }
 
-void TfrmMain::PrepareSoundsOnceIdle() {
+void TfrmMain::ShownAndIdle() {
     // A zero timer fires once the events waiting have been handled; once the
     // window is exposed, its first paint is among them.
     // A window kept off the screen (started minimised) stops asking after a
     // few seconds: its first key opens the device, as it always could.
     const QWindow* window = windowHandle();
-    if (!window || !window->isExposed()) {
-        if (isVisible() && ++SoundsPrepareTries < 250)
-            QTimer::singleShot(20, this, &TfrmMain::PrepareSoundsOnceIdle);
+    const bool exposed = window && window->isExposed();
+    if (!exposed && isVisible() && ++SoundsPrepareTries < 250) {
+        QTimer::singleShot(20, this, &TfrmMain::ShownAndIdle);
         return;
     }
-    if (AppSettings.SoundsEnabled)
+    if (OnShownAndIdle)
+        std::exchange(OnShownAndIdle, nullptr)();
+    if (exposed && AppSettings.SoundsEnabled)
         PrepareSounds();
 }
 

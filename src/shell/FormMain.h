@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -76,6 +77,9 @@ public:
     void EditAlarm();
     // Brings the window back from the task bar and to the front.
     void BringToFront();
+    // Runs once, when the window has first shown and painted (or has stayed
+    // off the screen for a few seconds): work the first screen need not wait for.
+    std::function<void()> OnShownAndIdle;
     void ExitApp();
     void MinimizeApp();
 
@@ -259,7 +263,8 @@ private:
     void AlarmExpired();
     void FormCreate(const QStringList& arguments, TShow show);
     void FormShow();
-    void PrepareSoundsOnceIdle();
+    // Once the window has shown and painted: what can wait until then.
+    void ShownAndIdle();
     bool FormCloseQuery();
     void FormDestroy();
     void CreateEditor();
