@@ -65,6 +65,8 @@ public:
     TFd& operator=(const TFd&) = delete;
     int Get() const { return FFd; }
     bool Valid() const { return FFd >= 0; }
+    // Keeps the file open past this one's end: the caller owns it.
+    void Release() { FFd = -1; }
     int Close() {
         const int result = FFd >= 0 ? ::close(FFd) : 0;
         FFd = -1;
@@ -485,7 +487,59 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists)
     return WriteFileAtomically(target, bytes, nullptr, in.permissions());
 }
 
-TFileRead ReadRegularFile(const QString& fileName, qint64 maxBytes) {
+class TFileRest {
+public:
+    TFileRest(int fd, qint64 size) : Fd(fd), Size(size) {}
+    ~TFileRest() { ::close(Fd); }
+    TFileRest(const TFileRest&) = delete;
+    TFileRest& operator=(const TFileRest&) = delete;
+    const int Fd;
+    const qint64 Size;
+};
+
+qint64 FileSizeAtOpen(const TFileRest& rest) {
+    return rest.Size;
+}
+
+namespace {
+// Reads the file from read.Bytes' first `total` bytes on, until its end or
+// `stop` bytes; at most maxBytes + 1 in all.
+void ReadFileInto(int fd, TFileRead& read, qint64 total, qint64 size, qint64 maxBytes,
+                  qint64 stop) {
+    const qint64 limit = std::min(maxBytes + 1, stop);
+    QByteArray& bytes = read.Bytes;
+    bytes.resize(qsizetype(
+        std::min<qint64>(limit, std::max<qint64>({size + 1, 64 * 1024, qint64(bytes.size())}))));
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total == limit)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(limit, total * 2)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.clear();
+            read.Fault = TFileRead::Failed;
+            read.Reason = SystemReason(errno);
+            return;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > maxBytes) {
+        bytes.clear();
+        read.Size = std::max<qint64>(size, total);
+        read.Fault = TFileRead::TooLarge;
+        return;
+    }
+    bytes.truncate(qsizetype(total));
+}
+} // namespace
+
+TFileRead ReadRegularFile(const QString& fileName, qint64 maxBytes, qint64 firstBytes) {
     TFileRead read;
     const auto fault = [&](TFileRead::TFault kind, int code = 0) {
         read.Fault = kind;
@@ -519,34 +573,25 @@ TFileRead ReadRegularFile(const QString& fileName, qint64 maxBytes) {
     // A regular file after all: plain reads from here on.
     ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
 
-    const qint64 limit = maxBytes + 1;
-    QByteArray& bytes = read.Bytes;
-    bytes.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(st.st_size + 1, 64 * 1024))));
-    qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total == limit)
-                break;
-            bytes.resize(qsizetype(std::min<qint64>(limit, total * 2)));
-        }
-        const ssize_t n = ::read(fd.Get(), bytes.data() + total, size_t(bytes.size() - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            bytes.clear();
-            return fault(TFileRead::Failed, errno);
-        }
-        if (n == 0)
-            break;
-        total += n;
+    const bool inPart = firstBytes >= 0 && st.st_size > firstBytes;
+    ReadFileInto(fd.Get(), read, 0, inPart ? firstBytes : st.st_size, maxBytes,
+                 inPart ? firstBytes : maxBytes + 1);
+    // Read up to firstBytes: the rest is still to come (an end found just
+    // there is found again then).
+    if (read.Fault == TFileRead::None && inPart && read.Bytes.size() == firstBytes) {
+        const int kept = fd.Get();
+        fd.Release();
+        read.Rest = std::make_shared<TFileRest>(kept, st.st_size);
     }
-    if (total > maxBytes) {
-        bytes.clear();
-        read.Size = std::max<qint64>(st.st_size, total);
-        return fault(TFileRead::TooLarge);
-    }
-    bytes.truncate(qsizetype(total));
     return read;
+}
+
+void ReadRestOfFile(TFileRead& read, qint64 maxBytes) {
+    if (!read.Rest || read.Fault != TFileRead::None)
+        return;
+    const std::shared_ptr<TFileRest> rest = std::move(read.Rest);
+    read.Rest.reset();
+    ReadFileInto(rest->Fd, read, read.Bytes.size(), rest->Size, maxBytes, maxBytes + 1);
 }
 
 QString FileReadFaultText(const TFileRead& read, qint64 maxBytes) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // Small helpers for files and strings, without windows. No state.
@@ -81,14 +82,24 @@ QString FileNameFromConfigText(const QString& text);
 // opening a pipe waits for a writer and a device such as /dev/zero never ends.
 // Never reads more than one byte beyond the limit, also from a file that grows
 // while it is read.
+// With firstBytes, a file longer than that is read only that far, and left
+// open for ReadRestOfFile (which may run on another thread).
+class TFileRest;
 struct TFileRead {
     enum TFault { None, Missing, Failed, Folder, NotRegular, TooLarge };
     TFault Fault = None;
     QString Reason;   // the system's reason, for Missing and Failed
     qint64 Size = 0;  // for TooLarge, the size found
     QByteArray Bytes; // for None
+    // The open file, while there is more of it to read.
+    std::shared_ptr<TFileRest> Rest;
 };
-TFileRead ReadRegularFile(const QString& fileName, qint64 maxBytes);
+TFileRead ReadRegularFile(const QString& fileName, qint64 maxBytes, qint64 firstBytes = -1);
+// Reads the rest of a file read in part: Bytes holds all of it then (with
+// the same limit), or Fault says why not.
+void ReadRestOfFile(TFileRead& read, qint64 maxBytes);
+// The size the file had when it was opened.
+qint64 FileSizeAtOpen(const TFileRest& rest);
 // Why a read failed, as a sentence for the writer.
 QString FileReadFaultText(const TFileRead& read, qint64 maxBytes);
 

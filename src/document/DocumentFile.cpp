@@ -77,14 +77,34 @@ QByteArray EncodeForSaving(const QString& readText, TTextEncoding encoding,
     return bytes;
 }
 
-QByteArray ReadDocumentFile(const QString& fileName, qint64 maxBytes) {
-    TFileRead read = ReadRegularFile(fileName, maxBytes);
+namespace {
+// What was read from `from` on is a text file's.
+void CheckDocumentRead(const TFileRead& read, const QString& fileName, qint64 maxBytes,
+                       qsizetype from) {
     if (read.Fault != TFileRead::None)
         throw EDralError(CannotOpen(fileName, FileReadFaultText(read, maxBytes)));
-    if (read.Bytes.contains('\0'))
+    if (QByteArrayView(read.Bytes).sliced(from).contains('\0'))
         throw EDralError(CannotOpen(
             fileName, QCoreApplication::translate("TfrmMain", "It is not a text file.")));
+}
+} // namespace
+
+QByteArray ReadDocumentFile(const QString& fileName, qint64 maxBytes) {
+    TFileRead read = ReadRegularFile(fileName, maxBytes);
+    CheckDocumentRead(read, fileName, maxBytes, 0);
     return std::move(read.Bytes);
+}
+
+TFileRead ReadDocumentStart(const QString& fileName, qint64 firstBytes, qint64 maxBytes) {
+    TFileRead read = ReadRegularFile(fileName, maxBytes, firstBytes);
+    CheckDocumentRead(read, fileName, maxBytes, 0);
+    return read;
+}
+
+void ReadDocumentRest(TFileRead& read, const QString& fileName, qint64 maxBytes) {
+    const qsizetype from = read.Bytes.size();
+    ReadRestOfFile(read, maxBytes);
+    CheckDocumentRead(read, fileName, maxBytes, std::min(from, read.Bytes.size()));
 }
 
 QString BackupFileName(const QString& fileName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileUtils.h"
 #include "base/TextEncoding.h"
 
 #include <QByteArray>
@@ -33,6 +34,13 @@ constexpr qint64 MaxDocumentBytes = 32 * 1024 * 1024;
 // a socket: refused before anything is read), is larger than maxBytes or is
 // not text (it holds NUL bytes). Never reads more than maxBytes + 1 bytes.
 QByteArray ReadDocumentFile(const QString& fileName, qint64 maxBytes = MaxDocumentBytes);
+// ReadDocumentFile in two steps: the first firstBytes at once (all of a file
+// no longer than that) and, while Rest is set, the rest by ReadDocumentRest,
+// which may run on another thread. Each throws as ReadDocumentFile for what
+// it has read.
+TFileRead ReadDocumentStart(const QString& fileName, qint64 firstBytes,
+                            qint64 maxBytes = MaxDocumentBytes);
+void ReadDocumentRest(TFileRead& read, const QString& fileName, qint64 maxBytes = MaxDocumentBytes);
 // Writes a document file in one step: the old file stays whole until the new
 // one is complete. With createBackup, the old file is kept under its backup
 // name (name + ".bak") unless a backup exists already; a write that fails

@@ -71,12 +71,24 @@ TDocumentSession::TReadFile TDocumentSession::ReadFile(const QString& fileName,
     // The stamp before the read: a change while reading shows at the next check.
     TReadFile file;
     file.Disk = StatDiskFile(fileName);
-    QByteArray bytes = ReadDocumentFile(fileName);
-    if (const qsizetype part = firstChars > 0 ? FirstPartBytes(bytes, firstChars) : 0; part > 0) {
-        file.Document = DecodeFirstPart(bytes, part);
-        file.Disk.ContentSize = bytes.size();
-        file.Rest = std::make_shared<TFileDecoding>(std::move(bytes), std::move(inspect));
-        return file;
+    QByteArray bytes;
+    if (firstChars > 0) {
+        TFileRead read =
+            ReadDocumentStart(fileName, FirstPartLeastBytes(firstChars) + FirstPartSearchBytes);
+        if (read.Rest) {
+            if (const qsizetype part =
+                    FirstPartBytes(read.Bytes, FileSizeAtOpen(*read.Rest), firstChars);
+                part > 0) {
+                file.Document = DecodeFirstPart(read.Bytes, part);
+                file.Rest =
+                    std::make_shared<TFileDecoding>(std::move(read), fileName, std::move(inspect));
+                return file;
+            }
+            ReadDocumentRest(read, fileName);
+        }
+        bytes = std::move(read.Bytes);
+    } else {
+        bytes = ReadDocumentFile(fileName);
     }
     file.Disk = WithContent(std::move(file.Disk), bytes);
     file.Document = DecodeDocument(bytes);
@@ -92,16 +104,23 @@ void TDocumentSession::Loaded(const QString& fileName, const TReadFile& file) {
         connect(FOpening.get(), &TFileDecoding::Finished, this, &TDocumentSession::FinishOpening);
 }
 
-void TDocumentSession::FinishOpening() {
+bool TDocumentSession::FinishOpening() {
     if (!FOpening)
-        return;
+        return true;
     // Let go first: whatever Opened sets off finds the opening over.
     const std::shared_ptr<TFileDecoding> opening = std::move(FOpening);
     FOpening.reset();
     TFileDecoding::TResult& file = opening->Wait();
-    FDiskKnown.ContentHash = file.ContentHash;
-    FEncoding = file.Document.Encoding; // the first part can only guess
+    const bool read = file.Error.isEmpty();
+    if (read) {
+        FDiskKnown.ContentSize = file.ContentSize;
+        FDiskKnown.ContentHash = file.ContentHash;
+        // The first part could only guess them.
+        FEncoding = file.Document.Encoding;
+        FLineEnding = file.Document.LineEnding;
+    }
     emit Opened(file);
+    return read;
 }
 
 void TDocumentSession::NewUntitled(TTextEncoding encoding, TTextLineEnding lineEnding) {
@@ -147,7 +166,8 @@ void TDocumentSession::SetFormat(TTextEncoding encoding, TTextLineEnding lineEnd
 // ------------------------------------------------------------------ Saving
 
 bool TDocumentSession::Write(const QString& fileName) {
-    FinishOpening(); // the whole text, in the file's encoding
+    if (!FinishOpening())
+        return false; // the file could not be read after all: nothing is its text
     bool lost = false;
     const QString text = FHost.ReadText();
     QByteArray bytes = EncodeForSaving(text, FEncoding, FLineEnding, &lost);
@@ -199,6 +219,8 @@ bool TDocumentSession::Write(const QString& fileName) {
 }
 
 bool TDocumentSession::Save() {
+    if (!FinishOpening())
+        return false; // the file could not be read after all: nothing is its text
     QString target = FHost.FileName();
     if (FUntitled && !FHost.AskSaveFileName(tr("Save"), target))
         return false;
@@ -226,6 +248,8 @@ bool TDocumentSession::Save() {
 }
 
 void TDocumentSession::SaveAs() {
+    if (!FinishOpening())
+        return; // the file could not be read after all: nothing is its text
     QString target = FHost.FileName();
     for (;;) {
         if (!FHost.AskSaveFileName(tr("Save as"), target))
@@ -291,7 +315,8 @@ TDocumentSession::TSaveOver TDocumentSession::ConfirmSaveOver(const QString& tar
         return TSaveOver::Write;
     // Hashed even when the stamp looks the same: a rewrite of the same size
     // with its time stamp set back looks the same.
-    FinishOpening(); // the bytes' hash decides
+    if (!FinishOpening()) // the bytes' hash decides
+        return TSaveOver::Cancel;
     const TDiskCheck check = CompareDiskFile(FDiskKnown, true);
     switch (check.Change) {
     case TDiskChange::Unchanged:
@@ -367,8 +392,8 @@ void TDocumentSession::CheckOnDisk() {
         return;
     }
     // Only another stamp needs the hash of the bytes, which comes with the rest.
-    if (FOpening && !FDiskKnown.SameStamp(StatDiskFile(FDiskKnown.Path)))
-        FinishOpening();
+    if (FOpening && !FDiskKnown.SameStamp(StatDiskFile(FDiskKnown.Path)) && !FinishOpening())
+        return; // another document now
     const TDiskCheck check = CompareDiskFile(FDiskKnown);
     // Told in the info bar: a box would take the keys the writer is typing.
     switch (check.Change) {

@@ -88,17 +88,18 @@ public:
         std::shared_ptr<TFileDecoding> Rest;
     };
     // Reads and decodes a file; throws (EDralError) with nothing changed.
-    // With firstChars, a large file is decoded whole on a thread, and only
-    // its first part (at least firstChars characters, a CR LF as one) at
-    // once; inspect then runs on that thread over the whole text.
+    // With firstChars, a large file is read and decoded whole on a thread,
+    // and only its first part (at least firstChars characters, a CR LF as
+    // one) at once; inspect then runs on that thread over the whole text.
     static TReadFile ReadFile(const QString& fileName, qsizetype firstChars = 0,
                               TFileDecoding::TInspect inspect = {});
     // The file read is the document now, unmodified; with a rest still being
     // decoded, Opened tells once it is there.
     void Loaded(const QString& fileName, const TReadFile& file);
-    // Waits for the rest of the file just read, if it is still being decoded,
-    // and tells it through Opened (at once when it is there already).
-    void FinishOpening();
+    // Waits for the rest of the file just read, if it is still being read,
+    // and tells it through Opened (at once when it is there already). False
+    // when the rest could not be read: the document is none of that file.
+    bool FinishOpening();
     bool Opening() const { return FOpening != nullptr; }
     // A new, untitled document in the given format.
     void NewUntitled(TTextEncoding encoding, TTextLineEnding lineEnding);
@@ -156,8 +157,9 @@ signals:
     void Important(const QString& text);
     // The document was saved (its name may be new); the caption follows.
     void Saved();
-    // The whole of the file just read, decoded aside: its encoding is the
-    // document's from now on.
+    // The whole of the file just read, read and decoded aside: its format is
+    // the document's from now on. With an Error, the rest could not be read:
+    // the window puts another document in its place.
     void Opened(const TFileDecoding::TResult& file);
 
 private:

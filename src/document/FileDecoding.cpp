@@ -1,24 +1,34 @@
 #include "document/FileDecoding.h"
 
+#include "base/Errors.h"
 #include "base/PostJob.h"
 #include "base/Windows1252.h"
 #include "document/DiskState.h"
 
-#include <cstring>
-
-TFileDecoding::TFileDecoding(QByteArray bytes, TInspect inspect, QObject* parent)
+TFileDecoding::TFileDecoding(TFileRead start, const QString& fileName, TInspect inspect,
+                             QObject* parent)
     : QObject(parent) {
     // The lock of PostJob orders the thread's start after this object is
     // made, as a pool's would.
     std::lock_guard lock(PostJobDetail::Lock);
-    FThread = std::thread([this, bytes = std::move(bytes), inspect = std::move(inspect)] {
-        { std::lock_guard seen(PostJobDetail::Lock); }
-        FResult.ContentHash = HashContent(bytes);
-        FResult.Document = DecodeDocument(bytes);
-        if (inspect)
-            FResult.Inspected = inspect(FResult.Document);
-        PostJob(this, [this] { emit Finished(); });
-    });
+    FThread = std::thread(
+        [this, read = std::move(start), fileName, inspect = std::move(inspect)]() mutable {
+            { std::lock_guard seen(PostJobDetail::Lock); }
+            try {
+                ReadDocumentRest(read, fileName);
+                read.Rest.reset(); // the file is closed
+                FResult.ContentSize = read.Bytes.size();
+                FResult.ContentHash = HashContent(read.Bytes);
+                FResult.Document = DecodeDocument(read.Bytes);
+                read.Bytes = QByteArray();
+                if (inspect)
+                    FResult.Inspected = inspect(FResult.Document);
+            } catch (const EDralError& e) {
+                FResult = TResult();
+                FResult.Error = e.Message();
+            }
+            PostJob(this, [this] { emit Finished(); });
+        });
 }
 
 TFileDecoding::~TFileDecoding() {
@@ -32,38 +42,36 @@ TFileDecoding::TResult& TFileDecoding::Wait() {
     return FResult;
 }
 
-qsizetype FirstPartBytes(const QByteArray& bytes, qsizetype firstChars) {
-    if (bytes.size() < DecodeAsideFromBytes)
+qsizetype FirstPartBytes(const QByteArray& first, qint64 fileSize, qsizetype firstChars) {
+    if (fileSize < DecodeAsideFromBytes)
         return 0;
-    // A character takes at most 3 bytes in UTF-8 (a pair of surrogates 4),
-    // a CR LF 2.
-    const qsizetype from = 3 * std::max<qsizetype>(firstChars, 0);
-    if (from >= bytes.size() / 2)
+    const qint64 from = FirstPartLeastBytes(firstChars);
+    if (from >= fileSize / 2)
         return 0; // most of it would be decoded at once anyway
-    const char* const begin = bytes.constData();
-    const char* const end = begin + bytes.size();
-    for (const char* at = begin + from; at < end; ++at) {
+    const char* const begin = first.constData();
+    const char* const end = begin + first.size();
+    for (const char* at = begin + std::min<qint64>(from, first.size()); at < end; ++at) {
         if (*at == '\n')
             return at + 1 - begin;
-        if (*at == '\r')
-            return (at + 1 < end && at[1] == '\n' ? at + 2 : at + 1) - begin;
+        if (*at == '\r' && at + 1 < end)
+            return (at[1] == '\n' ? at + 2 : at + 1) - begin;
     }
     return 0;
 }
 
-TDecodedDocument DecodeFirstPart(const QByteArray& bytes, qsizetype partBytes) {
+TDecodedDocument DecodeFirstPart(const QByteArray& first, qsizetype partBytes) {
     TDecodedDocument part;
+    const QByteArray bytes = first.first(std::clamp<qsizetype>(partBytes, 0, first.size()));
     part.LineEnding = DetectLineEnding(bytes);
-    const QByteArray first = bytes.first(std::clamp<qsizetype>(partBytes, 0, bytes.size()));
     // As DecodeDocument decides for the whole: a part that is not UTF-8 is
     // ANSI, and so is the whole then.
-    if (std::optional<QString> text = DecodeStrictUtf8(first);
-        text && (!text->isEmpty() || first.startsWith("\xEF\xBB\xBF"))) {
+    if (std::optional<QString> text = DecodeStrictUtf8(bytes);
+        text && (!text->isEmpty() || bytes.startsWith("\xEF\xBB\xBF"))) {
         part.Encoding = teUTF8;
         part.Text = std::move(*text);
         return part;
     }
     part.Encoding = teANSI;
-    part.Text = DecodeWindows1252(first);
+    part.Text = DecodeWindows1252(bytes);
     return part;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileUtils.h"
 #include "document/DocumentFile.h"
 
 #include <QByteArray>
@@ -8,22 +9,28 @@
 #include <functional>
 #include <thread>
 
-// A large document file decoded on a thread of its own, while the window
-// already shows its first part (decoded on the spot from the same bytes):
-// the whole text, the hash of the bytes, and what `inspect` finds in the
-// text (it runs on that thread too). No widgets.
+// The rest of a large document file read and decoded on a thread of its
+// own, while the window already shows its first part (read and decoded on
+// the spot): the whole text, the bytes' size and hash, and what `inspect`
+// finds in the text (it runs on that thread too). No widgets.
 class TFileDecoding : public QObject {
     Q_OBJECT
 public:
     struct TResult {
+        // Why the rest could not be read (the file is no text, or a read
+        // failed): nothing else is set then.
+        QString Error;
         TDecodedDocument Document;
+        qint64 ContentSize = -1;
         QByteArray ContentHash;
         QString Inspected;
     };
     using TInspect = std::function<QString(const TDecodedDocument& document)>;
 
-    TFileDecoding(QByteArray bytes, TInspect inspect, QObject* parent = nullptr);
-    // Waits for the thread: it holds the bytes.
+    // start: the file as ReadDocumentStart left it, open for the rest.
+    TFileDecoding(TFileRead start, const QString& fileName, TInspect inspect,
+                  QObject* parent = nullptr);
+    // Waits for the thread: it holds the file.
     ~TFileDecoding() override;
 
     // The result, once the thread is done (waited for here, if need be).
@@ -41,13 +48,25 @@ private:
 // Files from this size on are decoded aside; smaller ones take a few
 // milliseconds at once.
 constexpr qsizetype DecodeAsideFromBytes = 1024 * 1024;
+// Bytes read past the first part's least size to find the line end it
+// stops at.
+constexpr qsizetype FirstPartSearchBytes = 64 * 1024;
 
-// Where a file of these bytes is cut when at least firstChars characters
-// (a CR LF counting as one) must show at once: right after a line end (never
-// between a CR and its LF), or 0 when the file is not long enough past that
-// for a thread to be worth it (it is then decoded whole, at once).
-qsizetype FirstPartBytes(const QByteArray& bytes, qsizetype firstChars);
+// The least bytes that hold firstChars characters (a CR LF counting as
+// one), and what to read at once to find a line end after them.
+constexpr qint64 FirstPartLeastBytes(qsizetype firstChars) {
+    // A character takes at most 3 bytes in UTF-8 (a pair of surrogates 4),
+    // a CR LF 2.
+    return 3 * qint64(firstChars > 0 ? firstChars : 0);
+}
+// Where a file of fileSize bytes, whose first bytes are read, is cut when
+// at least firstChars characters must show at once: right after the first
+// line end past FirstPartLeastBytes (never between a CR and its LF), or 0
+// when the file is not long enough past that for a thread to be worth it
+// or no line end is found in the bytes read (it is then decoded whole, at once).
+qsizetype FirstPartBytes(const QByteArray& first, qint64 fileSize, qsizetype firstChars);
 // The first part decoded as the whole file will be, as far as it can tell:
 // ANSI when the part is not UTF-8 (then the whole is not either), else
-// UTF-8 until the rest says otherwise. The line ending is the whole file's.
-TDecodedDocument DecodeFirstPart(const QByteArray& bytes, qsizetype partBytes);
+// UTF-8 until the rest says otherwise; the line ending as far as the part
+// shows it.
+TDecodedDocument DecodeFirstPart(const QByteArray& first, qsizetype partBytes);

@@ -507,6 +507,20 @@ bool TfrmMain::LoadDocument() {
 }
 
 void TfrmMain::DocumentOpened(const TFileDecoding::TResult& file) {
+    if (!file.Error.isEmpty()) {
+        // Past its first part the file turned out not to be text, or could
+        // not be read: an empty, untitled document takes its place, as when
+        // a file cannot be opened at all.
+        {
+            const QScopedValueRollback untracked(TrackChanges, false);
+            rchMain->ClearText();
+        }
+        AppSettings.EditingFilename.clear();
+        FSession->NewUntitled(AppSettings.Encoding, AppSettings.LineEndings);
+        EnterDocument();
+        ShowError(file.Error);
+        return;
+    }
     {
         const QScopedValueRollback untracked(TrackChanges, false);
         rchMain->LoadMore(file.Document.Text);

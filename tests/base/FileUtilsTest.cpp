@@ -293,3 +293,39 @@ TEST(FileUtils, TheBackupIsMadeOnlyBySuccessfulWrites) {
     EXPECT_EQ(ReadBytes(file), "third");
     EXPECT_EQ(Entries(dir.Folder()), QList<QByteArray>({"story.txt", "story.txt.bak"}));
 }
+
+TEST(FileUtils, AFileReadInTwoStepsIsReadWholeWithTheSameLimit) {
+    TProgramFolder dir;
+    const QByteArray bytes = QByteArray("0123456789").repeated(1000); // 10,000 bytes
+    WriteBytes(dir.Path("story.txt"), bytes);
+    const struct {
+        qint64 FirstBytes;
+        bool Rest;
+    } cases[] = {{0, true}, {4096, true}, {9999, true}, {10000, false}, {20000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.FirstBytes);
+        TFileRead read = ReadRegularFile(dir.Path("story.txt"), 1 << 20, c.FirstBytes);
+        ASSERT_EQ(read.Fault, TFileRead::None);
+        ASSERT_EQ(bool(read.Rest), c.Rest);
+        if (c.Rest) {
+            EXPECT_EQ(read.Bytes, bytes.first(c.FirstBytes));
+            EXPECT_EQ(FileSizeAtOpen(*read.Rest), bytes.size());
+        }
+        ReadRestOfFile(read, 1 << 20);
+        EXPECT_EQ(read.Fault, TFileRead::None);
+        EXPECT_FALSE(read.Rest);
+        EXPECT_EQ(read.Bytes, bytes);
+    }
+
+    // A file that grows past the limit between the two steps.
+    TFileRead read = ReadRegularFile(dir.Path("story.txt"), 12000, 4096);
+    ASSERT_TRUE(read.Rest);
+    QFile grown(dir.Path("story.txt"));
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.write(bytes);
+    grown.close();
+    ReadRestOfFile(read, 12000);
+    EXPECT_EQ(read.Fault, TFileRead::TooLarge);
+    EXPECT_EQ(read.Size, 12001); // read no further than a byte past the limit
+    EXPECT_TRUE(read.Bytes.isEmpty());
+}

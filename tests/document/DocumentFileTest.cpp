@@ -277,13 +277,16 @@ TEST(DocumentFile, AFirstPartEndsWithALineEndAndIsDecodedAsTheWholeWillBe) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(FirstPartBytes(c.Bytes, c.FirstChars), c.Cut);
+        EXPECT_EQ(FirstPartBytes(c.Bytes, c.Bytes.size(), c.FirstChars), c.Cut);
     }
+    // Only the first bytes read: a CR read last may be half of a CR LF.
+    EXPECT_EQ(FirstPartBytes(filled(3500, 'a') + "\r", 2 * large, 1000), 0);
+    EXPECT_EQ(FirstPartBytes(filled(3500, 'a') + "\r\n", 2 * large, 1000), 3502);
 
     // The part is the whole one's beginning when the encoding holds; a part
     // that is not UTF-8 is ANSI as the whole is.
     const QByteArray utf8 = QStringLiteral("Zoë\r\n").toUtf8().repeated(800) + filled(large, 'x');
-    const qsizetype cut = FirstPartBytes(utf8, 500);
+    const qsizetype cut = FirstPartBytes(utf8, utf8.size(), 500);
     ASSERT_GT(cut, 0);
     const TDecodedDocument part = DecodeFirstPart(utf8, cut);
     EXPECT_EQ(part.Encoding, teUTF8);
@@ -292,8 +295,31 @@ TEST(DocumentFile, AFirstPartEndsWithALineEndAndIsDecodedAsTheWholeWillBe) {
     EXPECT_TRUE(part.Text.endsWith(QStringLiteral("Zoë\r\n")));
 
     const QByteArray ansi = QByteArray("caf\xE9\n").repeated(800) + filled(large, 'x');
-    const TDecodedDocument ansiPart = DecodeFirstPart(ansi, FirstPartBytes(ansi, 500));
+    const TDecodedDocument ansiPart = DecodeFirstPart(ansi, FirstPartBytes(ansi, ansi.size(), 500));
     EXPECT_EQ(ansiPart.Encoding, teANSI);
     EXPECT_TRUE(DecodeDocument(ansi).Text.startsWith(ansiPart.Text));
     EXPECT_EQ(DecodeDocument(ansi).Encoding, teANSI);
+}
+
+TEST(DocumentFile, TheRestOfAFileReadInTwoStepsIsCheckedAsAWholeRead) {
+    TProgramFolder dir;
+    const QByteArray text = QByteArray("A line of text.\n").repeated(1000);
+    WriteBytes(dir.Path("text.txt"), text);
+    TFileRead read = ReadDocumentStart(dir.Path("text.txt"), 100);
+    ASSERT_TRUE(read.Rest);
+    ReadDocumentRest(read, dir.Path("text.txt"));
+    EXPECT_EQ(read.Bytes, text);
+
+    // Not text past its start: found by the rest's read.
+    WriteBytes(dir.Path("binary"), text + QByteArray(1, '\0') + text);
+    read = ReadDocumentStart(dir.Path("binary"), 100);
+    ASSERT_TRUE(read.Rest);
+    try {
+        ReadDocumentRest(read, dir.Path("binary"));
+        ADD_FAILURE() << "read as text";
+    } catch (const EDralError& e) {
+        EXPECT_TRUE(e.Message().endsWith("It is not a text file.")) << e.Message().toStdString();
+    }
+    // ... and by the start's, when it is there.
+    EXPECT_THROW(ReadDocumentStart(dir.Path("binary"), 20000), EDralError);
 }

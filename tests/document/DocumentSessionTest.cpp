@@ -345,4 +345,23 @@ TEST_F(DocumentSessionTest, AFileTouchedWhileItsRestIsDecodedIsNoChange) {
     EXPECT_EQ(opened, 1); // told once
 }
 
+TEST_F(DocumentSessionTest, ASaveWhileTheRestIsReadWritesNothingWhenItTurnsOutNoText) {
+    QByteArray bytes = LargeFileLateAnsi();
+    bytes.insert(bytes.size() * 9 / 10, '\0');
+    WriteBytes(Folder.Path("long.txt"), bytes);
+    TDocumentSession& s = Make();
+    FileName = Folder.Path("long.txt");
+    Text = QStringLiteral("the first part only\r\n");
+    QString error;
+    QObject::connect(&s, &TDocumentSession::Opened, &s,
+                     [&](const TFileDecoding::TResult& rest) { error = rest.Error; });
+    s.Loaded(FileName, TDocumentSession::ReadFile(FileName, 1000));
+    ASSERT_TRUE(s.Opening());
+    s.SetModified(true);
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(error.endsWith("It is not a text file.")) << error.toStdString();
+    EXPECT_EQ(ReadBytes(FileName), bytes);
+    EXPECT_TRUE(Asked.isEmpty());
+}
+
 } // namespace

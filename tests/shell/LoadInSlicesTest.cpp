@@ -200,3 +200,26 @@ TEST_F(LoadInSlicesTest, ALargeFileSaysWhatItCannotKeepBeforeAKeyLandsAndKeepsTh
                                        .replace(u'\n', QStringLiteral("\r\n")));
     EXPECT_EQ(Questions.Asked.size(), 1); // once
 }
+
+TEST_F(LoadInSlicesTest, AFileFoundNotToBeTextPastItsFirstPartIsNeitherShownNorWrittenOver) {
+    // Text up to far past the first part, then a NUL byte.
+    Write(AsideParagraphs);
+    const QByteArray bytes = Text.toUtf8().insert(Text.size() * 9 / 10, '\0');
+    WriteBytes(Doc("story.txt"), bytes);
+    Questions.Buttons.push_back(QMessageBox::Ok); // the error
+    TfrmMain& w = Start({Doc("story.txt")});
+    // A save asked for at once writes nothing there: once the rest is found
+    // unreadable, it is the new, empty document's (which asks for a name).
+    Questions.SaveFiles.push_back({false, QString()});
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(Questions.Asked.size(), 1);
+    EXPECT_TRUE(Questions.Asked[0].endsWith("It is not a text file."))
+        << Questions.Asked[0].toStdString();
+    EXPECT_EQ(ReadBytes(Doc("story.txt")), bytes);
+    // An empty, untitled document instead, as when nothing could be read.
+    EXPECT_FALSE(Editor().Loading());
+    EXPECT_EQ(Editor().ReadText(), QString());
+    EXPECT_TRUE(w.Session().IsUntitled());
+    EXPECT_FALSE(w.Session().IsModified());
+    EXPECT_EQ(w.windowTitle(), "Dral - No name");
+}
