@@ -1,19 +1,21 @@
 // Process start and end.
 #include "DralVersion.h"
 #include "app/CommandLine.h"
+#include "app/DralApplication.h"
+#include "app/SingleInstance.h"
 #include "base/AppInfo.h"
 #include "base/FileUtils.h"
-#include "settings/SuperIniFile.h"
-#include "app/DralApplication.h"
 #include "desktop/FileUtilsGui.h"
-#include "shell/FormMain.h"
 #include "desktop/Questions.h"
-#include "app/SingleInstance.h"
+#include "settings/SuperIniFile.h"
+#include "shell/FormMain.h"
 #include "sound/SoundPlayer.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The first text widget waits for the font configuration to load; loading
+    // it meanwhile, while the toolkit connects to the display, lets the two
+    // overlap (a second load finds it there). Nothing waits for this thread.
+    std::thread([] { FcInit(); }).detach();
     qInstallMessageHandler(StartMessageHandler);
     TDralApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
