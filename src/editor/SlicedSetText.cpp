@@ -48,7 +48,16 @@ void TSlicedSetText::Start(QString text, qsizetype from, bool more) {
     }
     FText = std::move(text);
     FBusy = true;
-    FTimer.start();
+    if (!FHeld)
+        FTimer.start();
+}
+
+void TSlicedSetText::Hold(bool held) {
+    FHeld = held;
+    if (held)
+        FTimer.stop();
+    else if (FBusy && (!FChunks.empty() || !FText.isNull()))
+        FTimer.start();
 }
 
 void TSlicedSetText::More(QString whole) {
@@ -64,7 +73,8 @@ void TSlicedSetText::More(QString whole) {
     // from where they end.
     FText = std::move(whole);
     FTextIndex = FTaken;
-    FTimer.start();
+    if (!FHeld)
+        FTimer.start();
 }
 
 void TSlicedSetText::Cancel() {

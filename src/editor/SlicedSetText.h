@@ -60,6 +60,9 @@ public:
     bool WaitsForMore() const { return FMore; }
     // Paragraphs a piece holds at least (the last piece of a chunk excepted).
     void SetPieceParagraphs(int paragraphs) { FPieceParagraphs = std::max(paragraphs, 1); }
+    // While held, no slice runs (Finish still appends all): the first screen
+    // is painted before the rest begins to arrive.
+    void Hold(bool held);
     // At least one piece is appended per slice, however short the budget.
     void SetSliceBudgetNs(qint64 ns) { FSliceNs = ns; }
     // How many slices the last load took (for measurements).
@@ -87,6 +90,7 @@ private:
     // Where the chunks taken so far end in the text started with.
     qsizetype FTaken = 0;
     bool FMore = false;
+    bool FHeld = false;
     qint64 FSliceNs = DefaultSliceNs;
     int FPieceParagraphs = 1;
     bool FBusy = false;

@@ -216,6 +216,7 @@ void TSuperRichEdit::LoadText(const QString& text, int showUpTo) {
         text,
         TSlicedSetText::IndexOfPosition(text, qsizetype(std::max(showUpTo, 0)) + FirstPartChars));
     SetText(text.first(first));
+    FLoader->Hold(isVisible() && !FPainted);
     FLoader->Start(text, first);
 }
 
@@ -232,6 +233,7 @@ void TSuperRichEdit::LoadFirstPart(const QString& part, int showUpTo) {
         known,
         TSlicedSetText::IndexOfPosition(known, qsizetype(std::max(showUpTo, 0)) + FirstPartChars));
     SetText(known.first(first));
+    FLoader->Hold(isVisible() && !FPainted);
     FLoader->Start(known, first, true);
     FMoreAfter = known;
     FMoreShowUpTo = last < 0 ? -1 : showUpTo;
@@ -720,9 +722,14 @@ void TSuperRichEdit::paintEvent(QPaintEvent* event) {
             QPaintEvent partEvent(part);
             QTextEdit::paintEvent(&partEvent);
         }
-        return;
+    } else {
+        QTextEdit::paintEvent(event);
     }
-    QTextEdit::paintEvent(event);
+    if (!FPainted) {
+        // The first screen is there: the rest of a text loading may come.
+        FPainted = true;
+        FLoader->Hold(false);
+    }
 }
 
 std::pair<int, double> TSuperRichEdit::TopLine() const {

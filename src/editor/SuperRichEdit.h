@@ -274,6 +274,8 @@ private:
     TWordMarks* FWordMarks = nullptr;
     TFocusMode* FFocusMode = nullptr;
     TSlicedSetText* FLoader = nullptr;
+    // Painted once: a load's slices wait for the first paint of a shown editor.
+    bool FPainted = false;
     // The first part that went in (up to its last paragraph end) while the
     // rest is read, and where it was to show (-1: none of it went in).
     QString FMoreAfter;

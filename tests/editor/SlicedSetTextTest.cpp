@@ -370,3 +370,27 @@ TEST_F(SlicedLoadTest, AFirstPartWaitsForTheRestOfItsText) {
         EXPECT_FALSE(Edit->CanUndo());
     }
 }
+
+TEST(SlicedSetText, AHeldLoadWaitsUntilLetGoAndStillFinishesAtOnce) {
+    QString text;
+    for (int n = 0; n < 500; ++n)
+        text += QStringLiteral("\nparagraph %1").arg(n);
+    for (const bool finish : {false, true}) {
+        SCOPED_TRACE(finish);
+        QString appended;
+        TSlicedSetText loader([&](const QString& piece) { appended += piece; });
+        loader.Hold(true);
+        loader.Start(text, 0);
+        for (int n = 0; n < 100; ++n)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(loader.Busy());
+        EXPECT_TRUE(appended.isEmpty());
+        if (finish) {
+            loader.Finish();
+        } else {
+            loader.Hold(false);
+            EXPECT_EVENTUALLY(!loader.Busy(), 5000);
+        }
+        EXPECT_EQ(appended, text);
+    }
+}
