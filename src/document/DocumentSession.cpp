@@ -79,7 +79,10 @@ TDocumentSession::TReadFile TDocumentSession::ReadFile(const QString& fileName,
             if (const qsizetype part =
                     FirstPartBytes(read.Bytes, FileSizeAtOpen(*read.Rest), firstChars);
                 part > 0) {
-                file.Document = DecodeFirstPart(read.Bytes, part);
+                // Decoded as the whole will be, as far as the part tells: a
+                // part that is not UTF-8 is ANSI, and so is the whole then;
+                // UTF-8 and the line ending hold until the rest says otherwise.
+                file.Document = DecodeDocument(read.Bytes.first(part));
                 file.Rest =
                     std::make_shared<TFileDecoding>(std::move(read), fileName, std::move(inspect));
                 return file;

@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "base/PostJob.h"
-#include "base/Windows1252.h"
 #include "document/DiskState.h"
 
 TFileDecoding::TFileDecoding(TFileRead start, const QString& fileName, TInspect inspect,
@@ -57,21 +56,4 @@ qsizetype FirstPartBytes(const QByteArray& first, qint64 fileSize, qsizetype fir
             return (at[1] == '\n' ? at + 2 : at + 1) - begin;
     }
     return 0;
-}
-
-TDecodedDocument DecodeFirstPart(const QByteArray& first, qsizetype partBytes) {
-    TDecodedDocument part;
-    const QByteArray bytes = first.first(std::clamp<qsizetype>(partBytes, 0, first.size()));
-    part.LineEnding = DetectLineEnding(bytes);
-    // As DecodeDocument decides for the whole: a part that is not UTF-8 is
-    // ANSI, and so is the whole then.
-    if (std::optional<QString> text = DecodeStrictUtf8(bytes);
-        text && (!text->isEmpty() || bytes.startsWith("\xEF\xBB\xBF"))) {
-        part.Encoding = teUTF8;
-        part.Text = std::move(*text);
-        return part;
-    }
-    part.Encoding = teANSI;
-    part.Text = DecodeWindows1252(bytes);
-    return part;
 }

@@ -65,8 +65,3 @@ constexpr qint64 FirstPartLeastBytes(qsizetype firstChars) {
 // when the file is not long enough past that for a thread to be worth it
 // or no line end is found in the bytes read (it is then decoded whole, at once).
 qsizetype FirstPartBytes(const QByteArray& first, qint64 fileSize, qsizetype firstChars);
-// The first part decoded as the whole file will be, as far as it can tell:
-// ANSI when the part is not UTF-8 (then the whole is not either), else
-// UTF-8 until the rest says otherwise; the line ending as far as the part
-// shows it.
-TDecodedDocument DecodeFirstPart(const QByteArray& first, qsizetype partBytes);

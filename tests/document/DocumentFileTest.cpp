@@ -288,14 +288,15 @@ TEST(DocumentFile, AFirstPartEndsWithALineEndAndIsDecodedAsTheWholeWillBe) {
     const QByteArray utf8 = QStringLiteral("Zoë\r\n").toUtf8().repeated(800) + filled(large, 'x');
     const qsizetype cut = FirstPartBytes(utf8, utf8.size(), 500);
     ASSERT_GT(cut, 0);
-    const TDecodedDocument part = DecodeFirstPart(utf8, cut);
+    const TDecodedDocument part = DecodeDocument(utf8.first(cut));
     EXPECT_EQ(part.Encoding, teUTF8);
     EXPECT_EQ(part.LineEnding, tleDOS);
     EXPECT_TRUE(DecodeDocument(utf8).Text.startsWith(part.Text));
     EXPECT_TRUE(part.Text.endsWith(QStringLiteral("Zoë\r\n")));
 
     const QByteArray ansi = QByteArray("caf\xE9\n").repeated(800) + filled(large, 'x');
-    const TDecodedDocument ansiPart = DecodeFirstPart(ansi, FirstPartBytes(ansi, ansi.size(), 500));
+    const TDecodedDocument ansiPart =
+        DecodeDocument(ansi.first(FirstPartBytes(ansi, ansi.size(), 500)));
     EXPECT_EQ(ansiPart.Encoding, teANSI);
     EXPECT_TRUE(DecodeDocument(ansi).Text.startsWith(ansiPart.Text));
     EXPECT_EQ(DecodeDocument(ansi).Encoding, teANSI);
