@@ -490,10 +490,7 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists)
 class TFileRest {
 public:
     TFileRest(int fd, qint64 size) : Fd(fd), Size(size) {}
-    ~TFileRest() { ::close(Fd); }
-    TFileRest(const TFileRest&) = delete;
-    TFileRest& operator=(const TFileRest&) = delete;
-    const int Fd;
+    TFd Fd;
     const qint64 Size;
 };
 
@@ -591,7 +588,7 @@ void ReadRestOfFile(TFileRead& read, qint64 maxBytes) {
         return;
     const std::shared_ptr<TFileRest> rest = std::move(read.Rest);
     read.Rest.reset();
-    ReadFileInto(rest->Fd, read, read.Bytes.size(), rest->Size, maxBytes, maxBytes + 1);
+    ReadFileInto(rest->Fd.Get(), read, read.Bytes.size(), rest->Size, maxBytes, maxBytes + 1);
 }
 
 QString FileReadFaultText(const TFileRead& read, qint64 maxBytes) {

@@ -318,8 +318,6 @@ TDocumentSession::TSaveOver TDocumentSession::ConfirmSaveOver(const QString& tar
         return TSaveOver::Write;
     // Hashed even when the stamp looks the same: a rewrite of the same size
     // with its time stamp set back looks the same.
-    if (!FinishOpening()) // the bytes' hash decides
-        return TSaveOver::Cancel;
     const TDiskCheck check = CompareDiskFile(FDiskKnown, true);
     switch (check.Change) {
     case TDiskChange::Unchanged:

@@ -7,12 +7,8 @@
 TFileDecoding::TFileDecoding(TFileRead start, const QString& fileName, TInspect inspect,
                              QObject* parent)
     : QObject(parent) {
-    // The lock of PostJob orders the thread's start after this object is
-    // made, as a pool's would.
-    std::lock_guard lock(PostJobDetail::Lock);
     FThread = std::thread(
         [this, read = std::move(start), fileName, inspect = std::move(inspect)]() mutable {
-            { std::lock_guard seen(PostJobDetail::Lock); }
             try {
                 ReadDocumentRest(read, fileName);
                 read.Rest.reset(); // the file is closed

@@ -26,6 +26,15 @@ qsizetype TSlicedSetText::ParagraphEndFrom(QStringView text, qsizetype index) {
     return text.size();
 }
 
+qsizetype TSlicedSetText::LastParagraphEnd(QStringView text) {
+    qsizetype last = text.size() - 1;
+    while (last >= 0 && !EndsParagraph(text[last]))
+        --last;
+    if (last > 0 && text[last] == u'\n' && text[last - 1] == u'\r')
+        --last;
+    return last;
+}
+
 qsizetype TSlicedSetText::IndexOfPosition(QStringView text, qsizetype position) {
     qsizetype i = 0;
     for (qsizetype p = 0; p < position && i < text.size(); ++p, ++i) {

@@ -35,6 +35,8 @@ public:
     // Where the paragraph end at or after index begins (a CR LF is one end,
     // never cut in two), or the text's length.
     static qsizetype ParagraphEndFrom(QStringView text, qsizetype index);
+    // Where the last paragraph end begins (a CR LF is one end), or -1.
+    static qsizetype LastParagraphEnd(QStringView text);
     // The index in the text of an editor position (one per paragraph end),
     // or the text's length past its end.
     static qsizetype IndexOfPosition(QStringView text, qsizetype position);

@@ -212,31 +212,26 @@ void TSuperRichEdit::LoadText(const QString& text, int showUpTo) {
         SetText(text);
         return;
     }
+    StartLoad(text, showUpTo, false);
+}
+
+void TSuperRichEdit::LoadFirstPart(const QString& part, int showUpTo) {
+    // Up to its last paragraph end: the rest goes on from there.
+    const qsizetype last = TSlicedSetText::LastParagraphEnd(part);
+    const QString known = part.first(std::max<qsizetype>(last, 0));
+    StartLoad(known, showUpTo, true);
+    FMoreAfter = known;
+    FMoreShowUpTo = last < 0 ? -1 : showUpTo;
+}
+
+void TSuperRichEdit::StartLoad(const QString& text, int showUpTo, bool more) {
+    // The first screens past the place to show, in whole paragraphs, at once.
     const qsizetype first = TSlicedSetText::ParagraphEndFrom(
         text,
         TSlicedSetText::IndexOfPosition(text, qsizetype(std::max(showUpTo, 0)) + FirstPartChars));
     SetText(text.first(first));
     FLoader->Hold(isVisible() && !FPainted);
-    FLoader->Start(text, first);
-}
-
-void TSuperRichEdit::LoadFirstPart(const QString& part, int showUpTo) {
-    // Up to its last paragraph end: the rest goes on from there.
-    qsizetype last = part.size() - 1;
-    while (last >= 0 && part[last] != u'\n' && part[last] != u'\r' &&
-           part[last].unicode() != ParagraphSeparator)
-        --last;
-    if (last > 0 && part[last] == u'\n' && part[last - 1] == u'\r')
-        --last;
-    const QString known = part.first(std::max<qsizetype>(last, 0));
-    const qsizetype first = TSlicedSetText::ParagraphEndFrom(
-        known,
-        TSlicedSetText::IndexOfPosition(known, qsizetype(std::max(showUpTo, 0)) + FirstPartChars));
-    SetText(known.first(first));
-    FLoader->Hold(isVisible() && !FPainted);
-    FLoader->Start(known, first, true);
-    FMoreAfter = known;
-    FMoreShowUpTo = last < 0 ? -1 : showUpTo;
+    FLoader->Start(text, first, more);
 }
 
 void TSuperRichEdit::LoadMore(const QString& whole) {

@@ -241,6 +241,9 @@ private:
     void InsertPlain(const QString& text, const QTextCharFormat* format);
     // Appends loaded paragraphs at the end: no edit of the writer's.
     void AppendLoaded(const QString& paragraphs);
+    // Sets the first screens of text past showUpTo and has the loader bring
+    // the rest (with more: the rest of a text still being read).
+    void StartLoad(const QString& text, int showUpTo, bool more);
     void UpdateColours();
     // Runs work with the document's layout suspended, then lays it out once.
     template <typename Work>

@@ -112,8 +112,8 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     }
     OfferRecoveryCopies();
 
-    StartHintShown = true;
     ShowImportant(tr("Press F1 to show help card"));
+    StartHintShown = true;
     // The sound player's one message of the run (no device, unusable sounds).
     // Set after the start hint: a message raised before the window existed (a
     // replacement sound that cannot be played) is shown now, not hidden by it.
@@ -498,7 +498,7 @@ bool TfrmMain::LoadDocument() {
     RestorePlace();
     // Shown once the document is in place and unmodified, so that nothing, the
     // auto-save included, can write the file while the warning is open. The
-    // rest of a large file says it when it is there, before anything edits it.
+    // rest of a large file says it in the info bar when it is there.
     if (!file.Rest) {
         if (const QString warning = UnkeptTextWarning(doc.Text, doc.LineEnding); !warning.isEmpty())
             Questions().Ask(QMessageBox::Warning, warning, QMessageBox::Ok, QMessageBox::Ok);
@@ -518,17 +518,15 @@ void TfrmMain::DocumentOpened(const TFileDecoding::TResult& file) {
         AppSettings.EditingFilename.clear();
         FSession->NewUntitled(AppSettings.Encoding, AppSettings.LineEndings);
         EnterDocument();
-        ShowError(file.Error);
-        return;
-    }
-    {
+    } else {
         const QScopedValueRollback untracked(TrackChanges, false);
         rchMain->LoadMore(file.Document.Text);
     }
-    // Asked for by whatever needs the whole text (a key, a save): that
-    // waits until the writer has read this.
-    if (!file.Inspected.isEmpty())
-        Questions().Ask(QMessageBox::Warning, file.Inspected, QMessageBox::Ok, QMessageBox::Ok);
+    // Told by the thread that read the rest, not by the writer's opening:
+    // in the info bar, where it takes no key.
+    const QString message = file.Error.isEmpty() ? file.Inspected : file.Error;
+    if (!message.isEmpty())
+        ShowImportant(QString(message).replace(u'\n', u' '));
 }
 
 void TfrmMain::EnterDocument() {

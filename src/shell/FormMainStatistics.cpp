@@ -115,6 +115,9 @@ void TfrmMain::AlarmExpired() {
 }
 
 void TfrmMain::ShowImportant(const QString& text) {
+    // A message shown over the start hint is not the hint the first key
+    // takes away.
+    StartHintShown = false;
     pnlStats->SetImportant(text);
     LastImportantTime = Clock::Now();
 }

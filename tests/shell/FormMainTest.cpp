@@ -182,18 +182,20 @@ std::string CodePoints(const QString& text) {
 TEST_F(MainWindowTest, EveryCharacterOfAUtf8FileSurvivesASaveButWhatTheWarningNames) {
     const QString original = EveryCharacter();
     WriteBytes(Doc("all.txt"), original.toUtf8());
-    Questions.Buttons.push_back(QMessageBox::Ok);
     TfrmMain& w = Start({Doc("all.txt")});
+    // A file this large says it in the info bar once the whole of it is
+    // read on its own thread: no box takes the keys meanwhile.
+    const QString warning =
+        "The editor cannot keep all of this file as it is. Saving it will change: "
+        "- line endings other than the file's DOS (CR LF): 2, written as DOS (CR LF) "
+        "- U+2029 paragraph separator: 1, written as a line ending, DOS (CR LF) "
+        "- U+FDD0: 1, written as U+FFFD "
+        "- U+FDD1: 1, written as U+FFFD";
+    EXPECT_EVENTUALLY(InfoBar().Important() == warning, 10000);
+    EXPECT_EQ(InfoBar().Important(), warning);
+    EXPECT_TRUE(Questions.Asked.isEmpty());
     EXPECT_EQ(w.Session().Encoding(), teUTF8);
     EXPECT_EQ(w.Session().LineEnding(), tleDOS);
-    // A file this large says it once the whole of it is decoded.
-    ASSERT_EVENTUALLY(Questions.Asked.size() == 1, 10000);
-    EXPECT_EQ(Questions.Asked[0],
-              "The editor cannot keep all of this file as it is. Saving it will change:\n"
-              "- line endings other than the file's DOS (CR LF): 2, written as DOS (CR LF)\n"
-              "- U+2029 paragraph separator: 1, written as a line ending, DOS (CR LF)\n"
-              "- U+FDD0: 1, written as U+FFFD\n"
-              "- U+FDD1: 1, written as U+FFFD");
     EXPECT_FALSE(w.Session().IsModified());
 
     // An edit elsewhere: a character typed at the end and taken back.

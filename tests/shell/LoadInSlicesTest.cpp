@@ -179,26 +179,25 @@ TEST_F(LoadInSlicesTest, TheWordsThatArriveAreNoWritingOfToday) {
     EXPECT_EQ(history.Session().Words, 3);
 }
 
-TEST_F(LoadInSlicesTest, ALargeFileSaysWhatItCannotKeepBeforeAKeyLandsAndKeepsTheKey) {
+TEST_F(LoadInSlicesTest, ALargeFileSaysWhatItCannotKeepInTheInfoBarAndKeepsTheKey) {
     // A file of CR LF with one LF alone far past its first part; UTF-8 up
     // to its last byte, which makes it ANSI.
     Write(AsideParagraphs);
     const qsizetype alone = Text.indexOf(QStringLiteral("\r\n"), Text.size() * 9 / 10);
     Text.remove(alone, 1);
     WriteBytes(Doc("story.txt"), Text.toUtf8() + "\xE9");
-    Questions.Buttons.push_back(QMessageBox::Ok);
     TfrmMain& w = Start({Doc("story.txt")});
     EXPECT_TRUE(Editor().Loading());
     Type("X");
-    ASSERT_EQ(Questions.Asked.size(), 1);
-    EXPECT_TRUE(Questions.Asked[0].contains("other than the file's DOS (CR LF): 1"));
+    EXPECT_TRUE(Questions.Asked.isEmpty()); // no box takes the keys
+    EXPECT_TRUE(InfoBar().Important().contains("other than the file's DOS (CR LF): 1"))
+        << InfoBar().Important().toStdString();
     EXPECT_FALSE(Editor().Loading());
     EXPECT_EQ(w.Session().Encoding(), teANSI);
     EXPECT_EQ(Editor().ReadText(), QString(DecodeWindows1252(Text.toUtf8() + "\xE9"))
                                        .insert(0, u'X')
                                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                                        .replace(u'\n', QStringLiteral("\r\n")));
-    EXPECT_EQ(Questions.Asked.size(), 1); // once
 }
 
 TEST_F(LoadInSlicesTest, AFileFoundNotToBeTextPastItsFirstPartIsNeitherShownNorWrittenOver) {
@@ -206,15 +205,15 @@ TEST_F(LoadInSlicesTest, AFileFoundNotToBeTextPastItsFirstPartIsNeitherShownNorW
     Write(AsideParagraphs);
     const QByteArray bytes = Text.toUtf8().insert(Text.size() * 9 / 10, '\0');
     WriteBytes(Doc("story.txt"), bytes);
-    Questions.Buttons.push_back(QMessageBox::Ok); // the error
     TfrmMain& w = Start({Doc("story.txt")});
     // A save asked for at once writes nothing there: once the rest is found
     // unreadable, it is the new, empty document's (which asks for a name).
     Questions.SaveFiles.push_back({false, QString()});
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(Questions.Asked.size(), 1);
-    EXPECT_TRUE(Questions.Asked[0].endsWith("It is not a text file."))
-        << Questions.Asked[0].toStdString();
+    // Told in the info bar, by the thread that read the rest.
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+    EXPECT_TRUE(InfoBar().Important().endsWith("It is not a text file."))
+        << InfoBar().Important().toStdString();
     EXPECT_EQ(ReadBytes(Doc("story.txt")), bytes);
     // An empty, untitled document instead, as when nothing could be read.
     EXPECT_FALSE(Editor().Loading());
