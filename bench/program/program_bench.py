@@ -4,6 +4,7 @@
 usage: program_bench.py --build BUILD_DIR [--program DRAL] [--documents FOLDER]
                         [--only NAME ...]
                         [--compare CONFIG CONFIG ... [--rounds N] [--keys end mid]]
+                        [--starts [DRAL ...] [--rounds N]]
 
 Starts a private Xvfb (1920x1080) with a window manager (openbox), copies the
 built `dral` into a temporary program folder (its own dral.ini beside it) and,
@@ -36,6 +37,13 @@ The toolkit's stock editors (QPlainTextEdit and QTextEdit, empty, full
 screen) are measured beside it, for what any editor of this toolkit costs per
 key. Timings are noisy on a shared machine: compare ratios, and runs made one
 after the other.
+
+Starts only (--starts): the shown figure alone, over N rounds (--rounds,
+default 7); each round starts the floor, then opens each document in the
+program and in each other DRAL given (an earlier build, say), one after the
+other. Each start's figure is a single poll of the window and its text, give
+or take a few tens of milliseconds; the median over the rounds, and the median
+of the per-round ratios to the floor's start, are the figures to compare.
 
 Comparing configurations (--compare): the same documents typed in under two
 or more configurations of the program in one run, which is how a setting's
@@ -567,6 +575,48 @@ def compare(session, program, documents, folder, configurations, rounds, keys):
     sys.stdout.flush()
 
 
+def starts(session, programs, documents, floor, folder, rounds):
+    """Only the start: in each round the floor, then each document under each
+    program, each in a start of its own; then per program and document the
+    median of the shown figure and of its per-round ratio to the floor's start
+    of the same round (with their spread). A single start is noisy (the poll
+    for the window and its text, the machine's load); the rounds are not."""
+    floor_shown = []
+    # values[(program, document)] -> the shown seconds of each round
+    values = {(p, name): [] for p in programs for name, _ in documents}
+    print("programs: " + "  ".join(f"{chr(65 + i)}: {p}" for i, p in enumerate(programs)))
+    print(f"start: {time.strftime('%H:%M:%S')}, {load_text()}", flush=True)
+    for round_number in range(1, rounds + 1):
+        run = Run(session, floor, folder=folder)
+        try:
+            floor_shown.append(run.wait_shown(with_text=False))
+        finally:
+            run.stop()
+        line = [f"floor {floor_shown[-1]:.3f}s"]
+        for name, path in documents:
+            for i, program in enumerate(programs):
+                run = Run(session, program, path, folder)
+                try:
+                    values[(program, name)].append(run.wait_shown(with_text=path is not None))
+                finally:
+                    run.stop()
+                line.append(f"{name} {chr(65 + i)} {values[(program, name)][-1]:.3f}s")
+        print(f"round {round_number}/{rounds}: " + "  ".join(line), flush=True)
+    print(f"end: {time.strftime('%H:%M:%S')}, {load_text()}")
+    print(f"floor: shown {median(floor_shown):.3f} s (median of {rounds}; "
+          f"{min(floor_shown):.3f}-{max(floor_shown):.3f})")
+    print(f"{'document':20} {'program':8} {'shown: median (spread)':>24} "
+          f"{'ratio to the floor: median (spread)':>36}")
+    for name, _ in documents:
+        for i, program in enumerate(programs):
+            row = values[(program, name)]
+            ratios = [shown / base for shown, base in zip(row, floor_shown)]
+            print(f"{name:20} {chr(65 + i):8} "
+                  f"{median(row):7.3f}s ({min(row):.3f}-{max(row):.3f}) "
+                  f"{median(ratios):17.2f}x ({min(ratios):.2f}-{max(ratios):.2f})")
+    sys.stdout.flush()
+
+
 # Figures not measured for a document (the empty one) are shown as "n/a".
 
 def stall_text(result, name):
@@ -595,8 +645,11 @@ def main():
     parser.add_argument("--compare", nargs="+", metavar="CONFIG",
                         help='configurations to compare, each "Section/Key=Value[;...]" or "-" '
                              "(none); only the keystroke figures are measured")
+    parser.add_argument("--starts", nargs="*", metavar="DRAL",
+                        help="only the start (shown), in alternated rounds against the "
+                             "floor's, of the program and of each DRAL given")
     parser.add_argument("--rounds", type=int, default=7,
-                        help="alternated rounds of --compare (default 7)")
+                        help="alternated rounds of --compare and --starts (default 7)")
     parser.add_argument("--keys", nargs="+", choices=("end", "mid"), default=["end", "mid"],
                         help="keystroke figures of --compare (default both)")
     options = parser.parse_args()
@@ -605,11 +658,14 @@ def main():
     configurations = [Configuration(text) for text in options.compare or []]
     if options.compare is not None and len(configurations) < 2:
         fail("--compare needs two configurations or more")
+    if options.compare is not None and options.starts is not None:
+        fail("--compare and --starts are measured in runs of their own")
     global VERBOSE
     VERBOSE = options.verbose
     program = os.path.abspath(options.program or os.path.join(options.build, "dral"))
     floor = os.path.abspath(os.path.join(options.build, "bench", "program", "dral_floor"))
-    for path in (program, floor):
+    programs = [program] + [os.path.abspath(p) for p in options.starts or []]
+    for path in programs + [floor]:
         if not os.access(path, os.X_OK):
             fail(f"{path} is not built")
     try:
@@ -631,6 +687,9 @@ def main():
             if configurations:
                 compare(session, program, documents, folder, configurations, options.rounds,
                         options.keys)
+                return
+            if options.starts is not None:
+                starts(session, programs, documents, floor, folder, options.rounds)
                 return
             floor_shown, floor_key = measure_floor(session, floor, folder)
             print(f"program: {program}")
