@@ -1,14 +1,17 @@
 #pragma once
 
-#include <QLocalServer>
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
-#include <memory>
+#include <QString>
 
-class QLockFile;
+class QSocketNotifier;
 
 // One running instance per user and configuration file. The first start holds
-// a lock file in the runtime folder and listens on a local socket; a later
-// start finds the lock taken, asks the first to come to the front and ends.
+// a lock on a file in the runtime folder and listens on a local socket in the
+// temporary folder; a later start finds the lock taken, asks the first to come
+// to the front and ends. Plain POSIX locks and sockets: the kernel lets go of
+// both when a process dies, and nothing is written to the disk.
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -28,16 +31,28 @@ public:
     // The name shared by the lock file and the socket: user and a hash of the
     // configuration file's path.
     static QString KeyFor(const QString& configFilePath);
+    // Where the socket of a key is.
+    static QString SocketPathFor(const QString& key);
 
 signals:
     // A later start asked this instance to come to the front.
     void ActivationRequested();
 
 private:
+    bool Listen();
     void NotifyRunningInstance();
-    void OnNewConnection();
+    void AcceptConnections();
+    void ReadRequest(int fd);
+    void CloseConnection(int fd);
 
     QString FKey;
-    std::unique_ptr<QLockFile> FLock;
-    QLocalServer FServer;
+    QString FSocketPath;
+    int FLockFd = -1;
+    int FServerFd = -1;
+    QSocketNotifier* FServerNotifier = nullptr;
+    struct TConnection {
+        QSocketNotifier* Notifier = nullptr;
+        QByteArray Received;
+    };
+    QHash<int, TConnection> FConnections;
 };

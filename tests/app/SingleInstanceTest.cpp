@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -71,10 +72,36 @@ TEST(SingleInstance, SecondStartAsksTheFirstToComeToTheFront) {
     TSingleInstance other(dir.Path("other/dral.ini"));
     EXPECT_TRUE(other.Acquire());
 
-    // The second start is refused and leaves its request for the first.
+    // Only the user may connect to the first's socket.
+    struct stat socketStatus {};
+    const QByteArray socket =
+        QFile::encodeName(TSingleInstance::SocketPathFor(TSingleInstance::KeyFor(config)));
+    ASSERT_EQ(::stat(socket.constData(), &socketStatus), 0);
+    EXPECT_TRUE(S_ISSOCK(socketStatus.st_mode));
+    EXPECT_EQ(socketStatus.st_mode & 0777, 0600u);
+
+    // A peer that says something else is not heard; one that talks too much
+    // is let go.
+    for (const QByteArray& said : {QByteArray("hello\n"), QByteArray(200, 'x')}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(socket.begin(), socket.end(), address.sun_path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(::send(fd, said.constData(), size_t(said.size()), MSG_NOSIGNAL), said.size());
+        if (said.size() > 64) {
+            char byte;
+            EXPECT_EVENTUALLY(::recv(fd, &byte, 1, MSG_DONTWAIT) == 0, 5000);
+        }
+        ::close(fd);
+    }
+
+    // The second start is refused and leaves its request for the first: the
+    // one request heard.
     TSingleInstance second(config);
     EXPECT_FALSE(second.Acquire());
     EXPECT_TRUE(activations.wait(5000));
+    EXPECT_EQ(activations.count(), 1);
 
     // Once the first lets go, a new start is the running instance.
     first.Release();
@@ -102,9 +129,7 @@ TEST(SingleInstance, ASocketThatCannotBeListenedOnLeavesTheProgramUnguardedAndSa
         SCOPED_TRACE(c.name);
         TProgramFolder dir;
         const QString config = dir.Path("dral.ini");
-        // Where the local server puts the socket of a plain name.
-        const QString socket =
-            QDir::cleanPath(QDir::tempPath()) + u'/' + TSingleInstance::KeyFor(config);
+        const QString socket = TSingleInstance::SocketPathFor(TSingleInstance::KeyFor(config));
         if (c.inTheWay == StaleSocket) {
             ASSERT_TRUE(LeaveStaleSocket(socket));
         } else if (c.inTheWay == Folder) {
