@@ -4,6 +4,7 @@
 #include "aids/SpellDictionaries.h"
 #include "base/Errors.h"
 #include "base/PostJob.h"
+#include "base/ThreadPriority.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -131,6 +132,8 @@ void TLiveSpelling::TPrivate::Load(const TOpen& open, quint64 epoch) {
 }
 
 void TLiveSpelling::TPrivate::Run() {
+    // Loading a dictionary takes a core for a while, from the window's start.
+    LowerThisThreadsPriority();
     for (;;) {
         std::optional<TOpen> open;
         QList<TQueued> batch;

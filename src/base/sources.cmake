@@ -5,6 +5,7 @@ target_sources(dral_base PRIVATE
     base/Errors.cpp
     base/FileUtils.cpp
     base/HandOver.cpp
+    base/ThreadPriority.cpp
     base/ProgramFolders.cpp
     base/Windows1252.cpp
 )

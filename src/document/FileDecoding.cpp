@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/PostJob.h"
+#include "base/ThreadPriority.h"
 #include "document/DiskState.h"
 
 TFileDecoding::TFileDecoding(TFileRead start, const QString& fileName, TInspect inspect,
@@ -9,6 +10,8 @@ TFileDecoding::TFileDecoding(TFileRead start, const QString& fileName, TInspect 
     : QObject(parent) {
     FThread = std::thread(
         [this, read = std::move(start), fileName, inspect = std::move(inspect)]() mutable {
+            // The window is showing the first part meanwhile.
+            LowerThisThreadsPriority();
             try {
                 ReadDocumentRest(read, fileName);
                 read.Rest.reset(); // the file is closed
