@@ -163,7 +163,7 @@ QStringList DecodeQuickTexts(const QString& value) {
     return text.split(ItemMark, Qt::KeepEmptyParts);
 }
 
-void TSettings::Load() {
+std::unique_ptr<TSuperIniFile> TSettings::ReadStore() {
     std::unique_ptr<TSuperIniFile> ini;
     try {
         ini = OpenConfig();
@@ -175,8 +175,17 @@ void TSettings::Load() {
         throw;
     }
     ReadFrom(*ini);
+    return ini;
+}
+
+void TSettings::Read() {
+    ReadStore();
+}
+
+void TSettings::Load() {
     // Written back at once from the store just read: it holds the file as it
     // is, so it need not be read a second time.
+    const std::unique_ptr<TSuperIniFile> ini = ReadStore();
     WriteTo(*ini);
     ini->Flush();
 }

@@ -193,6 +193,9 @@ public:
     static constexpr int MinFocusDim = 5;
     static constexpr int MaxFocusDim = 95;
 
+    // Reads every field from the configuration file. Throws EDralError when
+    // the file cannot be read (every field then holds its default).
+    void Read();
     // Reads every field from the configuration file, then saves. Throws
     // EDralError when the file cannot be read (every field then holds its
     // default and nothing is written) or written (the fields read are kept).
@@ -216,6 +219,7 @@ public:
     void StorePlace(const QString& path, const TDocumentPlace& place);
 
 private:
+    std::unique_ptr<TSuperIniFile> ReadStore();
     void ReadFrom(TSuperIniFile& ini);
     // Every field, the lists and the per-document sections, into the store.
     void WriteTo(TSuperIniFile& ini) const;

@@ -59,6 +59,7 @@ TfrmMain::~TfrmMain() {
 // ------------------------------------------------------------------ Window
 
 void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
+    Starting = show == TShow::FullScreenAtOnce;
     CreateEditor();
     TranslateMainWindow();
     DocumentCounts = new TDocumentCounts(rchMain->document(), this);
@@ -80,10 +81,12 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
         showFullScreen();
     }
 
-    // The settings are read and at once written back. A file that cannot be
+    // The settings are read and at once written back (a window that shows
+    // at once writes them once it has painted). A file that cannot be
     // written is reported once; the program goes on with the settings read.
     try {
-        AppSettings.Load();
+        AppSettings.Read();
+        SaveSettings();
     } catch (const EDralError& e) {
         ReportSettingsError(e.Message());
     }
@@ -140,6 +143,7 @@ void TfrmMain::ShownAndIdle() {
         QTimer::singleShot(20, this, &TfrmMain::ShownAndIdle);
         return;
     }
+    FinishStart();
     if (OnShownAndIdle)
         std::exchange(OnShownAndIdle, nullptr)();
     if (exposed && AppSettings.SoundsEnabled)
@@ -195,6 +199,7 @@ void TfrmMain::MinimizeApp() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    WriteHeldSettings();
     if (FormCloseQuery()) {
         // The one thing written at the end: where the writer left off.
         TakePlace();
@@ -223,6 +228,7 @@ bool TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::FormDestroy() {
+    WriteHeldSettings();
     StopStatistics();
     CloseWritingHistory(); // after the last count
     rchMain->WordMarks().SetEnabled(false);
@@ -250,12 +256,32 @@ bool TfrmMain::AskSaveChanges(const QString& question) {
 }
 
 void TfrmMain::SaveSettings() {
+    if (Starting) {
+        SettingsSavePending = true;
+        return;
+    }
     try {
         AppSettings.Save();
         LastSettingsError.clear();
     } catch (const EDralError& e) {
         ReportSettingsError(e.Message());
     }
+}
+
+void TfrmMain::FinishStart() {
+    if (!Starting)
+        return;
+    WriteHeldSettings();
+    ApplyLiveSpelling();
+}
+
+void TfrmMain::WriteHeldSettings() {
+    if (!std::exchange(Starting, false) || !std::exchange(SettingsSavePending, false))
+        return;
+    // Nobody asked for this write just now: a failure is told in the info
+    // bar, where it takes no key.
+    const QScopedValueRollback quiet(SettingsWriteInBackground, true);
+    SaveSettings();
 }
 
 void TfrmMain::ReportSettingsError(const QString& message) {
@@ -265,7 +291,7 @@ void TfrmMain::ReportSettingsError(const QString& message) {
         return;
     LastSettingsError = message;
     // During an auto-save in the info bar: a box would take the writer's keys.
-    if (FSession->SavingAutomatically())
+    if (FSession->SavingAutomatically() || SettingsWriteInBackground)
         ShowImportant(message);
     else
         ShowError(message);
@@ -355,6 +381,17 @@ void TfrmMain::ApplySettings() {
     ApplyInfoBarSettings();
     LayoutEditor();
 
+    ApplyDocumentSettings();
+
+    ApplyLanguage(QString(s.Language)); // a copy: it stores the name it is given
+    if (!Starting)
+        ApplyLiveSpelling();
+    ApplyFocusMode();
+    SetSoundVolume(s.SoundsVolume);
+}
+
+void TfrmMain::ApplyDocumentSettings() {
+    const TSettings& s = AppSettings;
     {
         // Re-formatting is not an edit of the document.
         const QScopedValueRollback untracked(TrackChanges, false);
@@ -364,12 +401,6 @@ void TfrmMain::ApplySettings() {
         rchMain->SetSelLength(0);
         rchMain->ClearUndoHistory();
     }
-
-    ApplyLanguage(QString(s.Language)); // a copy: it stores the name it is given
-    ApplyLiveSpelling();
-    ApplyFocusMode();
-    SetSoundVolume(s.SoundsVolume);
-
     FSession->StartAutoSave(s.AutoAfterTimeActive ? s.AutoAfterTime : 0);
 }
 
@@ -547,7 +578,11 @@ void TfrmMain::EnterDocument() {
     }
     RecountRequested = true;
     SaveSettings();
-    ApplySettings();
+    // The window's own settings stand; what goes with a document is applied
+    // to this one, and its counts are taken.
+    ApplyDocumentSettings();
+    if (BackgroundCounting())
+        CountSoon();
     UpdateCaption();
 }
 

@@ -56,6 +56,9 @@ public:
     // waits for its end.
     void StartStatistics();
     void StopStatistics();
+    // The document counted now when its counts are at hand, else by the
+    // background counting's next step.
+    void CountSoon();
     // Whether the background counting runs (while the info bar is shown).
     bool BackgroundCounting() const { return StatisticsThread != nullptr; }
     // Counts the whole document at once, on this thread.
@@ -86,6 +89,9 @@ public:
     // --- Editor and layout ------------------------------------------------------
     // The one place where settings reach the screen.
     void ApplySettings();
+    // The part of it that goes with the document in the editor: its format,
+    // the caret at its start, no undo, auto-save counted from now.
+    void ApplyDocumentSettings();
     // Places the editor column on the screen.
     void LayoutEditor();
     void UndoEdit();
@@ -238,6 +244,16 @@ private:
     // so that neither the first paint nor the first key waits for it.
     bool SoundsPrepareAsked = false;
     int SoundsPrepareTries = 0;
+    // From the making of a window that shows at once until it has shown and
+    // painted: what its start would make the first paint wait for waits for
+    // the paint instead (FinishStart): the settings' writes, which wait for
+    // the disk (noted in SettingsSavePending meanwhile), and the live
+    // spelling's search for its dictionary.
+    bool Starting = false;
+    bool SettingsSavePending = false;
+    bool SettingsWriteInBackground = false;
+    void FinishStart();
+    void WriteHeldSettings();
     QString AutocorrectBuffer;
     // The modifiers of the key whose characters the typing stage sees.
     Qt::KeyboardModifiers KeyDownModifiers;

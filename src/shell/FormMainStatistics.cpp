@@ -146,13 +146,17 @@ void TfrmMain::StartStatistics() {
             },
         .StepQueued = {},
     });
+    CountSoon();
+    UpdateCaption();
+}
+
+void TfrmMain::CountSoon() {
     // Counted at once when the counts are at hand; a document still being
     // read (just loaded) is counted by the thread as soon as it is.
     if (DocumentCounts->UpToDate() && !rchMain->Loading())
         CountDocument();
     else
         RecountRequested = true;
-    UpdateCaption();
 }
 
 void TfrmMain::StopStatistics() {

@@ -281,6 +281,26 @@ TEST_F(FaultCase, AConfigurationFileThatCannotBeWritten) {
            "told once, the document saved, the old configuration file whole");
 }
 
+TEST_F(FaultCase, AConfigurationFileThatCannotBeWrittenAtAStartThatShowsAtOnce) {
+    const QString ini = Folder.Path("dral.ini");
+    WriteBytes(ini, DefaultConfigBytes());
+    const auto readOnly = TMount::ReadOnly(Folder.Folder());
+    if (!readOnly)
+        GTEST_SKIP() << "cannot mount a read-only folder here (needs root)";
+    // The start's write comes once the window shows: nobody asked for it
+    // then, and the writer may be typing already.
+    Window = std::make_unique<TfrmMain>(QStringList(), nullptr, TfrmMain::TShow::FullScreenAtOnce);
+    const QString told = "Cannot write the configuration file \"" + ini + "\". Existing file " +
+                         ini + " is not writable";
+    EXPECT_EVENTUALLY(InfoBar().Important() == told, 5000);
+    Type("typing goes on");
+    EXPECT_TRUE(Questions.Asked.isEmpty());
+    EXPECT_EQ(Editor().ReadText(), "typing goes on");
+    EXPECT_EQ(ReadBytes(ini), DefaultConfigBytes());
+    Figure("unwritable configuration file at start", told,
+           "told in the info bar once the window shows, every key typed");
+}
+
 TEST_F(FaultCase, NoAudioDevice) {
     const TEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
     InitSounds();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "editor/WordMarks.h"
 #include "shell/FormEncoding.h"
 #include "statistics/PanelStats.h"
 
@@ -49,6 +50,24 @@ TEST_F(MainWindowTest, StartsUntitledWithTheDefaultSettings) {
     // The first key expires the start-up hint.
     Key(Qt::Key_Right);
     EXPECT_EQ(InfoBar().Important(), "");
+}
+
+TEST_F(MainWindowTest, AWindowShownAtOnceWritesTheSettingsAndLooksForItsDictionaryOncePainted) {
+    WriteBytes(Doc("a.txt"), "Once upon a time");
+    const QString ini = Folder.Path("dral.ini");
+    Window = std::make_unique<TfrmMain>(QStringList{Doc("a.txt")}, nullptr,
+                                        TfrmMain::TShow::FullScreenAtOnce);
+    // Read, shown, and not yet written: the disk waits for the first paint.
+    EXPECT_EQ(Editor().ReadText(), "Once upon a time");
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    EXPECT_FALSE(Editor().WordMarks().Enabled());
+    EXPECT_EVENTUALLY(QFileInfo::exists(ini), 5000);
+    EXPECT_TRUE(Editor().WordMarks().Enabled());
+    // Written once, with the document among the recent files.
+    TSettings written;
+    written.Load();
+    EXPECT_EQ(written.RecentFiles, QStringList{Doc("a.txt")});
+    EXPECT_EQ(written.EditingFilename, Doc("a.txt"));
 }
 
 TEST_F(MainWindowTest, ThePartsOfTheWindowAnswerToTheirNames) {
