@@ -7,6 +7,7 @@
 #include "base/FileUtils.h"
 #include "desktop/FileUtilsGui.h"
 #include "desktop/Questions.h"
+#include "lib/AudioLibraries.h"
 #include "settings/SuperIniFile.h"
 #include "shell/FormMain.h"
 #include "sound/SoundPlayer.h"
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
     // it meanwhile, while the toolkit connects to the display, lets the two
     // overlap (a second load finds it there). Nothing waits for this thread.
     std::thread([] { FcInit(); }).detach();
+    // The sound libraries load aside too, for the sounds set up once the
+    // window shows.
+    LoadAudioLibrariesAside();
     qInstallMessageHandler(StartMessageHandler);
     TDralApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
@@ -85,7 +89,6 @@ int main(int argc, char** argv) {
     InitAppInfo(QCoreApplication::applicationFilePath(), QStringLiteral(DRAL_VERSION));
     const QString relaunchPath = ReplaceProgramFile(AppInfo());
     DeleteLeftoverCopy(AppInfo());
-    InitSounds();
     // An updated copy reads the configuration of the program it replaces.
     InitConfigStore(relaunchPath.isEmpty() ? AppInfo().ProgramPath : relaunchPath);
 
@@ -97,7 +100,12 @@ int main(int argc, char** argv) {
         if (relaunchPath.isEmpty() && instance.Acquire()) {
             auto window =
                 std::make_unique<TfrmMain>(documents, nullptr, TfrmMain::TShow::FullScreenAtOnce);
-            window->OnShownAndIdle = SetApplicationIcon;
+            // What waits until the window has shown and painted: its icon,
+            // and the sounds (their device opens right after).
+            window->OnShownAndIdle = [] {
+                SetApplicationIcon();
+                InitSounds();
+            };
             QObject::connect(&instance, &TSingleInstance::ActivationRequested, window.get(),
                              &TfrmMain::BringToFront);
             exitCode = app.exec();

@@ -1,5 +1,7 @@
 #include "lib/AudioFileRead.h"
 
+#include "lib/AudioLibraries.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -74,7 +76,7 @@ sf_count_t MemoryTell(void* data) {
 
 TAudioFileReader::TAudioFileReader(const QString& fileName) : FFileName(fileName) {
     SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(fileName).constData(), SFM_READ, &info);
+    SNDFILE* file = Sndfile().Open(QFile::encodeName(fileName).constData(), SFM_READ, &info);
     Setup(file, info.format, info.channels, info.samplerate, info.frames);
 }
 
@@ -82,7 +84,7 @@ TAudioFileReader::TAudioFileReader(QByteArray bytes, const QString& name) : FFil
     FMemory.Bytes = std::move(bytes);
     SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &FMemory);
+    SNDFILE* file = Sndfile().OpenVirtual(&io, SFM_READ, &info, &FMemory);
     Setup(file, info.format, info.channels, info.samplerate, info.frames);
 }
 
@@ -90,14 +92,15 @@ void TAudioFileReader::Setup(SNDFILE* file, int format, int channels, int sample
                              qint64 frames) {
     FFile = file;
     if (!FFile)
-        throw EAudioReadError(QString::fromUtf8(sf_strerror(nullptr)), sf_error(nullptr));
+        throw EAudioReadError(QString::fromUtf8(Sndfile().StrError(nullptr)),
+                              Sndfile().Error(nullptr));
     if (sampleRate <= 0 || channels <= 0 || frames < 0) {
-        sf_close(FFile);
-        throw EAudioReadError(QString::fromUtf8(sf_error_number(SF_ERR_MALFORMED_FILE)),
+        Sndfile().Close(FFile);
+        throw EAudioReadError(QString::fromUtf8(Sndfile().ErrorNumber(SF_ERR_MALFORMED_FILE)),
                               SF_ERR_MALFORMED_FILE);
     }
     // Floating-point data read as integers is otherwise left unscaled.
-    sf_command(FFile, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    Sndfile().Command(FFile, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
 
     const int bits = DecodedBits(format);
     FFloat = IsFloat(format);
@@ -117,7 +120,7 @@ void TAudioFileReader::Setup(SNDFILE* file, int format, int channels, int sample
 }
 
 TAudioFileReader::~TAudioFileReader() {
-    sf_close(FFile);
+    Sndfile().Close(FFile);
 }
 
 qint64 TAudioFileReader::TimeOf(qint64 frame) const {
@@ -137,7 +140,7 @@ qint64 TAudioFileReader::WindowEndFrame() const {
 }
 
 void TAudioFileReader::Fail() const {
-    throw EAudioReadError(QString::fromUtf8(sf_strerror(FFile)), sf_error(FFile));
+    throw EAudioReadError(QString::fromUtf8(Sndfile().StrError(FFile)), Sndfile().Error(FFile));
 }
 
 qint64 TAudioFileReader::Read(void* memory, qint64 size) {
@@ -167,19 +170,19 @@ qint64 TAudioFileReader::Decode(char* memory, qint64 frames) {
         const qint64 ask = frames - done;
         sf_count_t got = 0;
         if (FFormat.BitsPerSample == 16) {
-            got = sf_readf_short(FFile, reinterpret_cast<short*>(out), ask);
+            got = Sndfile().ReadShort(FFile, reinterpret_cast<short*>(out), ask);
         } else {
             // 8 bits go through the scratch block: libsndfile gives left-aligned
             // 32-bit integers, of which the top byte is kept.
             const qint64 chunk = std::min<qint64>(ask, qint64(FScratch.size()) / channels);
-            got = sf_readf_int(FFile, FScratch.data(), chunk);
+            got = Sndfile().ReadInt(FFile, FScratch.data(), chunk);
             const qint64 samples = got * channels;
             auto* bytes = reinterpret_cast<unsigned char*>(out);
             for (qint64 i = 0; i < samples; ++i)
                 bytes[i] = static_cast<unsigned char>((FScratch[size_t(i)] >> 24) + 128);
         }
         if (got <= 0) {
-            if (sf_error(FFile) != SF_ERR_NO_ERROR)
+            if (Sndfile().Error(FFile) != SF_ERR_NO_ERROR)
                 Fail();
             break; // the data ends before the length in the header
         }
@@ -198,7 +201,7 @@ void TAudioFileReader::Seek(qint64 time) {
     else if (FLength != 0 && time > FStart + FLength)
         time = FStart + FLength;
     const qint64 frame = std::min(FrameOf(time), FFrames);
-    if (frame != FFrame && sf_seek(FFile, frame, SEEK_SET) < 0)
+    if (frame != FFrame && Sndfile().Seek(FFile, frame, SEEK_SET) < 0)
         Fail();
     FFrame = frame;
     FPosition = time;

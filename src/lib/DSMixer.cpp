@@ -1,5 +1,7 @@
 #include "lib/DSMixer.h"
 
+#include "lib/AudioLibraries.h"
+
 #include <QCoreApplication>
 #include <SDL.h>
 #include <algorithm>
@@ -80,14 +82,14 @@ void TDSMixer::SetFrequency(int hz) {
 void TDSMixer::Device() {
     if (FDevice) {
         // A device that went away (unplugged, server restarted) is opened anew.
-        if (SDL_GetAudioDeviceStatus(FDevice) != SDL_AUDIO_STOPPED)
+        if (Sdl().GetAudioDeviceStatus(FDevice) != SDL_AUDIO_STOPPED)
             return;
         CloseDevice();
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!FAudioInitialised) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            throw EDirectXError(QString::fromUtf8(SDL_GetError()));
+        if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0)
+            throw EDirectXError(QString::fromUtf8(Sdl().GetError()));
         FAudioInitialised = true;
     }
     SDL_AudioSpec want{};
@@ -101,9 +103,9 @@ void TDSMixer::Device() {
                             ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE
                             : 0;
     SDL_AudioSpec have{};
-    FDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, changes);
+    FDevice = Sdl().OpenAudioDevice(nullptr, 0, &want, &have, changes);
     if (!FDevice) {
-        const QString message = QString::fromUtf8(SDL_GetError());
+        const QString message = QString::fromUtf8(Sdl().GetError());
         // Leave the subsystem so that the next try chooses its driver afresh.
         CloseDevice();
         throw EDirectXError(message);
@@ -116,16 +118,16 @@ void TDSMixer::Device() {
         FStereo = have.channels >= 2;
         FBitsPerSample = FOut8Bit ? TMixerBitsPerSample::bs8Bit : TMixerBitsPerSample::bs16Bit;
     }
-    SDL_PauseAudioDevice(FDevice, 0); // runs from now on, silent between sounds
+    Sdl().PauseAudioDevice(FDevice, 0); // runs from now on, silent between sounds
 }
 
 void TDSMixer::CloseDevice() {
     if (FDevice) {
-        SDL_CloseAudioDevice(FDevice);
+        Sdl().CloseAudioDevice(FDevice);
         FDevice = 0;
     }
     if (FAudioInitialised) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().QuitSubSystem(SDL_INIT_AUDIO);
         FAudioInitialised = false;
     }
 }

@@ -35,6 +35,8 @@ bool Available = false;
 std::unique_ptr<TDSMixer> SoundMixer;
 std::array<TDSMixerChannel*, 3> SoundChannels{}; // owned by SoundMixer
 int NextKeyChannel = FirstKeyChannel;
+// The user's volume, kept from before the sounds are set up; -1: none given.
+int Volume = -1;
 QDateTime RetryAfter; // plays are dropped until then after a failure
 
 TSoundMessageHandler MessageHandler;
@@ -124,6 +126,8 @@ void InitSounds() {
             LoadSound(i, tempFiles[i]);
         NextKeyChannel = FirstKeyChannel;
         Available = true;
+        if (Volume >= 0)
+            SetSoundVolume(Volume);
     } catch (const EDralError& e) {
         Release();
         Report(e.Message());
@@ -138,6 +142,7 @@ void InitSounds() {
 
 void DoneSounds() {
     Release();
+    Volume = -1;
 }
 
 bool SoundsAvailable() {
@@ -175,6 +180,7 @@ int SoundVolumeLevel(int volume) {
 }
 
 void SetSoundVolume(int volume) {
+    Volume = volume;
     if (!Available)
         return;
     const int level = SoundVolumeLevel(volume);

@@ -32,7 +32,8 @@ void PrepareSounds();
 void PlayKeySound();
 void PlayEnterSound();
 void PlayAlarmSound();
-// The user's volume (1 ... 1000, logarithmic) for all three sounds.
+// The user's volume (1 ... 1000, logarithmic) for all three sounds; given
+// before InitSounds, it is theirs once they are set up.
 void SetSoundVolume(int volume);
 // The channel level for a user volume, in hundredths of a decibel: volume is
 // kept within 1 ... 1000 and maps to round(-10000 + 1447.648273 ln volume).

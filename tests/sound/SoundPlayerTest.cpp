@@ -101,6 +101,15 @@ TEST_F(SoundPlayer, VolumeMapsLogarithmicallyToChannelLevels) {
     SetSoundVolume(500);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(SoundChannelForTesting(i)->Volume(), -1003);
+
+    // A volume given before the sounds are set up (the window applies its
+    // settings before they are) is theirs once they are.
+    DoneSounds();
+    SetSoundVolume(100);
+    InitSounds();
+    ASSERT_TRUE(SoundsAvailable());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(SoundChannelForTesting(i)->Volume(), -3333);
 }
 
 TEST_F(SoundPlayer, BuiltInSoundsHaveTheirFormatsAndLengths) {
