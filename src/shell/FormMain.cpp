@@ -199,7 +199,9 @@ void TfrmMain::MinimizeApp() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    WriteHeldSettings();
+    // Closed before it first painted: the start ends here (the writer may
+    // still choose to stay).
+    FinishStart();
     if (FormCloseQuery()) {
         // The one thing written at the end: where the writer left off.
         TakePlace();
@@ -228,7 +230,7 @@ bool TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::FormDestroy() {
-    WriteHeldSettings();
+    WriteHeldSettings(); // a window gone before it painted
     StopStatistics();
     CloseWritingHistory(); // after the last count
     rchMain->WordMarks().SetEnabled(false);
@@ -269,15 +271,16 @@ void TfrmMain::SaveSettings() {
 }
 
 void TfrmMain::FinishStart() {
-    if (!Starting)
+    if (!std::exchange(Starting, false))
         return;
     WriteHeldSettings();
     ApplyLiveSpelling();
 }
 
 void TfrmMain::WriteHeldSettings() {
-    if (!std::exchange(Starting, false) || !std::exchange(SettingsSavePending, false))
+    if (!std::exchange(SettingsSavePending, false))
         return;
+    const QScopedValueRollback written(Starting, false);
     // Nobody asked for this write just now: a failure is told in the info
     // bar, where it takes no key.
     const QScopedValueRollback quiet(SettingsWriteInBackground, true);

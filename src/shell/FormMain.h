@@ -245,14 +245,15 @@ private:
     bool SoundsPrepareAsked = false;
     int SoundsPrepareTries = 0;
     // From the making of a window that shows at once until it has shown and
-    // painted: what its start would make the first paint wait for waits for
-    // the paint instead (FinishStart): the settings' writes, which wait for
-    // the disk (noted in SettingsSavePending meanwhile), and the live
-    // spelling's search for its dictionary.
+    // painted (or is closed): what its start would make the first paint wait
+    // for waits for the paint instead (FinishStart): the settings' writes,
+    // which wait for the disk (noted in SettingsSavePending meanwhile), and
+    // the live spelling's search for its dictionary.
     bool Starting = false;
     bool SettingsSavePending = false;
     bool SettingsWriteInBackground = false;
     void FinishStart();
+    // Writes the settings held meanwhile, if any.
     void WriteHeldSettings();
     QString AutocorrectBuffer;
     // The modifiers of the key whose characters the typing stage sees.
