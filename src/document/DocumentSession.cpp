@@ -103,8 +103,17 @@ void TDocumentSession::Loaded(const QString& fileName, const TReadFile& file) {
     FDiskDeclined = {};
     ResetDocument(fileName, file.Document.Encoding, file.Document.LineEnding);
     FOpening = file.Rest;
-    if (FOpening)
+    if (FOpening) {
         connect(FOpening.get(), &TFileDecoding::Finished, this, &TDocumentSession::FinishOpening);
+        if (!FOpeningHeld)
+            FOpening->Start();
+    }
+}
+
+void TDocumentSession::HoldOpening(bool held) {
+    FOpeningHeld = held;
+    if (!held && FOpening)
+        FOpening->Start();
 }
 
 bool TDocumentSession::FinishOpening() {

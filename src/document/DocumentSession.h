@@ -93,14 +93,18 @@ public:
     // one) at once; inspect then runs on that thread over the whole text.
     static TReadFile ReadFile(const QString& fileName, qsizetype firstChars = 0,
                               TFileDecoding::TInspect inspect = {});
-    // The file read is the document now, unmodified; with a rest still being
-    // decoded, Opened tells once it is there.
+    // The file read is the document now, unmodified; with a rest still to
+    // decode (begun here unless held), Opened tells once it is there.
     void Loaded(const QString& fileName, const TReadFile& file);
     // Waits for the rest of the file just read, if it is still being read,
     // and tells it through Opened (at once when it is there already). False
     // when the rest could not be read: the document is none of that file.
     bool FinishOpening();
     bool Opening() const { return FOpening != nullptr; }
+    // While held, the rest of a file loaded is not read yet (a window's
+    // first paint has the machine's cores to itself); letting go begins it.
+    // Anything that needs it (FinishOpening) still has it read at once.
+    void HoldOpening(bool held);
     // A new, untitled document in the given format.
     void NewUntitled(TTextEncoding encoding, TTextLineEnding lineEnding);
     // A recovery copy's text is the document now, modified until saved; later
@@ -191,6 +195,7 @@ private:
     TDiskState FDiskKnown;
     // The file just read, while its rest is decoded aside.
     std::shared_ptr<TFileDecoding> FOpening;
+    bool FOpeningHeld = false;
     // An outside change already told: not told again.
     TDiskState FDiskDeclined;
     TDocumentWatcher* FWatcher = nullptr;

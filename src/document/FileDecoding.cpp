@@ -2,31 +2,11 @@
 
 #include "base/Errors.h"
 #include "base/PostJob.h"
-#include "base/ThreadPriority.h"
 #include "document/DiskState.h"
 
 TFileDecoding::TFileDecoding(TFileRead start, const QString& fileName, TInspect inspect,
                              QObject* parent)
-    : QObject(parent) {
-    FThread = std::thread(
-        [this, read = std::move(start), fileName, inspect = std::move(inspect)]() mutable {
-            // The window is showing the first part meanwhile.
-            LowerThisThreadsPriority();
-            try {
-                ReadDocumentRest(read, fileName);
-                read.Rest.reset(); // the file is closed
-                FResult.ContentSize = read.Bytes.size();
-                FResult.ContentHash = HashContent(read.Bytes);
-                FResult.Document = DecodeDocument(read.Bytes);
-                read.Bytes = QByteArray();
-                if (inspect)
-                    FResult.Inspected = inspect(FResult.Document);
-            } catch (const EDralError& e) {
-                FResult = TResult();
-                FResult.Error = e.Message();
-            }
-            PostJob(this, [this] { emit Finished(); });
-        });
+    : QObject(parent), FStart(std::move(start)), FFileName(fileName), FInspect(std::move(inspect)) {
 }
 
 TFileDecoding::~TFileDecoding() {
@@ -34,7 +14,30 @@ TFileDecoding::~TFileDecoding() {
         FThread.join();
 }
 
+void TFileDecoding::Start() {
+    if (std::exchange(FStarted, true))
+        return;
+    FThread = std::thread([this, read = std::move(FStart), fileName = FFileName,
+                           inspect = std::move(FInspect)]() mutable {
+        try {
+            ReadDocumentRest(read, fileName);
+            read.Rest.reset(); // the file is closed
+            FResult.ContentSize = read.Bytes.size();
+            FResult.ContentHash = HashContent(read.Bytes);
+            FResult.Document = DecodeDocument(read.Bytes);
+            read.Bytes = QByteArray();
+            if (inspect)
+                FResult.Inspected = inspect(FResult.Document);
+        } catch (const EDralError& e) {
+            FResult = TResult();
+            FResult.Error = e.Message();
+        }
+        PostJob(this, [this] { emit Finished(); });
+    });
+}
+
 TFileDecoding::TResult& TFileDecoding::Wait() {
+    Start();
     if (FThread.joinable())
         FThread.join();
     return FResult;

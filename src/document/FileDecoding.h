@@ -27,13 +27,18 @@ public:
     };
     using TInspect = std::function<QString(const TDecodedDocument& document)>;
 
-    // start: the file as ReadDocumentStart left it, open for the rest.
+    // start: the file as ReadDocumentStart left it, open for the rest. The
+    // thread begins with Start (or Wait).
     TFileDecoding(TFileRead start, const QString& fileName, TInspect inspect,
                   QObject* parent = nullptr);
-    // Waits for the thread: it holds the file.
+    // Waits for the thread, if it began: it holds the file.
     ~TFileDecoding() override;
 
-    // The result, once the thread is done (waited for here, if need be).
+    // Begins reading and decoding the rest on the thread; again, nothing.
+    void Start();
+    bool Started() const { return FStarted; }
+    // The result, once the thread is done (begun and waited for here, if
+    // need be).
     TResult& Wait();
 
 signals:
@@ -41,6 +46,10 @@ signals:
     void Finished();
 
 private:
+    TFileRead FStart;
+    QString FFileName;
+    TInspect FInspect;
+    bool FStarted = false;
     TResult FResult;
     std::thread FThread;
 };

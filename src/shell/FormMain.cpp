@@ -71,6 +71,7 @@ void TfrmMain::FormCreate(const QStringList& arguments, TShow show) {
     Alarm = new TAlarm(this);
     connect(Alarm, &TAlarm::Expired, this, &TfrmMain::AlarmExpired);
     CreateSession();
+    FSession->HoldOpening(Starting);
     CreateWritingHistory();
     IgnoredWords.clear();
     // Up before the first message can be asked: a message box is placed over
@@ -273,6 +274,7 @@ void TfrmMain::SaveSettings() {
 void TfrmMain::FinishStart() {
     if (!std::exchange(Starting, false))
         return;
+    FSession->HoldOpening(false);
     WriteHeldSettings();
     ApplyLiveSpelling();
 }

@@ -246,9 +246,10 @@ private:
     int SoundsPrepareTries = 0;
     // From the making of a window that shows at once until it has shown and
     // painted (or is closed): what its start would make the first paint wait
-    // for waits for the paint instead (FinishStart): the settings' writes,
-    // which wait for the disk (noted in SettingsSavePending meanwhile), and
-    // the live spelling's search for its dictionary.
+    // for waits for the paint instead (FinishStart): reading the rest of a
+    // large file, the settings' writes, which wait for the disk (noted in
+    // SettingsSavePending meanwhile), and the live spelling's search for its
+    // dictionary.
     bool Starting = false;
     bool SettingsSavePending = false;
     bool SettingsWriteInBackground = false;

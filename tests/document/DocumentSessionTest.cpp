@@ -322,6 +322,47 @@ TEST_F(DocumentSessionTest, ALargeFileIsDecodedAsideAndItsRestSettlesTheFormatAn
     EXPECT_FALSE(s.IsModified());
 }
 
+TEST_F(DocumentSessionTest, AHeldOpeningReadsTheRestWhenLetGoOrWhenItIsNeeded) {
+    for (const bool needed : {false, true}) {
+        SCOPED_TRACE(needed ? "needed" : "let go");
+        QByteArray bytes = LargeFileLateAnsi();
+        FileName = Folder.Path("long.txt");
+        WriteBytes(FileName, bytes);
+        TDocumentSession& s = Make();
+        int opened = 0;
+        QString whole;
+        QObject::connect(&s, &TDocumentSession::Opened, &s,
+                         [&](const TFileDecoding::TResult& rest) {
+                             ++opened;
+                             whole = rest.Document.Text;
+                         });
+        s.HoldOpening(true);
+        const TDocumentSession::TReadFile read = TDocumentSession::ReadFile(FileName, 1000);
+        ASSERT_TRUE(read.Rest);
+        s.Loaded(FileName, read);
+        EXPECT_FALSE(read.Rest->Started());
+        // The rest is not read yet: a change to it, in place, is what it reads.
+        bytes.chop(5);
+        bytes += "cafe\n";
+        QFile file(FileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(bytes.size() - 5));
+        ASSERT_EQ(file.write("cafe\n"), 5);
+        file.close();
+        EXPECT_TRUE(s.Opening());
+        if (needed) {
+            EXPECT_TRUE(s.FinishOpening());
+        } else {
+            s.HoldOpening(false);
+            EXPECT_EVENTUALLY(opened == 1, 10000);
+        }
+        EXPECT_EQ(opened, 1);
+        EXPECT_FALSE(s.Opening());
+        EXPECT_EQ(s.Encoding(), teUTF8);
+        EXPECT_EQ(whole, QString::fromUtf8(bytes));
+    }
+}
+
 TEST_F(DocumentSessionTest, AFileTouchedWhileItsRestIsDecodedIsNoChange) {
     const QByteArray bytes = LargeFileLateAnsi();
     WriteBytes(Folder.Path("long.txt"), bytes);
