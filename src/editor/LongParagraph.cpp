@@ -64,9 +64,15 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
     while (runStart > scanFloor && !text.at(runStart - 1).isSpace())
         --runStart;
     const int first = std::max(LineIndexAt(runStart) - 1, 0);
-    const int from = FLines[size_t(first)].Start;
-    const double top = ExactTop(first);
     const int editEnd = at + added;
+    // The new lines from `first` on, laid out a window at a time, each one
+    // going on from the last line the one before could trust, until they
+    // break where the old ones did after the edit or the text ends. An edit
+    // that moves a word to the next line can move one on every line after it
+    // for a long way; its text is laid out once, not again from the edit.
+    std::vector<TLine> fresh;
+    int from = FLines[size_t(first)].Start;
+    double top = ExactTop(first);
     int span = editEnd - from + 256;
     for (;;) {
         bool reachedEnd = false;
@@ -82,6 +88,7 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
                                  [](const TLine& line, int start) { return line.Start < start; });
             if (match == FLines.end() || match->Start != old)
                 continue;
+            fresh.insert(fresh.end(), lines.begin(), lines.begin() + std::ptrdiff_t(j + 1));
             const double moved = lines[j].Next - ExactTop(int(match - FLines.begin()));
             double slotTop = lines[j].Next;
             for (auto it = match; it != FLines.end(); ++it) {
@@ -97,18 +104,27 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
                 }
             }
             const auto kept = FLines.erase(FLines.begin() + first, match);
-            FLines.insert(kept, lines.begin(), lines.begin() + std::ptrdiff_t(j + 1));
-            return {first, int(j + 1), moved};
+            FLines.insert(kept, fresh.begin(), fresh.end());
+            return {first, int(fresh.size()), moved};
         }
+        fresh.insert(fresh.end(), lines.begin(), lines.end());
         if (reachedEnd) {
             const double before = Height();
             FLines.erase(FLines.begin() + first, FLines.end());
-            FLines.insert(FLines.end(), lines.begin(), lines.end());
+            FLines.insert(FLines.end(), fresh.begin(), fresh.end());
             if (FLines.empty())
                 FLines.push_back({});
-            return {first, int(lines.size()), Height() - before};
+            return {first, int(fresh.size()), Height() - before};
         }
-        span *= 2;
+        if (!lines.empty()) {
+            from = lines.back().Start + lines.back().Length;
+            top = lines.back().Next;
+        }
+        // Too few lines to trust one, or no meeting yet: a larger window,
+        // up to the one a whole layout uses.
+        span = std::min(span * 2, Window);
+        if (lines.empty())
+            span *= 2;
     }
 }
 
