@@ -92,6 +92,20 @@ QColor RecolourOf(const QTextLayout::FormatRange& range) {
 // the ranges, without its way of drawing formats (clip paths, every line drawn
 // again around them), which costs a typed key far more than its line. False,
 // and nothing drawn, when a range does more or covers part of a line.
+// What an edit put in the paragraph at `from`: a typed key's character is
+// read alone; the paragraph's whole text is copied only for a large change
+// (a cursor would ask the layout to place itself, and a fragment's text may
+// be most of the paragraph's).
+QString AddedText(const QTextBlock& block, int from, int count) {
+    if (count > 256)
+        return block.text().mid(from - block.position(), count);
+    const QTextDocument* doc = block.document();
+    QString text(count, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        text[i] = doc->characterAt(from + i);
+    return text;
+}
+
 bool DrawRecoloured(QPainter* painter, QTextLayout* layout, const QPointF& offset,
                     const QRectF& clip, const QList<QTextLayout::FormatRange>& ranges) {
     if (ranges.isEmpty())
@@ -319,9 +333,10 @@ std::unique_ptr<QTextLayout> TColumnLayout::MakePiece(const QTextBlock& block, c
     return layout;
 }
 
-TLongParagraph::TMakeLines TColumnLayout::LineMaker(const QTextBlock& block) const {
-    return [this, block](const QString& text, int from, int to, double top) {
-        const std::unique_ptr<QTextLayout> layout = MakePiece(block, text, from, to);
+TLongParagraph::TMakeLines TColumnLayout::LineMaker(const QTextBlock& block, bool keep) const {
+    return [this, block, keep](const QString& text, int from, int to, double top) {
+        std::unique_ptr<QTextLayout> layout = MakePiece(block, text, from, to);
+        layout->setCacheEnabled(keep);
         std::vector<TLongParagraph::TLine> lines;
         LayOutLines(layout.get(), block.blockFormat(), from == 0, top,
                     [&](const QTextLine& line, double slotTop, double slotHeight, double next) {
@@ -329,13 +344,52 @@ TLongParagraph::TMakeLines TColumnLayout::LineMaker(const QTextBlock& block) con
                                          slotHeight, line.y(), line.ascent(), line.descent(),
                                          line.height(), next});
                     });
+        if (keep) {
+            FMadePiece.From = from;
+            FMadePiece.Layout = std::move(layout);
+        }
         return lines;
     };
 }
 
+void TColumnLayout::KeepEditedLines(const QTextBlock& block, const TLongParagraph& paragraph) {
+    std::unique_ptr<QTextLayout> layout = std::move(FMadePiece.Layout);
+    if (!layout)
+        return;
+    const auto& lines = paragraph.Lines();
+    const int from = FMadePiece.From;
+    const int first = paragraph.LineIndexAt(from);
+    if (lines[size_t(first)].Start != from)
+        return;
+    // The last two lines of a piece cut short of the paragraph's end may
+    // break otherwise in it; the others are kept only where they are the
+    // paragraph's lines, in the same places.
+    const int count = layout->lineCount();
+    const bool toEnd = from + int(layout->text().size()) >= int(paragraph.Text().size());
+    const int limit = std::min(toEnd ? count : count - 2, int(lines.size()) - first);
+    int trusted = 0;
+    for (; trusted < limit; ++trusted) {
+        const QTextLine line = layout->lineAt(trusted);
+        const TLongParagraph::TLine& kept = lines[size_t(first + trusted)];
+        if (kept.Start != from + line.textStart() || kept.Length != line.textLength() ||
+            kept.Y != line.y())
+            break;
+    }
+    if (trusted == 0)
+        return;
+    FShapedRun.Layout = std::move(layout);
+    FShapedRun.Revision = document()->revision();
+    FShapedRun.Block = block.position();
+    FShapedRun.First = first;
+    FShapedRun.Last = first + trusted - 1;
+    FShapedRun.TextStart = from;
+    FShapedRun.TextEnd =
+        lines[size_t(FShapedRun.Last)].Start + lines[size_t(FShapedRun.Last)].Length;
+}
+
 std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
                                                        const TLongParagraph& paragraph, int first,
-                                                       int last, int& textStart,
+                                                       int last, int& textStart, int& textEnd,
                                                        int& firstLine) const {
     const auto& lines = paragraph.Lines();
     const int count = int(lines.size());
@@ -345,6 +399,7 @@ std::unique_ptr<QTextLayout> TColumnLayout::ShapeLines(const QTextBlock& block,
     firstLine = first;
     const int end = lines[size_t(last)].Start + lines[size_t(last)].Length;
     std::unique_ptr<QTextLayout> layout = MakePiece(block, paragraph.Text(), textStart, end);
+    textEnd = end;
     layout->setCacheEnabled(true); // kept for more questions and paints
     LayOutLines(layout.get(), block.blockFormat(), first == 0, paragraph.ExactTop(first), {});
     return layout;
@@ -359,8 +414,8 @@ QTextLayout& TColumnLayout::ShapedRun(const QTextBlock& block, const TLongParagr
     // as in the whole paragraph only between other lines.
     if (!(kept.Layout && kept.Revision == revision && kept.Block == block.position() &&
           kept.First <= std::max(first - 1, 0) && kept.Last >= std::min(last + 1, count - 1))) {
-        kept.Layout =
-            ShapeLines(block, paragraph, shapeFirst, shapeLast, kept.TextStart, kept.First);
+        kept.Layout = ShapeLines(block, paragraph, shapeFirst, shapeLast, kept.TextStart,
+                                 kept.TextEnd, kept.First);
         kept.Last = kept.First + kept.Layout->lineCount() - 1;
         kept.Revision = revision;
         kept.Block = block.position();
@@ -596,8 +651,15 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     if (shaped && oldCount == 1 && FHeights.Exact(first))
         oldLines = LineSpans(firstBlock.layout());
     if (inPieces) {
-        change = edited->Edit(firstBlock.text(), from - firstBlock.position(), charsRemoved,
-                              charsAdded, LineMaker(firstBlock));
+        change = edited->Edit(from - firstBlock.position(), charsRemoved,
+                              AddedText(firstBlock, from, charsAdded), LineMaker(firstBlock, true));
+        if (edited->Text().size() == firstBlock.length() - 1)
+            KeepEditedLines(firstBlock, *edited);
+        else { // not an edit in place after all
+            edited->LayOut(firstBlock.text(), LineMaker(firstBlock));
+            change = {0, int(edited->Lines().size()), 0};
+        }
+        FMadePiece.Layout.reset();
         const QTextBlockFormat format = firstBlock.blockFormat();
         heights.push_back(TopMargin(format) + edited->Height() + format.bottomMargin() * FScale);
         FPieces[size_t(first)] = std::move(edited);
@@ -973,7 +1035,8 @@ void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
     // serve the caret's questions after.
     QTextLayout* layout = &ShapedRun(block, paragraph, from, to, from, to);
     const int start = FShapedRun.TextStart;
-    const int pieceLength = int(layout->text().size());
+    // The layout may hold more text than its lines that are the paragraph's.
+    const int pieceLength = FShapedRun.TextEnd - start;
     const bool endsParagraph = start + pieceLength >= int(paragraph.Text().size());
     const int position = block.position() + start;
 

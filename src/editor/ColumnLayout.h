@@ -263,14 +263,19 @@ private:
     // A layout of the long paragraph's text from `from` to `to` with its formats.
     std::unique_ptr<QTextLayout> MakePiece(const QTextBlock& block, const QString& text, int from,
                                            int to) const;
-    TLongParagraph::TMakeLines LineMaker(const QTextBlock& block) const;
+    // Lines laid out by it, of a piece of the text; `keep`: the piece's
+    // layout, shaped, is kept in FMadePiece (the last one made).
+    TLongParagraph::TMakeLines LineMaker(const QTextBlock& block, bool keep = false) const;
+    // The lines an edit of a long paragraph laid out last, when they are the
+    // paragraph's, become the shaped run that the caret and the paint ask for.
+    void KeepEditedLines(const QTextBlock& block, const TLongParagraph& paragraph);
     // The laid-out piece of a long paragraph holding lines [first, last] and
     // a line on either side (the toolkit places a line's ends as in the
-    // whole paragraph only between other lines); gives the text start and
-    // the paragraph's line index of the piece's first line.
+    // whole paragraph only between other lines); gives the text's start and
+    // end and the paragraph's line index of the piece's first line.
     std::unique_ptr<QTextLayout> ShapeLines(const QTextBlock& block,
                                             const TLongParagraph& paragraph, int first, int last,
-                                            int& textStart, int& firstLine) const;
+                                            int& textStart, int& textEnd, int& firstLine) const;
     QRectF CaretRectOf(int position) const;
     // The kept run of shaped lines of a long paragraph, shaped anew (lines
     // shapeFirst to shapeLast) unless it holds lines first to last and the
@@ -345,6 +350,12 @@ private:
         int First = 0;
         int Last = -1;
         int TextStart = 0;
+        int TextEnd = 0; // of line Last
         std::unique_ptr<QTextLayout> Layout;
     } FShapedRun;
+    // The piece last laid out by a line maker that keeps it.
+    mutable struct {
+        int From = 0;
+        std::unique_ptr<QTextLayout> Layout;
+    } FMadePiece;
 };

@@ -46,12 +46,14 @@ void TLongParagraph::LayOut(const QString& text, const TMakeLines& make) {
         FLines.push_back({});
 }
 
-TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int removed, int added,
+TLongParagraph::TChange TLongParagraph::Edit(int at, int removed, const QString& added,
                                              const TMakeLines& make) {
-    FText = text;
+    at = std::clamp(at, 0, int(FText.size()));
+    removed = std::clamp(removed, 0, int(FText.size()) - at);
+    FText.replace(at, removed, added);
+    const QString& text = FText;
     const int length = int(text.size());
-    const int delta = added - removed;
-    at = std::clamp(at, 0, length);
+    const int delta = int(added.size()) - removed;
     // A word that did not fit on its line starts the next one, so shortening
     // it may bring it back to the line before its start: the lines change
     // from the line before the one where the unbroken run holding the edit
@@ -63,8 +65,11 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
     int runStart = at;
     while (runStart > scanFloor && !text.at(runStart - 1).isSpace())
         --runStart;
-    const int first = std::max(LineIndexAt(runStart) - 1, 0);
-    const int editEnd = at + added;
+    // One line more is laid out before it, unchanged, so that the lines
+    // shaped for the change have a line on either side, as the caret and the
+    // paint that follow want them.
+    const int first = std::max(LineIndexAt(runStart) - 2, 0);
+    const int editEnd = at + int(added.size());
     // The new lines from `first` on, laid out a window at a time, each one
     // going on from the last line the one before could trust, until they
     // break where the old ones did after the edit or the text ends. An edit
@@ -73,7 +78,13 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
     std::vector<TLine> fresh;
     int from = FLines[size_t(first)].Start;
     double top = ExactTop(first);
-    int span = editEnd - from + 256;
+    // The first window holds the old lines up to three after the edit's:
+    // when the breaks meet at once, the lines on either side of the caret's
+    // are among those it can trust, and what is shaped for them serves the
+    // caret and the paint that follow.
+    const int ahead = std::min(LineIndexAt(at + removed) + 3, int(FLines.size()) - 1);
+    const int aheadEnd = FLines[size_t(ahead)].Start + FLines[size_t(ahead)].Length + delta;
+    int span = std::max(editEnd, aheadEnd) - from + 64;
     for (;;) {
         bool reachedEnd = false;
         std::vector<TLine> lines = TrustedLines(text, from, from + span, top, make, reachedEnd);
@@ -89,6 +100,7 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
             if (match == FLines.end() || match->Start != old)
                 continue;
             fresh.insert(fresh.end(), lines.begin(), lines.begin() + std::ptrdiff_t(j + 1));
+            const int same = Unchanged(fresh, first, int(match - FLines.begin()), at);
             const double moved = lines[j].Next - ExactTop(int(match - FLines.begin()));
             double slotTop = lines[j].Next;
             for (auto it = match; it != FLines.end(); ++it) {
@@ -105,16 +117,17 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
             }
             const auto kept = FLines.erase(FLines.begin() + first, match);
             FLines.insert(kept, fresh.begin(), fresh.end());
-            return {first, int(fresh.size()), moved};
+            return {first + same, int(fresh.size()) - same, moved};
         }
         fresh.insert(fresh.end(), lines.begin(), lines.end());
         if (reachedEnd) {
+            const int same = Unchanged(fresh, first, int(FLines.size()), at);
             const double before = Height();
             FLines.erase(FLines.begin() + first, FLines.end());
             FLines.insert(FLines.end(), fresh.begin(), fresh.end());
             if (FLines.empty())
                 FLines.push_back({});
-            return {first, int(fresh.size()), Height() - before};
+            return {first + same, int(fresh.size()) - same, Height() - before};
         }
         if (!lines.empty()) {
             from = lines.back().Start + lines.back().Length;
@@ -126,6 +139,22 @@ TLongParagraph::TChange TLongParagraph::Edit(const QString& text, int at, int re
         if (lines.empty())
             span *= 2;
     }
+}
+
+int TLongParagraph::Unchanged(const std::vector<TLine>& fresh, int first, int end, int at) const {
+    // A line that ends before the edit kept its text; in the same place it
+    // shows the same (one that ends at the edit may be shaped with what
+    // follows it).
+    int same = 0;
+    while (same < int(fresh.size()) && first + same < end) {
+        const TLine& now = fresh[size_t(same)];
+        const TLine& old = FLines[size_t(first + same)];
+        if (now.Start + now.Length >= at || now.Start != old.Start || now.Length != old.Length ||
+            now.Top != old.Top || now.Y != old.Y || now.Height != old.Height)
+            break;
+        ++same;
+    }
+    return same;
 }
 
 double TLongParagraph::Height() const {

@@ -42,9 +42,11 @@ public:
         int Count = 0;
         double Moved = 0;
     };
-    // After an edit at `at` that removed and added that many characters;
-    // `text` is the paragraph's text after it.
-    TChange Edit(const QString& text, int at, int removed, int added, const TMakeLines& make);
+    // After an edit at `at` that removed that many characters and put
+    // `added` in their place: the kept text follows it (copying the whole
+    // paragraph's text at every key would cost more than laying out its line).
+    // Lines that stayed as they were before the edit are not among the new.
+    TChange Edit(int at, int removed, const QString& added, const TMakeLines& make);
 
     const std::vector<TLine>& Lines() const { return FLines; }
     const QString& Text() const { return FText; }
@@ -64,6 +66,10 @@ private:
     // short: without the last two, which may change with the text after.
     std::vector<TLine> TrustedLines(const QString& text, int from, int to, double top,
                                     const TMakeLines& make, bool& reachedEnd) const;
+
+    // How many of the new lines from `first` are the old lines from there
+    // (those before index `end`) unchanged, before the edit at `at`.
+    int Unchanged(const std::vector<TLine>& fresh, int first, int end, int at) const;
 
     std::vector<TLine> FLines;
     QString FText;

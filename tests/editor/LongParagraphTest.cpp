@@ -415,8 +415,7 @@ TEST_F(LongParagraphTest, LinesAfterEditsAreThoseOfTheWholeLayout) {
         {"short paragraphs between long ones", ShortAndLong(), 3},
         // Every line holds as many words: a word more on one line moves a
         // word on every line after it, to the end, through several windows.
-        {"words of one length", QString("harbour ").repeated(3 * TLongParagraph::Window / 8),
-         0},
+        {"words of one length", QString("harbour ").repeated(3 * TLongParagraph::Window / 8), 0},
     };
     QString pastedLine = Words(Latin, 300, 7);
     QString pastedParagraphs =
