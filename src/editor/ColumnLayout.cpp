@@ -380,6 +380,7 @@ void TColumnLayout::KeepEditedLines(const QTextBlock& block, const TLongParagrap
     FShapedRun.Layout = std::move(layout);
     FShapedRun.Revision = document()->revision();
     FShapedRun.Block = block.position();
+    FShapedRun.ByEdit = true;
     FShapedRun.First = first;
     FShapedRun.Last = first + trusted - 1;
     FShapedRun.TextStart = from;
@@ -419,6 +420,7 @@ QTextLayout& TColumnLayout::ShapedRun(const QTextBlock& block, const TLongParagr
         kept.Last = kept.First + kept.Layout->lineCount() - 1;
         kept.Revision = revision;
         kept.Block = block.position();
+        kept.ByEdit = false;
     }
     return *kept.Layout;
 }
@@ -428,8 +430,8 @@ const QTextLayout& TColumnLayout::ShapedAround(const QTextBlock& block,
                                                int& textStart, int& firstLine) const {
     // Right after an edit only the line asked about; otherwise a run of
     // lines, for the questions that follow.
-    const bool run =
-        FShapedRun.Revision == document()->revision() && FShapedRun.Block == block.position();
+    const bool run = FShapedRun.Revision == document()->revision() &&
+                     FShapedRun.Block == block.position() && !FShapedRun.ByEdit;
     const QTextLayout& layout = ShapedRun(block, paragraph, index, index,
                                           run ? index - 8 : index - 1, run ? index + 24 : index);
     textStart = FShapedRun.TextStart;

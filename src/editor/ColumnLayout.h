@@ -350,7 +350,8 @@ private:
         int First = 0;
         int Last = -1;
         int TextStart = 0;
-        int TextEnd = 0; // of line Last
+        int TextEnd = 0;     // of line Last
+        bool ByEdit = false; // laid out by an edit, not asked for
         std::unique_ptr<QTextLayout> Layout;
     } FShapedRun;
     // The piece last laid out by a line maker that keeps it.
