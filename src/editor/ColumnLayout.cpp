@@ -439,18 +439,81 @@ const QTextLayout& TColumnLayout::ShapedAround(const QTextBlock& block,
     return layout;
 }
 
-const TLongParagraph* TColumnLayout::Pieces(const QTextBlock& block) const {
+const TLongParagraph* TColumnLayout::Pieces(const QTextBlock& block, int line) const {
     if (!FValid || !block.isValid())
         return nullptr;
     const int index = block.blockNumber();
     if (index < 0 || index >= FHeights.Count())
         return nullptr;
     EnsureLaidOut(index, block);
-    return FPieces[size_t(index)].get();
+    const TLongParagraph* pieces = FPieces[size_t(index)].get();
+    if (pieces && pieces->PendingLine() >= 0 && line >= pieces->PendingLine())
+        FinishPending(index, block);
+    return pieces;
+}
+
+const TLongParagraph* TColumnLayout::PiecesAt(const QTextBlock& block, int positionInBlock) const {
+    const TLongParagraph* pieces = Pieces(block, -1);
+    if (pieces && positionInBlock >= pieces->PendingStart())
+        FinishPending(block.blockNumber(), block);
+    return pieces;
+}
+
+const TLongParagraph* TColumnLayout::PiecesAtY(const QTextBlock& block, double y) const {
+    const TLongParagraph* pieces = Pieces(block, -1);
+    if (pieces && y >= pieces->PendingTop())
+        FinishPending(block.blockNumber(), block);
+    return pieces;
+}
+
+bool TColumnLayout::FinishPending(int index, const QTextBlock& block, double stopBelow) const {
+    TLongParagraph* pieces = FPieces[size_t(index)].get();
+    if (!pieces || pieces->PendingLine() < 0)
+        return false;
+    const double from = pieces->PendingTop();
+    pieces->Finish(LineMaker(block), stopBelow);
+    // Lines shaped before were counted as the paragraph's up to where they
+    // waited.
+    FCaretCache.Revision = -1;
+    FShapedRun.Layout.reset();
+    const QTextBlockFormat format = block.blockFormat();
+    const double before = FHeights.At(index);
+    FHeights.Set(index, TopMargin(format) + pieces->Height() + format.bottomMargin() * FScale);
+    const double shift = FHeights.At(index) - before;
+    if (index < FAnchor && shift != 0) {
+        FPendingShift += shift;
+        if (!FPainting)
+            FlushShift();
+    }
+    const QRectF below(0, Top(index) + TopMargin(format) + from,
+                       std::max(FPageWidth, 1.0) + 2 * FMargin, 1e9);
+    auto* self = const_cast<TColumnLayout*>(this);
+    if (FPainting) // the paint goes on with these lines; what lies beyond, after it
+        QMetaObject::invokeMethod(
+            self, [self, below] { emit self->update(below); }, Qt::QueuedConnection);
+    else {
+        emit self->update(below);
+        EmitSizeIfChanged();
+    }
+    return true;
+}
+
+void TColumnLayout::FinishSomePending() {
+    // A slice at a time, between events, so that a key typed meanwhile waits
+    // for no more than a slice.
+    const double slice = 64 * FEstimatedLine;
+    for (int index = 0; index < int(FPieces.size()); ++index) {
+        const TLongParagraph* pieces = FPieces[size_t(index)].get();
+        if (!pieces || pieces->PendingLine() < 0)
+            continue;
+        FinishPending(index, document()->findBlockByNumber(index), pieces->PendingTop() + slice);
+        FFinishTimer.start(0); // until none waits
+        return;
+    }
 }
 
 bool TColumnLayout::InPieces(const QTextBlock& block) const {
-    return Pieces(block) != nullptr;
+    return Pieces(block, -1) != nullptr;
 }
 
 bool TColumnLayout::LaidOut(const QTextBlock& block) const {
@@ -459,6 +522,12 @@ bool TColumnLayout::LaidOut(const QTextBlock& block) const {
     const int index = block.blockNumber();
     return index >= 0 && index < FHeights.Count() && FHeights.Exact(index) &&
            (FPieces[size_t(index)] != nullptr || block.layout()->lineCount() > 0);
+}
+
+bool TColumnLayout::LinesWait(const QTextBlock& block) const {
+    if (!LaidOutInPieces(block))
+        return false;
+    return FPieces[size_t(block.blockNumber())]->PendingLine() >= 0;
 }
 
 bool TColumnLayout::LaidOutInPieces(const QTextBlock& block) const {
@@ -549,6 +618,8 @@ bool TColumnLayout::LayOutView(double top, double bottom) {
     const int count = FHeights.Count();
     if (!FValid || count == 0)
         return false;
+    FViewTop = top;
+    FViewBottom = bottom;
     int index = FHeights.IndexAt(top - FMargin);
     QTextBlock block = document()->findBlockByNumber(index);
     bool moved = false;
@@ -640,6 +711,8 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
                        std::make_move_iterator(none.end()));
     }
     const bool inPieces = eager && edited && WantsPieces(firstBlock, true);
+    // Lines that waited and are laid out with the edit may show otherwise.
+    const bool waited = inPieces && edited->PendingLine() >= 0;
     TLongParagraph::TChange change;
     // The paragraph being typed in keeps its shaped glyphs for the paint that
     // follows; the one that kept them before lets them go at its next paint.
@@ -653,8 +726,14 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     if (shaped && oldCount == 1 && FHeights.Exact(first))
         oldLines = LineSpans(firstBlock.layout());
     if (inPieces) {
+        // Lines past the view and half a view more wait (see PendingLine).
+        const double stopBelow = FViewBottom + (FViewBottom - FViewTop) / 2 - Top(first) -
+                                 TopMargin(firstBlock.blockFormat());
         change = edited->Edit(from - firstBlock.position(), charsRemoved,
-                              AddedText(firstBlock, from, charsAdded), LineMaker(firstBlock, true));
+                              AddedText(firstBlock, from, charsAdded), LineMaker(firstBlock, true),
+                              stopBelow);
+        if (edited->PendingLine() >= 0)
+            FFinishTimer.start(FinishDelayMs);
         if (edited->Text().size() == firstBlock.length() - 1)
             KeepEditedLines(firstBlock, *edited);
         else { // not an edit in place after all
@@ -685,7 +764,7 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     for (const double h : heights)
         newHeight += h;
     const double wide = std::max(FPageWidth, 1.0) + 2 * FMargin;
-    if (delta == 0 && newHeight == oldHeight) {
+    if (delta == 0 && newHeight == oldHeight && !waited) {
         double top = oldTop;
         double height = oldHeight;
         if (inPieces) {
@@ -748,7 +827,7 @@ QRectF TColumnLayout::blockBoundingRect(const QTextBlock& block) const {
 
 double TColumnLayout::LineTop(const QTextBlock& block, int line) const {
     const QRectF rect = blockBoundingRect(block);
-    if (const TLongParagraph* pieces = Pieces(block)) {
+    if (const TLongParagraph* pieces = Pieces(block, line)) {
         const auto& lines = pieces->Lines();
         if (line < 0 || line >= int(lines.size()))
             return rect.top();
@@ -763,7 +842,7 @@ double TColumnLayout::LineTop(const QTextBlock& block, int line) const {
 
 double TColumnLayout::LineHeight(const QTextBlock& block, int line) const {
     const QRectF rect = blockBoundingRect(block);
-    if (const TLongParagraph* pieces = Pieces(block)) {
+    if (const TLongParagraph* pieces = Pieces(block, line)) {
         const auto& lines = pieces->Lines();
         if (line < 0 || line >= int(lines.size()))
             return rect.height();
@@ -785,7 +864,7 @@ int TColumnLayout::LineCount(const QTextBlock& block) const {
 TColumnLayout::TLine TColumnLayout::Line(const QTextBlock& block, int index) const {
     const QRectF rect = blockBoundingRect(block);
     TLine result;
-    if (const TLongParagraph* pieces = Pieces(block)) {
+    if (const TLongParagraph* pieces = Pieces(block, index)) {
         const auto& lines = pieces->Lines();
         if (index < 0 || index >= int(lines.size()))
             return result;
@@ -805,7 +884,7 @@ TColumnLayout::TLine TColumnLayout::Line(const QTextBlock& block, int index) con
 
 int TColumnLayout::LineIndexAt(const QTextBlock& block, int positionInBlock) const {
     blockBoundingRect(block);
-    if (const TLongParagraph* pieces = Pieces(block))
+    if (const TLongParagraph* pieces = PiecesAt(block, positionInBlock))
         return pieces->LineIndexAt(positionInBlock);
     if (!block.isValid())
         return -1;
@@ -815,7 +894,7 @@ int TColumnLayout::LineIndexAt(const QTextBlock& block, int positionInBlock) con
 
 double TColumnLayout::CursorX(const QTextBlock& block, int positionInBlock) const {
     blockBoundingRect(block);
-    if (const TLongParagraph* pieces = Pieces(block)) {
+    if (const TLongParagraph* pieces = PiecesAt(block, positionInBlock)) {
         const int index = pieces->LineIndexAt(positionInBlock);
         int start = 0;
         int firstLine = 0;
@@ -830,7 +909,7 @@ double TColumnLayout::CursorX(const QTextBlock& block, int positionInBlock) cons
 
 int TColumnLayout::CursorAt(const QTextBlock& block, int index, double x) const {
     blockBoundingRect(block);
-    if (const TLongParagraph* pieces = Pieces(block)) {
+    if (const TLongParagraph* pieces = Pieces(block, index)) {
         int start = 0;
         int firstLine = 0;
         const QTextLayout& piece = ShapedAround(block, *pieces, index, start, firstLine);
@@ -867,7 +946,7 @@ QRectF TColumnLayout::CaretRectOf(int position) const {
     const int index = LineIndexAt(block, inBlock);
     if (index < 0)
         return QRectF(rect.left(), rect.top(), width, 10);
-    if (const TLongParagraph* pieces = Pieces(block)) {
+    if (const TLongParagraph* pieces = Pieces(block, index)) {
         const TLongParagraph::TLine& line = pieces->Lines()[size_t(index)];
         return QRectF(rect.left() + CursorX(block, inBlock), rect.top() + line.Y, width,
                       line.Natural);
@@ -894,7 +973,7 @@ int TColumnLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
     const int index = ParagraphAt(point.y());
     const QTextBlock block = doc->findBlockByNumber(index);
     const QRectF rect = blockBoundingRect(block);
-    if (const TLongParagraph* pieces = Pieces(block)) {
+    if (const TLongParagraph* pieces = PiecesAtY(block, point.y() - rect.top())) {
         // The line whose slot holds y, compared as for a whole paragraph.
         const auto& lines = pieces->Lines();
         const auto after = std::upper_bound(
@@ -1029,6 +1108,8 @@ void TColumnLayout::draw(QPainter* painter, const PaintContext& context) {
 void TColumnLayout::DrawPieces(QPainter* painter, const PaintContext& context,
                                const QTextBlock& block, const TLongParagraph& paragraph,
                                const QPointF& offset, const QRectF& clip, int cursorWidth) {
+    // Lines that wait are laid out once they show.
+    PiecesAtY(block, clip.bottom() - offset.y());
     // Only the lines in the clip are shaped, with the line on either side
     // (glyphs may reach beyond their slots).
     const int from = paragraph.LineIndexAtY(clip.top() - offset.y());

@@ -8,8 +8,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -118,7 +120,10 @@ class TColumnLayout : public QAbstractTextDocumentLayout {
     Q_OBJECT
 
 public:
-    explicit TColumnLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
+    explicit TColumnLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {
+        FFinishTimer.setSingleShot(true);
+        connect(&FFinishTimer, &QTimer::timeout, this, &TColumnLayout::FinishSomePending);
+    }
 
     // A change of more paragraphs than this is laid out lazily.
     static constexpr int EagerParagraphs = 200;
@@ -197,6 +202,9 @@ public:
     bool LaidOutInPieces(const QTextBlock& block) const;
     // Whether the paragraph is laid out (whole or in pieces); lays nothing out.
     bool LaidOut(const QTextBlock& block) const;
+    // Whether lines of the paragraph far below an edit wait to be laid out
+    // (until something asks for them, or keys pause); lays nothing out.
+    bool LinesWait(const QTextBlock& block) const;
     // Where the caret was last drawn in a paragraph in pieces (document
     // coordinates; null: nowhere since forgotten). The widget knows only its
     // own idea of the caret's place, so it asks to repaint this one too.
@@ -290,8 +298,20 @@ private:
                                     int index, int& textStart, int& firstLine) const;
     // Whether the paragraph should be laid out in pieces.
     bool WantsPieces(const QTextBlock& block, bool inPieces) const;
-    // The long paragraph's pieces, when it is laid out in them.
-    const TLongParagraph* Pieces(const QTextBlock& block) const;
+    // The long paragraph's pieces, when it is laid out in them, with its
+    // lines laid out up to line `line` at least (what waits after it may
+    // wait on; -1: any line may wait).
+    const TLongParagraph* Pieces(const QTextBlock& block,
+                                 int line = std::numeric_limits<int>::max()) const;
+    // ... up to the line that holds the position, or the one at y (in the paragraph).
+    const TLongParagraph* PiecesAt(const QTextBlock& block, int positionInBlock) const;
+    const TLongParagraph* PiecesAtY(const QTextBlock& block, double y) const;
+    // Lays out the paragraph's lines that wait, up to `stopBelow` (a slot top
+    // in the paragraph); gives whether any waited.
+    bool FinishPending(int index, const QTextBlock& block,
+                       double stopBelow = std::numeric_limits<double>::infinity()) const;
+    // Lays out a slice of what waits, and comes back for more.
+    void FinishSomePending();
     void DrawPieces(QPainter* painter, const PaintContext& context, const QTextBlock& block,
                     const TLongParagraph& paragraph, const QPointF& offset, const QRectF& clip,
                     int cursorWidth);
@@ -319,6 +339,12 @@ private:
     // For each paragraph, its pieces when it is laid out in them.
     mutable std::vector<std::unique_ptr<TLongParagraph>> FPieces;
     mutable int FAnchor = 0;
+    // The view last laid out (document y; unknown: all of the document).
+    double FViewTop = 0;
+    double FViewBottom = std::numeric_limits<double>::infinity();
+    // Lines that wait are laid out once keys have paused that long.
+    static constexpr int FinishDelayMs = 300;
+    QTimer FFinishTimer;
     mutable double FPendingShift = 0;
     QTextCursor FShaped; // in the paragraph whose glyphs stay cached
     mutable QSizeF FReportedSize;

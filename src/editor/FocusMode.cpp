@@ -232,13 +232,12 @@ void TFocusMode::RepaintSpan(int from, int to) const {
         const int textLength = block.length() - 1;
         const int first = std::clamp(from - block.position(), 0, textLength);
         const int last = std::clamp(to - 1 - block.position(), 0, textLength); // the last one in
-        const int count = layout->LineCount(block);
         int firstIndex = layout->LineIndexAt(block, first);
         int lastIndex = layout->LineIndexAt(block, last);
         if (firstIndex < 0)
             firstIndex = 0;
         if (lastIndex < 0)
-            lastIndex = count - 1;
+            lastIndex = layout->LineCount(block) - 1;
         const TColumnLayout::TLine firstLine = layout->Line(block, firstIndex);
         const TColumnLayout::TLine lastLine = layout->Line(block, lastIndex);
         // The glyphs of the lines, with a pixel or two for their edges.

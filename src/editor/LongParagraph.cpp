@@ -1,6 +1,7 @@
 #include "editor/LongParagraph.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 std::vector<TLongParagraph::TLine> TLongParagraph::TrustedLines(const QString& text, int from,
@@ -21,6 +22,7 @@ std::vector<TLongParagraph::TLine> TLongParagraph::TrustedLines(const QString& t
 void TLongParagraph::LayOut(const QString& text, const TMakeLines& make) {
     FText = text;
     FLines.clear();
+    FPending = -1;
     const int length = int(text.size());
     int from = 0;
     double top = 0;
@@ -47,13 +49,17 @@ void TLongParagraph::LayOut(const QString& text, const TMakeLines& make) {
 }
 
 TLongParagraph::TChange TLongParagraph::Edit(int at, int removed, const QString& added,
-                                             const TMakeLines& make) {
+                                             const TMakeLines& make, double stopBelow) {
     at = std::clamp(at, 0, int(FText.size()));
     removed = std::clamp(removed, 0, int(FText.size()) - at);
+    // The lines are laid out again from a line that is the paragraph's, with
+    // those up to the edit's end.
+    if (at + removed >= PendingStart())
+        Finish(make);
+    const int delta = int(added.size()) - removed;
+    const int pendingStart = FPending >= 0 ? PendingStart() + delta : 0;
     FText.replace(at, removed, added);
     const QString& text = FText;
-    const int length = int(text.size());
-    const int delta = int(added.size()) - removed;
     // A word that did not fit on its line starts the next one, so shortening
     // it may bring it back to the line before its start: the lines change
     // from the line before the one where the unbroken run holding the edit
@@ -70,21 +76,38 @@ TLongParagraph::TChange TLongParagraph::Edit(int at, int removed, const QString&
     // paint that follow want them.
     const int first = std::max(LineIndexAt(runStart) - 2, 0);
     const int editEnd = at + int(added.size());
-    // The new lines from `first` on, laid out a window at a time, each one
-    // going on from the last line the one before could trust, until they
-    // break where the old ones did after the edit or the text ends. An edit
-    // that moves a word to the next line can move one on every line after it
-    // for a long way; its text is laid out once, not again from the edit.
-    std::vector<TLine> fresh;
-    int from = FLines[size_t(first)].Start;
-    double top = ExactTop(first);
+    const int from = FLines[size_t(first)].Start;
     // The first window holds the old lines up to three after the edit's:
     // when the breaks meet at once, the lines on either side of the caret's
     // are among those it can trust, and what is shaped for them serves the
     // caret and the paint that follow.
     const int ahead = std::min(LineIndexAt(at + removed) + 3, int(FLines.size()) - 1);
     const int aheadEnd = FLines[size_t(ahead)].Start + FLines[size_t(ahead)].Length + delta;
-    int span = std::max(editEnd, aheadEnd) - from + 64;
+    const int span = std::max(editEnd, aheadEnd) - from + 64;
+    return Relay(first, first + 1, from, ExactTop(first), at, editEnd, delta, span, pendingStart,
+                 make, stopBelow);
+}
+
+TLongParagraph::TChange TLongParagraph::Finish(const TMakeLines& make, double stopBelow) {
+    if (FPending < 0)
+        return {};
+    const TLine& last = FLines[size_t(FPending) - 1];
+    const int from = last.Start + last.Length;
+    return Relay(FPending, FPending, from, last.Next, from, from, 0, 2048, from, make, stopBelow);
+}
+
+TLongParagraph::TChange TLongParagraph::Relay(int first, int matchFrom, int from, double top,
+                                              int at, int editEnd, int delta, int span,
+                                              int pendingStart, const TMakeLines& make,
+                                              double stopBelow) {
+    const QString& text = FText;
+    const int length = int(text.size());
+    // The new lines from `first` on, laid out a window at a time, each one
+    // going on from the last line the one before could trust, until they
+    // break where the old ones did after the edit or the text ends. An edit
+    // that moves a word to the next line can move one on every line after it
+    // for a long way; its text is laid out once, not again from the edit.
+    std::vector<TLine> fresh;
     for (;;) {
         bool reachedEnd = false;
         std::vector<TLine> lines = TrustedLines(text, from, from + span, top, make, reachedEnd);
@@ -95,28 +118,20 @@ TLongParagraph::TChange TLongParagraph::Edit(int at, int removed, const QString&
             // Where the old lines broke at the same text, the rest is as it was.
             const int old = next - delta;
             auto match =
-                std::lower_bound(FLines.begin() + first + 1, FLines.end(), old,
+                std::lower_bound(FLines.begin() + matchFrom, FLines.end(), old,
                                  [](const TLine& line, int start) { return line.Start < start; });
             if (match == FLines.end() || match->Start != old)
                 continue;
             fresh.insert(fresh.end(), lines.begin(), lines.begin() + std::ptrdiff_t(j + 1));
-            const int same = Unchanged(fresh, first, int(match - FLines.begin()), at);
-            const double moved = lines[j].Next - ExactTop(int(match - FLines.begin()));
-            double slotTop = lines[j].Next;
-            for (auto it = match; it != FLines.end(); ++it) {
-                it->Start += delta;
-                if (moved != 0) {
-                    // Placed as a layout from the top would place it (in
-                    // 1/64 pixels, cut as the toolkit cuts).
-                    const double adjustment = it->Top - it->Y;
-                    it->Y = std::trunc((slotTop - adjustment) * 64) / 64;
-                    it->Top = it->Y + adjustment;
-                    it->Next = slotTop + it->Height;
-                    slotTop = it->Next;
-                }
-            }
-            const auto kept = FLines.erase(FLines.begin() + first, match);
-            FLines.insert(kept, fresh.begin(), fresh.end());
+            const int matched = int(match - FLines.begin());
+            const int same = Unchanged(fresh, first, matched, at);
+            const double moved = lines[j].Next - ExactTop(matched);
+            Replace(first, matched, fresh, delta, lines[j].Next);
+            // Lines still to be laid out after these stay so, unless these
+            // reached past where they begin.
+            if (FPending >= 0)
+                FPending =
+                    matched >= FPending ? -1 : FPending + int(fresh.size()) - (matched - first);
             return {first + same, int(fresh.size()) - same, moved};
         }
         fresh.insert(fresh.end(), lines.begin(), lines.end());
@@ -127,11 +142,18 @@ TLongParagraph::TChange TLongParagraph::Edit(int at, int removed, const QString&
             FLines.insert(FLines.end(), fresh.begin(), fresh.end());
             if (FLines.empty())
                 FLines.push_back({});
+            FPending = -1;
             return {first + same, int(fresh.size()) - same, Height() - before};
         }
         if (!lines.empty()) {
             from = lines.back().Start + lines.back().Length;
             top = lines.back().Next;
+        }
+        // Past where the caller needs lines, the rest waits, once the new
+        // lines reach past the edit and past any lines already waiting.
+        if (!fresh.empty() && top > stopBelow && from >= editEnd && from >= pendingStart) {
+            const int same = Unchanged(fresh, first, int(FLines.size()), at);
+            return {first + same, Defer(first, fresh, delta) - same, 0};
         }
         // Too few lines to trust one, or no meeting yet: a larger window,
         // up to the one a whole layout uses.
@@ -139,6 +161,35 @@ TLongParagraph::TChange TLongParagraph::Edit(int at, int removed, const QString&
         if (lines.empty())
             span *= 2;
     }
+}
+
+void TLongParagraph::Replace(int first, int end, const std::vector<TLine>& fresh, int delta,
+                             double slotTop) {
+    for (auto it = FLines.begin() + end; it != FLines.end(); ++it) {
+        it->Start += delta;
+        // Placed as a layout from the top would place it (in 1/64 pixels,
+        // cut as the toolkit cuts).
+        const double adjustment = it->Top - it->Y;
+        it->Y = std::trunc((slotTop - adjustment) * 64) / 64;
+        it->Top = it->Y + adjustment;
+        it->Next = slotTop + it->Height;
+        slotTop = it->Next;
+    }
+    const auto kept = FLines.erase(FLines.begin() + first, FLines.begin() + end);
+    FLines.insert(kept, fresh.begin(), fresh.end());
+}
+
+int TLongParagraph::Defer(int first, const std::vector<TLine>& fresh, int delta) {
+    // The old lines that start after the new ones end keep their breaks,
+    // moved, until laid out; the text between is given the height of the
+    // old line that held it.
+    const TLine& last = fresh.back();
+    const int oldEnd = last.Start + last.Length - delta;
+    const int holding = LineIndexAt(oldEnd);
+    const double gap = FLines[size_t(holding)].Height;
+    Replace(first, holding + 1, fresh, delta, last.Next + gap);
+    FPending = first + int(fresh.size());
+    return int(fresh.size());
 }
 
 int TLongParagraph::Unchanged(const std::vector<TLine>& fresh, int first, int end, int at) const {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <limits>
 #include <vector>
 
 // The lines of a paragraph too long to lay out whole at every key. Its line
@@ -46,7 +47,38 @@ public:
     // `added` in their place: the kept text follows it (copying the whole
     // paragraph's text at every key would cost more than laying out its line).
     // Lines that stayed as they were before the edit are not among the new.
-    TChange Edit(int at, int removed, const QString& added, const TMakeLines& make);
+    // New lines that have not met the old ones by `stopBelow` (a slot top)
+    // stop there: the rest waits (see PendingLine).
+    TChange Edit(int at, int removed, const QString& added, const TMakeLines& make,
+                 double stopBelow = std::numeric_limits<double>::infinity());
+
+    // --- Lines that wait -------------------------------------------------
+    // A word moved to the next line can move one on every line after it, a
+    // long way down. What lies past where an edit's caller needs lines (the
+    // view) waits to be laid out until asked for, and keys typed meanwhile
+    // do not lay it out again each time. The lines before PendingLine are
+    // the paragraph's; the text from PendingStart to PendingLine's start is
+    // not laid out yet (its height is a guess), and the lines from
+    // PendingLine on keep their old breaks, moved: each is laid out where
+    // its start turns out to be a line start again.
+    // The first line that waits (-1: none; the line count when only text
+    // after the last line does).
+    int PendingLine() const { return FPending; }
+    // Where the text not laid out starts (INT_MAX: nowhere).
+    int PendingStart() const {
+        if (FPending < 0)
+            return std::numeric_limits<int>::max();
+        const TLine& last = FLines[size_t(FPending) - 1];
+        return last.Start + last.Length;
+    }
+    // The slot top where it starts (infinity: nowhere).
+    double PendingTop() const {
+        return FPending < 0 ? std::numeric_limits<double>::infinity()
+                            : FLines[size_t(FPending) - 1].Next;
+    }
+    // Lays out what waits, up to `stopBelow` (the rest waits on).
+    TChange Finish(const TMakeLines& make,
+                   double stopBelow = std::numeric_limits<double>::infinity());
 
     const std::vector<TLine>& Lines() const { return FLines; }
     const QString& Text() const { return FText; }
@@ -67,10 +99,24 @@ private:
     std::vector<TLine> TrustedLines(const QString& text, int from, int to, double top,
                                     const TMakeLines& make, bool& reachedEnd) const;
 
+    // Lays out lines from `from` (a line start), the first slot's top at
+    // `top`, in place of line `first` on, a window of `span` characters first,
+    // until they break where an old line from `matchFrom` on starts (`delta`
+    // characters before in the old text), the text ends, or they reach past
+    // `stopBelow` and past `editEnd` and `pendingStart` (then the rest waits).
+    TChange Relay(int first, int matchFrom, int from, double top, int at, int editEnd, int delta,
+                  int span, int pendingStart, const TMakeLines& make, double stopBelow);
+    // Lines from `first` to `end` (old) give way to `fresh`; the old lines
+    // after them move by `delta` characters and follow from `slotTop`.
+    void Replace(int first, int end, const std::vector<TLine>& fresh, int delta, double slotTop);
+    // The new lines from `first` stop here: the old ones after them wait.
+    // Gives how many new lines there are.
+    int Defer(int first, const std::vector<TLine>& fresh, int delta);
     // How many of the new lines from `first` are the old lines from there
     // (those before index `end`) unchanged, before the edit at `at`.
     int Unchanged(const std::vector<TLine>& fresh, int first, int end, int at) const;
 
     std::vector<TLine> FLines;
     QString FText;
+    int FPending = -1;
 };

@@ -2,6 +2,7 @@
 // editors of one size and text side by side, one laying every paragraph out
 // whole, the other laying long ones out in pieces; the lines, the caret, the
 // keys, the mouse and the drawing of the one are the other's.
+#include "TestUtils.h"
 #include "editor/ColumnLayout.h"
 #include "editor/FocusMode.h"
 #include "editor/SuperRichEdit.h"
@@ -235,13 +236,6 @@ protected:
         const TColumnLayout& whole = *Layout(*Whole);
         const TColumnLayout& pieces = *Layout(*Pieces);
         std::ostringstream out;
-        const QSizeF wholeSize = whole.documentSize();
-        const QSizeF piecesSize = pieces.documentSize();
-        if (Differ(wholeSize.height(), piecesSize.height()) ||
-            Differ(wholeSize.width(), piecesSize.width())) {
-            out << "document height " << wholeSize.height() << " vs " << piecesSize.height();
-            return {{"lines", out.str()}};
-        }
         const QTextDocument* wholeDoc = Whole->document();
         const QTextDocument* piecesDoc = Pieces->document();
         if (wholeDoc->toRawText() != piecesDoc->toRawText())
@@ -278,6 +272,15 @@ protected:
                     return {{"lines", out.str()}};
                 }
             }
+        }
+        // Once every line is asked for (lines of a long paragraph far below
+        // an edit may wait until then, with a guess for their height).
+        const QSizeF wholeSize = whole.documentSize();
+        const QSizeF piecesSize = pieces.documentSize();
+        if (Differ(wholeSize.height(), piecesSize.height()) ||
+            Differ(wholeSize.width(), piecesSize.width())) {
+            out << "document height " << wholeSize.height() << " vs " << piecesSize.height();
+            return {{"lines", out.str()}};
         }
 
         // Around the position: the first mismatch of each kind, so that one
@@ -476,6 +479,73 @@ TEST_F(LongParagraphTest, LinesAfterEditsAreThoseOfTheWholeLayout) {
                 }
             }
         }
+    }
+}
+
+// A word typed at the top of a paragraph whose every line holds as many
+// words moves a word on every line below: the lines past the view wait, and
+// keys typed meanwhile do not lay them out again. Whatever asks for them (a
+// paint, the caret, the keys, the mouse, an edit there) has them laid out as
+// the whole layout lays them out, and so do keys that pause.
+TEST_F(LongParagraphTest, LinesFarBelowAnEditWaitUntilAskedFor) {
+    QApplication::setCursorFlashTime(0);
+    SetText(QString("harbour ").repeated(3 * TLongParagraph::Window / 8));
+    const QTextBlock block = Pieces->document()->firstBlock();
+    const TColumnLayout& pieces = *Layout(*Pieces);
+    const int end = Whole->document()->characterCount() - 1;
+    auto typeAt = [&](int position, const QString& text) {
+        Both([&](TSuperRichEdit& e) {
+            PlaceCaret(e, position, position);
+            e.verticalScrollBar()->setValue(0);
+            QTest::keyClicks(&e, text);
+        });
+    };
+    auto drawnAlike = [&](int scroll) {
+        Both([&](TSuperRichEdit& e) { e.verticalScrollBar()->setValue(scroll); });
+        return FirstDifference(Grab(*Whole), Grab(*Pieces));
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Ask; // what asks for the lines that wait
+    } asks[] = {
+        {"a paint of them",
+         [&] { EXPECT_EQ(drawnAlike(Whole->verticalScrollBar()->maximum()), ""); }},
+        {"the caret at the end",
+         [&] { EXPECT_FALSE(Differ(Layout(*Whole)->CaretRect(end), pieces.CaretRect(end))); }},
+        {"Ctrl+End",
+         [&] {
+             Both([](TSuperRichEdit& e) { QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier); });
+             EXPECT_EQ(State(*Pieces), State(*Whole));
+         }},
+        {"a click below",
+         [&] {
+             const QPointF point(Width / 2.0, Layout(*Whole)->documentSize().height() - 100);
+             EXPECT_EQ(pieces.hitTest(point, Qt::FuzzyHit),
+                       Layout(*Whole)->hitTest(point, Qt::FuzzyHit));
+         }},
+        {"a word put at the end (as a replace does)",
+         [&] {
+             Both([&](TSuperRichEdit& e) {
+                 QTextCursor cursor(e.document());
+                 cursor.setPosition(end);
+                 cursor.insertText(" lantern");
+             });
+         }},
+        {"a pause", [&] { EXPECT_EVENTUALLY(!pieces.LinesWait(block), 5000); }},
+    };
+    for (const auto& ask : asks) {
+        SetText(QString("harbour ").repeated(3 * TLongParagraph::Window / 8));
+        typeAt(0, "lighthouse ");
+        ASSERT_TRUE(pieces.LinesWait(block)) << ask.Name;
+        // Keys above them, and an undo, leave them waiting.
+        typeAt(40, "old ");
+        Both([](TSuperRichEdit& e) { e.Undo(); });
+        typeAt(200, "keeper ");
+        EXPECT_TRUE(pieces.LinesWait(block)) << ask.Name;
+        EXPECT_EQ(drawnAlike(0), "") << ask.Name;
+        ask.Ask();
+        EXPECT_FALSE(pieces.LinesWait(block)) << ask.Name;
+        EXPECT_EQ(Joined(Mismatches(Whole->textCursor().position())), "") << ask.Name;
     }
 }
 
