@@ -447,22 +447,27 @@ const TLongParagraph* TColumnLayout::Pieces(const QTextBlock& block, int line) c
         return nullptr;
     EnsureLaidOut(index, block);
     const TLongParagraph* pieces = FPieces[size_t(index)].get();
-    if (pieces && pieces->PendingLine() >= 0 && line >= pieces->PendingLine())
+    if (!pieces || line < 0)
+        return pieces;
+    if (line == std::numeric_limits<int>::max())
         FinishPending(index, block);
+    // Only as far as the line asked for (and a slice more).
+    while (pieces->PendingLine() >= 0 && line >= pieces->PendingLine())
+        FinishPending(index, block, pieces->PendingTop() + SliceHeight());
     return pieces;
 }
 
 const TLongParagraph* TColumnLayout::PiecesAt(const QTextBlock& block, int positionInBlock) const {
     const TLongParagraph* pieces = Pieces(block, -1);
-    if (pieces && positionInBlock >= pieces->PendingStart())
-        FinishPending(block.blockNumber(), block);
+    while (pieces && positionInBlock >= pieces->PendingStart())
+        FinishPending(block.blockNumber(), block, pieces->PendingTop() + SliceHeight());
     return pieces;
 }
 
 const TLongParagraph* TColumnLayout::PiecesAtY(const QTextBlock& block, double y) const {
     const TLongParagraph* pieces = Pieces(block, -1);
     if (pieces && y >= pieces->PendingTop())
-        FinishPending(block.blockNumber(), block);
+        FinishPending(block.blockNumber(), block, y + SliceHeight());
     return pieces;
 }
 
@@ -501,7 +506,7 @@ bool TColumnLayout::FinishPending(int index, const QTextBlock& block, double sto
 void TColumnLayout::FinishSomePending() {
     // A slice at a time, between events, so that a key typed meanwhile waits
     // for no more than a slice.
-    const double slice = 64 * FEstimatedLine;
+    const double slice = SliceHeight();
     for (int index = 0; index < int(FPieces.size()); ++index) {
         const TLongParagraph* pieces = FPieces[size_t(index)].get();
         if (!pieces || pieces->PendingLine() < 0)
@@ -618,7 +623,6 @@ bool TColumnLayout::LayOutView(double top, double bottom) {
     const int count = FHeights.Count();
     if (!FValid || count == 0)
         return false;
-    FViewTop = top;
     FViewBottom = bottom;
     int index = FHeights.IndexAt(top - FMargin);
     QTextBlock block = document()->findBlockByNumber(index);
@@ -726,9 +730,10 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
     if (shaped && oldCount == 1 && FHeights.Exact(first))
         oldLines = LineSpans(firstBlock.layout());
     if (inPieces) {
-        // Lines past the view and half a view more wait (see PendingLine).
-        const double stopBelow = FViewBottom + (FViewBottom - FViewTop) / 2 - Top(first) -
-                                 TopMargin(firstBlock.blockFormat());
+        // Lines past the view and a few more wait (see PendingLine); a paint
+        // of what scrolls into view lays out what it shows.
+        const double stopBelow =
+            FViewBottom + 4 * FEstimatedLine - Top(first) - TopMargin(firstBlock.blockFormat());
         change = edited->Edit(from - firstBlock.position(), charsRemoved,
                               AddedText(firstBlock, from, charsAdded), LineMaker(firstBlock, true),
                               stopBelow);

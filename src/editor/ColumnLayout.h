@@ -312,6 +312,8 @@ private:
                        double stopBelow = std::numeric_limits<double>::infinity()) const;
     // Lays out a slice of what waits, and comes back for more.
     void FinishSomePending();
+    // How far down lines that wait are laid out at a time.
+    double SliceHeight() const { return 64 * FEstimatedLine; }
     void DrawPieces(QPainter* painter, const PaintContext& context, const QTextBlock& block,
                     const TLongParagraph& paragraph, const QPointF& offset, const QRectF& clip,
                     int cursorWidth);
@@ -339,8 +341,8 @@ private:
     // For each paragraph, its pieces when it is laid out in them.
     mutable std::vector<std::unique_ptr<TLongParagraph>> FPieces;
     mutable int FAnchor = 0;
-    // The view last laid out (document y; unknown: all of the document).
-    double FViewTop = 0;
+    // The bottom of the view last laid out (document y; unknown: the
+    // document's end).
     double FViewBottom = std::numeric_limits<double>::infinity();
     // Lines that wait are laid out once keys have paused that long.
     static constexpr int FinishDelayMs = 300;

@@ -1,7 +1,6 @@
 #include "editor/LongParagraph.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 std::vector<TLongParagraph::TLine> TLongParagraph::TrustedLines(const QString& text, int from,
@@ -22,7 +21,7 @@ std::vector<TLongParagraph::TLine> TLongParagraph::TrustedLines(const QString& t
 void TLongParagraph::LayOut(const QString& text, const TMakeLines& make) {
     FText = text;
     FLines.clear();
-    FPending = -1;
+    FHoles.clear();
     const int length = int(text.size());
     int from = 0;
     double top = 0;
@@ -54,10 +53,9 @@ TLongParagraph::TChange TLongParagraph::Edit(int at, int removed, const QString&
     removed = std::clamp(removed, 0, int(FText.size()) - at);
     // The lines are laid out again from a line that is the paragraph's, with
     // those up to the edit's end.
-    if (at + removed >= PendingStart())
-        Finish(make);
+    while (at + removed >= PendingStart())
+        FinishFirst(make, std::numeric_limits<double>::infinity());
     const int delta = int(added.size()) - removed;
-    const int pendingStart = FPending >= 0 ? PendingStart() + delta : 0;
     FText.replace(at, removed, added);
     const QString& text = FText;
     // A word that did not fit on its line starts the next one, so shortening
@@ -84,22 +82,25 @@ TLongParagraph::TChange TLongParagraph::Edit(int at, int removed, const QString&
     const int ahead = std::min(LineIndexAt(at + removed) + 3, int(FLines.size()) - 1);
     const int aheadEnd = FLines[size_t(ahead)].Start + FLines[size_t(ahead)].Length + delta;
     const int span = std::max(editEnd, aheadEnd) - from + 64;
-    return Relay(first, first + 1, from, ExactTop(first), at, editEnd, delta, span, pendingStart,
-                 make, stopBelow);
+    return Relay(first, first + 1, from, ExactTop(first), at, editEnd, delta, span, make,
+                 stopBelow);
 }
 
-TLongParagraph::TChange TLongParagraph::Finish(const TMakeLines& make, double stopBelow) {
-    if (FPending < 0)
-        return {};
-    const TLine& last = FLines[size_t(FPending) - 1];
+void TLongParagraph::Finish(const TMakeLines& make, double stopBelow) {
+    while (!FHoles.empty() && PendingTop() <= stopBelow)
+        FinishFirst(make, stopBelow);
+}
+
+void TLongParagraph::FinishFirst(const TMakeLines& make, double stopBelow) {
+    const int first = FHoles.front();
+    const TLine& last = FLines[size_t(first) - 1];
     const int from = last.Start + last.Length;
-    return Relay(FPending, FPending, from, last.Next, from, from, 0, 2048, from, make, stopBelow);
+    Relay(first, first, from, last.Next, from, from, 0, Window / 4, make, stopBelow);
 }
 
 TLongParagraph::TChange TLongParagraph::Relay(int first, int matchFrom, int from, double top,
                                               int at, int editEnd, int delta, int span,
-                                              int pendingStart, const TMakeLines& make,
-                                              double stopBelow) {
+                                              const TMakeLines& make, double stopBelow) {
     const QString& text = FText;
     const int length = int(text.size());
     // The new lines from `first` on, laid out a window at a time, each one
@@ -127,11 +128,6 @@ TLongParagraph::TChange TLongParagraph::Relay(int first, int matchFrom, int from
             const int same = Unchanged(fresh, first, matched, at);
             const double moved = lines[j].Next - ExactTop(matched);
             Replace(first, matched, fresh, delta, lines[j].Next);
-            // Lines still to be laid out after these stay so, unless these
-            // reached past where they begin.
-            if (FPending >= 0)
-                FPending =
-                    matched >= FPending ? -1 : FPending + int(fresh.size()) - (matched - first);
             return {first + same, int(fresh.size()) - same, moved};
         }
         fresh.insert(fresh.end(), lines.begin(), lines.end());
@@ -142,22 +138,22 @@ TLongParagraph::TChange TLongParagraph::Relay(int first, int matchFrom, int from
             FLines.insert(FLines.end(), fresh.begin(), fresh.end());
             if (FLines.empty())
                 FLines.push_back({});
-            FPending = -1;
+            FHoles.clear();
             return {first + same, int(fresh.size()) - same, Height() - before};
         }
         if (!lines.empty()) {
             from = lines.back().Start + lines.back().Length;
             top = lines.back().Next;
         }
-        // Past where the caller needs lines, the rest waits, once the new
-        // lines reach past the edit and past any lines already waiting.
-        if (!fresh.empty() && top > stopBelow && from >= editEnd && from >= pendingStart) {
+        // Past where the caller needs lines and past the edit, the rest waits.
+        if (!fresh.empty() && top > stopBelow && from >= editEnd) {
             const int same = Unchanged(fresh, first, int(FLines.size()), at);
             return {first + same, Defer(first, fresh, delta) - same, 0};
         }
         // Too few lines to trust one, or no meeting yet: a larger window,
-        // up to the one a whole layout uses.
-        span = std::min(span * 2, Window);
+        // up to the one a whole layout uses (a quarter of it when laying out
+        // may stop early, so as not to lay out much past where it stops).
+        span = std::min(span * 2, std::isinf(stopBelow) ? Window : Window / 4);
         if (lines.empty())
             span *= 2;
     }
@@ -177,6 +173,12 @@ void TLongParagraph::Replace(int first, int end, const std::vector<TLine>& fresh
     }
     const auto kept = FLines.erase(FLines.begin() + first, FLines.begin() + end);
     FLines.insert(kept, fresh.begin(), fresh.end());
+    // Text not laid out before a line the new lines reached is laid out now;
+    // the places of the others follow the lines.
+    const int shift = int(fresh.size()) - (end - first);
+    std::erase_if(FHoles, [&](int hole) { return hole >= first && hole <= end; });
+    for (int& hole : FHoles)
+        hole += shift;
 }
 
 int TLongParagraph::Defer(int first, const std::vector<TLine>& fresh, int delta) {
@@ -188,7 +190,8 @@ int TLongParagraph::Defer(int first, const std::vector<TLine>& fresh, int delta)
     const int holding = LineIndexAt(oldEnd);
     const double gap = FLines[size_t(holding)].Height;
     Replace(first, holding + 1, fresh, delta, last.Next + gap);
-    FPending = first + int(fresh.size());
+    const int hole = first + int(fresh.size());
+    FHoles.insert(std::lower_bound(FHoles.begin(), FHoles.end(), hole), hole);
     return int(fresh.size());
 }
 

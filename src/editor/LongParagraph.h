@@ -56,29 +56,28 @@ public:
     // A word moved to the next line can move one on every line after it, a
     // long way down. What lies past where an edit's caller needs lines (the
     // view) waits to be laid out until asked for, and keys typed meanwhile
-    // do not lay it out again each time. The lines before PendingLine are
-    // the paragraph's; the text from PendingStart to PendingLine's start is
-    // not laid out yet (its height is a guess), and the lines from
-    // PendingLine on keep their old breaks, moved: each is laid out where
-    // its start turns out to be a line start again.
-    // The first line that waits (-1: none; the line count when only text
-    // after the last line does).
-    int PendingLine() const { return FPending; }
-    // Where the text not laid out starts (INT_MAX: nowhere).
+    // do not lay it out again each time. Where an edit's new lines stop, the
+    // text up to the next old line start is not laid out (a hole, its height
+    // a guess); the old lines after it keep their breaks, moved, and each is
+    // taken as it is once new lines break at its start. The lines before
+    // the first hole are the paragraph's.
+    // The line after the first hole (-1: none; the line count when the hole
+    // is the text after the last line).
+    int PendingLine() const { return FHoles.empty() ? -1 : FHoles.front(); }
+    // Where the first hole starts (INT_MAX: nowhere).
     int PendingStart() const {
-        if (FPending < 0)
+        if (FHoles.empty())
             return std::numeric_limits<int>::max();
-        const TLine& last = FLines[size_t(FPending) - 1];
+        const TLine& last = FLines[size_t(FHoles.front()) - 1];
         return last.Start + last.Length;
     }
     // The slot top where it starts (infinity: nowhere).
     double PendingTop() const {
-        return FPending < 0 ? std::numeric_limits<double>::infinity()
-                            : FLines[size_t(FPending) - 1].Next;
+        return FHoles.empty() ? std::numeric_limits<double>::infinity()
+                              : FLines[size_t(FHoles.front()) - 1].Next;
     }
     // Lays out what waits, up to `stopBelow` (the rest waits on).
-    TChange Finish(const TMakeLines& make,
-                   double stopBelow = std::numeric_limits<double>::infinity());
+    void Finish(const TMakeLines& make, double stopBelow = std::numeric_limits<double>::infinity());
 
     const std::vector<TLine>& Lines() const { return FLines; }
     const QString& Text() const { return FText; }
@@ -103,11 +102,14 @@ private:
     // `top`, in place of line `first` on, a window of `span` characters first,
     // until they break where an old line from `matchFrom` on starts (`delta`
     // characters before in the old text), the text ends, or they reach past
-    // `stopBelow` and past `editEnd` and `pendingStart` (then the rest waits).
+    // `stopBelow` and past `editEnd` (then the rest waits).
     TChange Relay(int first, int matchFrom, int from, double top, int at, int editEnd, int delta,
-                  int span, int pendingStart, const TMakeLines& make, double stopBelow);
+                  int span, const TMakeLines& make, double stopBelow);
+    // Lays out the first hole's text and on, up to `stopBelow`.
+    void FinishFirst(const TMakeLines& make, double stopBelow);
     // Lines from `first` to `end` (old) give way to `fresh`; the old lines
-    // after them move by `delta` characters and follow from `slotTop`.
+    // after them move by `delta` characters and follow from `slotTop`; the
+    // holes they reached are gone.
     void Replace(int first, int end, const std::vector<TLine>& fresh, int delta, double slotTop);
     // The new lines from `first` stop here: the old ones after them wait.
     // Gives how many new lines there are.
@@ -118,5 +120,6 @@ private:
 
     std::vector<TLine> FLines;
     QString FText;
-    int FPending = -1;
+    // Each lies before the line of that index, in order.
+    std::vector<int> FHoles;
 };

@@ -493,10 +493,13 @@ TEST_F(LongParagraphTest, LinesFarBelowAnEditWaitUntilAskedFor) {
     const QTextBlock block = Pieces->document()->firstBlock();
     const TColumnLayout& pieces = *Layout(*Pieces);
     const int end = Whole->document()->characterCount() - 1;
-    auto typeAt = [&](int position, const QString& text) {
+    // Typed with the view at `scroll`, painted before: how far down new
+    // lines are laid out goes by the view last painted.
+    auto typeAt = [&](int position, const QString& text, int scroll = 0) {
         Both([&](TSuperRichEdit& e) {
             PlaceCaret(e, position, position);
-            e.verticalScrollBar()->setValue(0);
+            e.verticalScrollBar()->setValue(scroll);
+            Grab(e);
             QTest::keyClicks(&e, text);
         });
     };
@@ -504,12 +507,19 @@ TEST_F(LongParagraphTest, LinesFarBelowAnEditWaitUntilAskedFor) {
         Both([&](TSuperRichEdit& e) { e.verticalScrollBar()->setValue(scroll); });
         return FirstDifference(Grab(*Whole), Grab(*Pieces));
     };
+    // The heights of lines that wait are a guess until then: the scroll
+    // range settles once they are laid out.
+    auto scrolledDownAlike = [&] {
+        Pieces->verticalScrollBar()->setValue(Pieces->verticalScrollBar()->maximum());
+        Grab(*Pieces);
+        QApplication::processEvents(); // the size found while painting
+        return drawnAlike(Whole->verticalScrollBar()->maximum());
+    };
     const struct {
         const char* Name;
         std::function<void()> Ask; // what asks for the lines that wait
     } asks[] = {
-        {"a paint of them",
-         [&] { EXPECT_EQ(drawnAlike(Whole->verticalScrollBar()->maximum()), ""); }},
+        {"a paint of them", [&] { EXPECT_EQ(scrolledDownAlike(), ""); }},
         {"the caret at the end",
          [&] { EXPECT_FALSE(Differ(Layout(*Whole)->CaretRect(end), pieces.CaretRect(end))); }},
         {"Ctrl+End",
@@ -535,8 +545,11 @@ TEST_F(LongParagraphTest, LinesFarBelowAnEditWaitUntilAskedFor) {
     };
     for (const auto& ask : asks) {
         SetText(QString("harbour ").repeated(3 * TLongParagraph::Window / 8));
-        typeAt(0, "lighthouse ");
+        // Two places where lines wait, the second above the first.
+        const int lower = Layout(*Whole)->Line(Whole->document()->firstBlock(), 12).Start;
+        typeAt(lower, "lighthouse ", 150);
         ASSERT_TRUE(pieces.LinesWait(block)) << ask.Name;
+        typeAt(0, "lighthouse ");
         // Keys above them, and an undo, leave them waiting.
         typeAt(40, "old ");
         Both([](TSuperRichEdit& e) { e.Undo(); });
