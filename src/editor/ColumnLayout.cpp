@@ -85,13 +85,6 @@ QColor RecolourOf(const QTextLayout::FormatRange& range) {
     return brush.style() == Qt::SolidPattern ? brush.color() : QColor();
 }
 
-// Draws the paragraph's lines in the clip, each in one colour, when every
-// range recolours whole lines (the dimming of focus mode): a line in a range
-// is drawn with that colour as its pen and the formats' colours suppressed;
-// the others as they are. The same glyphs and colours the toolkit draws for
-// the ranges, without its way of drawing formats (clip paths, every line drawn
-// again around them), which costs a typed key far more than its line. False,
-// and nothing drawn, when a range does more or covers part of a line.
 // What an edit put in the paragraph at `from`: a typed key's character is
 // read alone; the paragraph's whole text is copied only for a large change
 // (a cursor would ask the layout to place itself, and a fragment's text may
@@ -106,6 +99,13 @@ QString AddedText(const QTextBlock& block, int from, int count) {
     return text;
 }
 
+// Draws the paragraph's lines in the clip, each in one colour, when every
+// range recolours whole lines (the dimming of focus mode): a line in a range
+// is drawn with that colour as its pen and the formats' colours suppressed;
+// the others as they are. The same glyphs and colours the toolkit draws for
+// the ranges, without its way of drawing formats (clip paths, every line drawn
+// again around them), which costs a typed key far more than its line. False,
+// and nothing drawn, when a range does more or covers part of a line.
 bool DrawRecoloured(QPainter* painter, QTextLayout* layout, const QPointF& offset,
                     const QRectF& clip, const QList<QTextLayout::FormatRange>& ranges) {
     if (ranges.isEmpty())
@@ -478,9 +478,9 @@ bool TColumnLayout::FinishPending(int index, const QTextBlock& block, double sto
     const double from = pieces->PendingTop();
     pieces->Finish(LineMaker(block), stopBelow);
     // Lines shaped before were counted as the paragraph's up to where they
-    // waited.
+    // waited: shaped again when next asked for (a paint may be drawing them).
     FCaretCache.Revision = -1;
-    FShapedRun.Layout.reset();
+    FShapedRun.Revision = -1;
     const QTextBlockFormat format = block.blockFormat();
     const double before = FHeights.At(index);
     FHeights.Set(index, TopMargin(format) + pieces->Height() + format.bottomMargin() * FScale);
@@ -715,8 +715,10 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
                        std::make_move_iterator(none.end()));
     }
     const bool inPieces = eager && edited && WantsPieces(firstBlock, true);
-    // Lines that waited and are laid out with the edit may show otherwise.
-    const bool waited = inPieces && edited->PendingLine() >= 0;
+    // Lines that waited, laid out first for an edit among them, may show
+    // otherwise than before.
+    const bool waited =
+        inPieces && edited->PendingStart() <= from - firstBlock.position() + charsRemoved;
     TLongParagraph::TChange change;
     // The paragraph being typed in keeps its shaped glyphs for the paint that
     // follows; the one that kept them before lets them go at its next paint.

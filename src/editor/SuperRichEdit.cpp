@@ -735,7 +735,7 @@ std::pair<int, double> TSuperRichEdit::TopLine() const {
     const TColumnLayout* layout = ColumnLayout();
     const int position = layout->hitTest(QPointF(0, y), Qt::FuzzyHit);
     const QTextBlock block = doc->findBlock(std::max(position, 0));
-    if (!block.isValid() || layout->LineCount(block) == 0)
+    if (!block.isValid() || layout->LineIndexAt(block, position - block.position()) < 0)
         return {-1, 0.0};
     // In the space after a paragraph, the next one's first line is the first
     // that shows.
