@@ -171,7 +171,9 @@ public:
     // that show are shaped, when they are drawn. The toolkit's own layout of
     // such a paragraph has no lines, so the caret, the keys and the marks go
     // by these functions, which serve every paragraph alike. Each lays the
-    // paragraph out if it is not yet.
+    // paragraph out if it is not yet, and lays out the lines it asks about
+    // when they wait (lines far below an edit wait until asked for; see
+    // TLongParagraph::PendingLine).
     struct TLine {
         int Start = -1;    // in the paragraph; -1: no such line
         int Length = 0;    // with the spaces that end it
