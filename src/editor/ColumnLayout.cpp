@@ -506,6 +506,8 @@ bool TColumnLayout::FinishPending(int index, const QTextBlock& block, double sto
 void TColumnLayout::FinishSomePending() {
     // A slice at a time, between events, so that a key typed meanwhile waits
     // for no more than a slice.
+    if (!FValid)
+        return; // laid out again when valid
     const double slice = SliceHeight();
     for (int index = 0; index < int(FPieces.size()); ++index) {
         const TLongParagraph* pieces = FPieces[size_t(index)].get();
