@@ -1046,9 +1046,11 @@ bool TSuperRichEdit::MoveByLines(QKeyEvent* event) {
     if (direction != 0) {
         // The widget's own move, unless a long paragraph is on either side.
         QTextBlock target = block;
+        // (Whether a line follows, rather than how many: a long paragraph's
+        // lines far below wait to be laid out until asked for.)
         if (direction < 0 && index <= 0)
             target = block.previous();
-        else if (direction > 0 && index >= layout->LineCount(block) - 1)
+        else if (direction > 0 && layout->Line(block, index + 1).Start < 0)
             target = block.next();
         if (!layout->InPieces(block) && !(target.isValid() && layout->InPieces(target)) &&
             FWalkEnd != cursor.position())
@@ -1064,7 +1066,7 @@ bool TSuperRichEdit::MoveByLines(QKeyEvent* event) {
     if (end) {
         position = line.Start + line.Length;
         // A line that breaks at a space ends before it, as the widget's own do.
-        if (index < layout->LineCount(block) - 1 && position > line.Start &&
+        if (layout->Line(block, index + 1).Start >= 0 && position > line.Start &&
             document()->characterAt(block.position() + position - 1).isSpace())
             --position;
     }
@@ -1084,7 +1086,7 @@ bool TSuperRichEdit::MoveLine(QTextCursor& cursor, int direction, QTextCursor::M
         if (!target.isValid())
             return false;
         line = layout->LineCount(target) - 1;
-    } else if (line >= layout->LineCount(block)) {
+    } else if (layout->Line(block, line).Start < 0) {
         target = block.next();
         if (!target.isValid())
             return false;

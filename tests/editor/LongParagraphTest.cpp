@@ -503,9 +503,16 @@ TEST_F(LongParagraphTest, LinesFarBelowAnEditWaitUntilAskedFor) {
             QTest::keyClicks(&e, text);
         });
     };
+    // Each drawn with the focus, and so with its caret (it does not blink).
     auto drawnAlike = [&](int scroll) {
-        Both([&](TSuperRichEdit& e) { e.verticalScrollBar()->setValue(scroll); });
-        return FirstDifference(Grab(*Whole), Grab(*Pieces));
+        std::vector<QImage> images;
+        for (TSuperRichEdit* edit : {Whole, Pieces}) {
+            edit->verticalScrollBar()->setValue(scroll);
+            edit->setFocus();
+            QApplication::processEvents();
+            images.push_back(Grab(*edit));
+        }
+        return FirstDifference(images[0], images[1]);
     };
     // The heights of lines that wait are a guess until then: the scroll
     // range settles once they are laid out.
@@ -554,6 +561,12 @@ TEST_F(LongParagraphTest, LinesFarBelowAnEditWaitUntilAskedFor) {
         typeAt(40, "old ");
         Both([](TSuperRichEdit& e) { e.Undo(); });
         typeAt(200, "keeper ");
+        // So do the keys that move the caret by lines near them.
+        Both([](TSuperRichEdit& e) {
+            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Down, Qt::Key_Up})
+                QTest::keyClick(&e, key);
+        });
+        EXPECT_EQ(State(*Pieces), State(*Whole)) << ask.Name;
         EXPECT_TRUE(pieces.LinesWait(block)) << ask.Name;
         EXPECT_EQ(drawnAlike(0), "") << ask.Name;
         ask.Ask();
