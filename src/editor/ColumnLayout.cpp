@@ -471,10 +471,10 @@ const TLongParagraph* TColumnLayout::PiecesAtY(const QTextBlock& block, double y
     return pieces;
 }
 
-bool TColumnLayout::FinishPending(int index, const QTextBlock& block, double stopBelow) const {
+void TColumnLayout::FinishPending(int index, const QTextBlock& block, double stopBelow) const {
     TLongParagraph* pieces = FPieces[size_t(index)].get();
     if (!pieces || pieces->PendingLine() < 0)
-        return false;
+        return;
     const double from = pieces->PendingTop();
     pieces->Finish(LineMaker(block), stopBelow);
     // Lines shaped before were counted as the paragraph's up to where they
@@ -500,7 +500,6 @@ bool TColumnLayout::FinishPending(int index, const QTextBlock& block, double sto
         emit self->update(below);
         EmitSizeIfChanged();
     }
-    return true;
 }
 
 void TColumnLayout::FinishSomePending() {
@@ -747,7 +746,7 @@ void TColumnLayout::documentChanged(int from, int charsRemoved, int charsAdded) 
             KeepEditedLines(firstBlock, *edited);
         else { // not an edit in place after all
             edited->LayOut(firstBlock.text(), LineMaker(firstBlock));
-            change = {0, int(edited->Lines().size()), 0};
+            change = {0, int(edited->Lines().size())};
         }
         FMadePiece.Layout.reset();
         const QTextBlockFormat format = firstBlock.blockFormat();

@@ -309,8 +309,8 @@ private:
     const TLongParagraph* PiecesAt(const QTextBlock& block, int positionInBlock) const;
     const TLongParagraph* PiecesAtY(const QTextBlock& block, double y) const;
     // Lays out the paragraph's lines that wait, up to `stopBelow` (a slot top
-    // in the paragraph); gives whether any waited.
-    bool FinishPending(int index, const QTextBlock& block,
+    // in the paragraph).
+    void FinishPending(int index, const QTextBlock& block,
                        double stopBelow = std::numeric_limits<double>::infinity()) const;
     // Lays out a slice of what waits, and comes back for more.
     void FinishSomePending();

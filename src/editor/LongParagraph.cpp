@@ -126,20 +126,18 @@ TLongParagraph::TChange TLongParagraph::Relay(int first, int matchFrom, int from
             fresh.insert(fresh.end(), lines.begin(), lines.begin() + std::ptrdiff_t(j + 1));
             const int matched = int(match - FLines.begin());
             const int same = Unchanged(fresh, first, matched, at);
-            const double moved = lines[j].Next - ExactTop(matched);
             Replace(first, matched, fresh, delta, lines[j].Next);
-            return {first + same, int(fresh.size()) - same, moved};
+            return {first + same, int(fresh.size()) - same};
         }
         fresh.insert(fresh.end(), lines.begin(), lines.end());
         if (reachedEnd) {
             const int same = Unchanged(fresh, first, int(FLines.size()), at);
-            const double before = Height();
             FLines.erase(FLines.begin() + first, FLines.end());
             FLines.insert(FLines.end(), fresh.begin(), fresh.end());
             if (FLines.empty())
                 FLines.push_back({});
             FHoles.clear();
-            return {first + same, int(fresh.size()) - same, Height() - before};
+            return {first + same, int(fresh.size()) - same};
         }
         if (!lines.empty()) {
             from = lines.back().Start + lines.back().Length;
@@ -148,7 +146,7 @@ TLongParagraph::TChange TLongParagraph::Relay(int first, int matchFrom, int from
         // Past where the caller needs lines and past the edit, the rest waits.
         if (!fresh.empty() && top > stopBelow && from >= editEnd) {
             const int same = Unchanged(fresh, first, int(FLines.size()), at);
-            return {first + same, Defer(first, fresh, delta) - same, 0};
+            return {first + same, Defer(first, fresh, delta) - same};
         }
         // Too few lines to trust one, or no meeting yet: a larger window,
         // up to the one a whole layout uses (a quarter of it when laying out

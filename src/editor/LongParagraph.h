@@ -37,11 +37,10 @@ public:
     void LayOut(const QString& text, const TMakeLines& make);
 
     // What an edit changed: lines [First, First + Count) are new; the lines
-    // after them kept their breaks and moved down by Moved (negative: up).
+    // after them kept their breaks, moved.
     struct TChange {
         int First = 0;
         int Count = 0;
-        double Moved = 0;
     };
     // After an edit at `at` that removed that many characters and put
     // `added` in their place: the kept text follows it (copying the whole
